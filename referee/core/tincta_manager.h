@@ -1,0 +1,80 @@
+#pragma once
+
+#include "field.h"
+
+#include <deque>
+#include <iosfwd>
+#include <string>
+
+namespace tincta {
+
+class ITinctaGui;
+class ITinctaLogic;
+
+// Why a team left the game in a turn.
+enum class OutReason {
+    None,          // still in, or out already before this turn
+    BadColour,     // named a colour outside 1..6
+    CornerColour,  // named the colour of either corner
+    EqualPairs,    // the last eight score pairs were equal
+    FieldCovered,  // the two regions covered the whole field after its turn
+};
+
+// What the latest turn did, for tools that report on games.
+struct TurnReport {
+    int turn = -1;        // the number given to playTurn
+    int team = 0;         // the team whose turn it was
+    bool played = false;  // false when the team was out and passed
+    int colour = 0;       // the player's answer, when played
+    ScorePair scores;
+    OutReason out[2] = {OutReason::None, OutReason::None};
+};
+
+// Referees one game: owns the field, asks the two players in strict turn,
+// judges their colours, keeps the recent score pairs and decides the end.
+// Players and display are held by plain pointer and never released here.
+class TinctaManager {
+public:
+    // Traces go to `out` (turn lines) and `err` (verdicts, map echo).
+    TinctaManager();
+    TinctaManager(std::ostream &out, std::ostream &err);
+    TinctaManager(const TinctaManager &) = delete;
+    TinctaManager &operator=(const TinctaManager &) = delete;
+
+    void setLogic(int team, ITinctaLogic *logic);
+    void setGui(ITinctaGui *gui);
+
+    // Fills the field with fresh random colours, then overwrites it with the
+    // colour digits of the file at `path` when that file opens.
+    void loadMap(const std::string &path);
+
+    // Replaces the field by `source`, for callers that set up fields of
+    // their own (every cell 1..6, kRows x kColumns).
+    void loadField(const Field &source);
+
+    void playTurn(int turn);
+
+    const TurnReport &lastTurn() const { return report; }
+
+    // The team whose turn was played last; each turn first advances it. It
+    // starts at 1, so that the first turn is team 0's.
+    int current = 1;
+    Field field;
+    std::deque<ScorePair> history;
+    ITinctaGui *gui = nullptr;
+    ITinctaLogic *teams[2] = {nullptr, nullptr};
+    bool finished = false;
+
+private:
+    void judge(ITinctaLogic &player);
+
+    std::ostream &out;
+    std::ostream &err;
+    TurnReport report;
+};
+
+// A field of random colours 1..6 from the standard generator `rand`, which
+// nothing in the referee seeds: every run draws the same sequence.
+Field randomField();
+
+}  // namespace tincta

@@ -1,0 +1,14 @@
+#include "player_factory.h"
+
+#include "tincta_logic_team01.h"
+#include "tincta_logic_team02.h"
+
+namespace tincta {
+
+ITinctaLogic *createLogic(PlayerKind kind, const std::string &path) {
+    if (kind == kProgramPlayer)
+        return new TinctaLogicTeam01(path);
+    return new TinctaLogicTeam02();
+}
+
+}  // namespace tincta

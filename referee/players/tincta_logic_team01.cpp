@@ -1,0 +1,91 @@
+#include "tincta_logic_team01.h"
+
+#include "exchange_files.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QString>
+
+#include <csignal>
+#include <iostream>
+#include <unistd.h>
+
+namespace tincta {
+
+TinctaLogicTeam01::TinctaLogicTeam01(std::string programPath, ProgramSettings settings)
+    : programPath(std::move(programPath)), settings(std::move(settings)) {}
+
+TinctaLogicTeam01::~TinctaLogicTeam01() = default;
+
+std::string TinctaLogicTeam01::pathOf(const char *name) const {
+    if (settings.directory.empty())
+        return name;
+    return settings.directory + "/" + name;
+}
+
+int TinctaLogicTeam01::chooseColour(const Field &field) {
+    const std::string fieldPath = pathOf(kFieldFile);
+    const std::string answerPath = pathOf(kAnswerFile);
+    QFile::remove(QString::fromLocal8Bit(fieldPath.c_str()));
+    const std::string text = fieldToText(field);
+    // An answer left over from an earlier turn must never be read as this
+    // turn's answer.
+    QFile::remove(QString::fromLocal8Bit(answerPath.c_str()));
+    writeFieldFile(fieldPath, text);
+
+    std::ostream &trace = settings.trace ? *settings.trace : std::cerr;
+    outcome = runProgram();
+    switch (outcome) {
+    case ProgramOutcome::NotStarted:
+        trace << "unable to start process\n" << std::flush;
+        return -1;
+    case ProgramOutcome::TimedOut:
+        trace << "TL\n" << std::flush;
+        return -1;
+    default:
+        break;
+    }
+    const std::optional<int> answer = readAnswerFile(answerPath);
+    outcome = answer ? ProgramOutcome::Answered : ProgramOutcome::NoAnswer;
+    const int colour = answer.value_or(-1);
+    trace << "Move " << colour << "\n" << std::flush;
+    return colour;
+}
+
+ProgramOutcome TinctaLogicTeam01::runProgram() const {
+    const QString command = QString::fromLocal8Bit(programPath.c_str());
+
+    QProcess process;
+    // Nothing the program prints is read, so nothing of it may pile up in
+    // the referee's memory.
+    process.setStandardOutputFile(QProcess::nullDevice());
+    if (settings.errorLog.empty())
+        process.setStandardErrorFile(QProcess::nullDevice());
+    else
+        process.setStandardErrorFile(QString::fromLocal8Bit(settings.errorLog.c_str()),
+                                     QIODevice::Append);
+    if (!settings.directory.empty())
+        process.setWorkingDirectory(QString::fromLocal8Bit(settings.directory.c_str()));
+    if (settings.ownProcessGroup)
+        process.setChildProcessModifier([] { ::setpgid(0, 0); });
+
+    // A command that names no program at all cannot start; asking Qt to
+    // start it would only add a warning of its own to the trace.
+    if (!QProcess::splitCommand(command).isEmpty())
+        process.startCommand(command, QIODevice::ReadWrite);
+    if (!process.waitForStarted(settings.startLimitMs)) {
+        process.kill();
+        return ProgramOutcome::NotStarted;
+    }
+
+    // The group keeps its id after its leader has ended, for as long as any
+    // process in it is alive, so the group is ended by that id.
+    const pid_t group = static_cast<pid_t>(process.processId());
+    const bool finished = process.waitForFinished(settings.moveLimitMs);
+    if (settings.ownProcessGroup)
+        ::kill(-group, SIGKILL);
+    process.kill();
+    return finished ? ProgramOutcome::Answered : ProgramOutcome::TimedOut;
+}
+
+}  // namespace tincta
