@@ -1,0 +1,33 @@
+# Shared by scripts/run and scripts/test: installs what is missing and builds.
+# Sourced, not run.
+
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# Installs every package of scripts/packages that dpkg does not list as installed.
+install_missing() {
+    local missing=()
+    local package
+    while read -r package; do
+        [ -z "$package" ] && continue
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$package")
+        fi
+    done < <(grep -v '^#' "$top/scripts/packages")
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "missing packages: ${missing[*]}; run this script as root (or with sudo) to install them" >&2
+        exit 1
+    fi
+    echo "installing: ${missing[*]}" >&2
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -q >&2
+    apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
+}
+
+# Configures and builds into $1 (default build/), with any further CMake options.
+build_tree() {
+    local dir=${1:-build}
+    shift || true
+    cmake -S "$top" -B "$top/$dir" "$@" >&2
+    cmake --build "$top/$dir" -j"$(nproc)" >&2
+}
