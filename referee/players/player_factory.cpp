@@ -6,8 +6,13 @@
 namespace tincta {
 
 ITinctaLogic *createLogic(PlayerKind kind, const std::string &path) {
+    return createLogic(kind, path, ProgramSettings());
+}
+
+ITinctaLogic *createLogic(PlayerKind kind, const std::string &path,
+                          const ProgramSettings &settings) {
     if (kind == kProgramPlayer)
-        return new TinctaLogicTeam01(path);
+        return new TinctaLogicTeam01(path, settings);
     return new TinctaLogicTeam02();
 }
 

@@ -81,6 +81,8 @@ ProgramOutcome TinctaLogicTeam01::runProgram() const {
     // The group keeps its id after its leader has ended, for as long as any
     // process in it is alive, so the group is ended by that id.
     const pid_t group = static_cast<pid_t>(process.processId());
+    if (settings.onStarted)
+        settings.onStarted(group);
     const bool finished = process.waitForFinished(settings.moveLimitMs);
     if (settings.ownProcessGroup)
         ::kill(-group, SIGKILL);

@@ -2,6 +2,7 @@
 
 #include "tincta_logic.h"
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -21,6 +22,10 @@ struct ProgramSettings {
     // group after every turn, so no process it started outlives the turn.
     bool ownProcessGroup = false;
     std::ostream *trace = nullptr;  // trace lines; standard error when null
+    // Told the program's process id as soon as it has started, on the turn's
+    // thread. With ownProcessGroup it is also the id of the program's group,
+    // so that an owner can end a turn early, e.g. when its run is interrupted.
+    std::function<void(long long processId)> onStarted;
 };
 
 // How the latest turn of a program player ended.
