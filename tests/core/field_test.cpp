@@ -1,0 +1,291 @@
+#include "field.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <initializer_list>
+#include <string>
+
+namespace tincta {
+namespace {
+
+// A small field written as rows of colour digits, top row first.
+Field rows(std::initializer_list<const char *> text) {
+    Field field;
+    for (const char *line : text) {
+        std::vector<int> row;
+        for (const char *c = line; *c; ++c)
+            row.push_back(*c - '0');
+        field.push_back(row);
+    }
+    return field;
+}
+
+Field filled(int colour) {
+    return Field(kRows, std::vector<int>(kColumns, colour));
+}
+
+// Random colours 1..colours from a seeded generator; few colours make large
+// regions with long borders, which is where floods go wrong.
+Field randomColours(unsigned seed, int colours) {
+    std::srand(seed);
+    Field field = filled(0);
+    for (auto &row : field)
+        for (int &cell : row)
+            cell = std::rand() % colours + 1;
+    return field;
+}
+
+// An independent breadth-first count of a region, used as the oracle for the
+// recursive rules.
+int breadthFirstSize(const Field &field, std::vector<std::vector<bool>> &seen, int row,
+                     int column) {
+    if (seen[row][column])
+        return 0;
+    const int colour = field[row][column];
+    const int rowCount = static_cast<int>(field.size());
+    const int columnCount = static_cast<int>(field[0].size());
+    std::deque<std::pair<int, int>> open{{row, column}};
+    seen[row][column] = true;
+    int size = 0;
+    while (!open.empty()) {
+        const auto [r, c] = open.front();
+        open.pop_front();
+        ++size;
+        const int steps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+        for (const auto &step : steps) {
+            const int nr = r + step[0];
+            const int nc = c + step[1];
+            if (nr < 0 || nc < 0 || nr >= rowCount || nc >= columnCount)
+                continue;
+            if (seen[nr][nc] || field[nr][nc] != colour)
+                continue;
+            seen[nr][nc] = true;
+            open.push_back({nr, nc});
+        }
+    }
+    return size;
+}
+
+TEST(EmptyField, HasTheGameShapeAndHoldsZeros) {
+    const Field field = emptyField();
+    ASSERT_EQ(field.size(), 41u);
+    for (const auto &row : field) {
+        ASSERT_EQ(row.size(), 45u);
+        for (int cell : row)
+            EXPECT_EQ(cell, 0);
+    }
+    EXPECT_EQ(kCells, 1845);
+}
+
+TEST(Territories, SmallFieldsTakeTheirSizeFromTheField) {
+    struct Case {
+        const char *what;
+        Field field;
+        ScorePair expected;
+    };
+    const Case cases[] = {
+        {"one region holding both corners goes to team 0", rows({"1111", "1111", "1111"}), {12, 0}},
+        {"lone corners", rows({"1222", "2222", "2223"}), {1, 1}},
+        {"two halves cover the field", rows({"1122", "1122", "1122"}), {6, 6}},
+        {"checkerboard", rows({"1212", "2121", "1212"}), {1, 1}},
+        {"diagonal cells are not neighbours", rows({"1211", "2122", "1211"}), {1, 2}},
+        {"region winding round a pocket", rows({"1112", "2212", "1112"}), {7, 3}},
+        {"single row", rows({"11233"}), {2, 2}},
+        {"single column", rows({"1", "1", "2"}), {2, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(territories(c.field), c.expected);
+    }
+}
+
+TEST(Territories, FullFieldCases) {
+    EXPECT_EQ(territories(filled(4)), ScorePair(1845, 0));
+
+    Field isolatedCorner = filled(2);
+    isolatedCorner[0][0] = 1;
+    EXPECT_EQ(territories(isolatedCorner), ScorePair(1, 1844));
+
+    // Two regions meeting along a border that runs down the field in steps.
+    Field halves = filled(1);
+    int teamOne = 0;
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 10 + r / 2; c < kColumns; ++c, ++teamOne)
+            halves[r][c] = 2;
+    const ScorePair pair = territories(halves);
+    EXPECT_EQ(pair, ScorePair(kCells - teamOne, teamOne));
+    EXPECT_EQ(pair.first + pair.second, 1845);
+
+    Field checkerboard = filled(1);
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c)
+            checkerboard[r][c] = (r + c) % 2 + 1;
+    EXPECT_EQ(territories(checkerboard), ScorePair(1, 1));
+}
+
+TEST(Territories, MatchesABreadthFirstCountOnRandomFields) {
+    for (int colours = 2; colours <= 6; ++colours) {
+        for (unsigned seed = 1; seed <= 40; ++seed) {
+            const Field field = randomColours(seed * 7 + colours, colours);
+            std::vector<std::vector<bool>> seen(kRows, std::vector<bool>(kColumns, false));
+            const int first = breadthFirstSize(field, seen, 0, 0);
+            const int second = breadthFirstSize(field, seen, kRows - 1, kColumns - 1);
+            ASSERT_EQ(territories(field), ScorePair(first, second))
+                << "colours " << colours << " seed " << seed;
+        }
+    }
+}
+
+TEST(RegionSize, MarksExactlyTheCellsItCounts) {
+    const Field field = rows({"3321", "3421", "5446"});
+    VisitedMask mask(3, std::vector<bool>(4, false));
+
+    EXPECT_EQ(regionSize(field, mask, 0, 0, -1), 3);
+    const VisitedMask ownRegion = {
+        {true, true, false, false}, {true, false, false, false}, {false, false, false, false}};
+    EXPECT_EQ(mask, ownRegion) << "the border cells of other colours must stay unmarked";
+
+    // A marked cell counts nothing and changes nothing.
+    EXPECT_EQ(regionSize(field, mask, 1, 0, -1), 0);
+    EXPECT_EQ(mask, ownRegion);
+
+    // The region of colour 4 borders the counted one and is still counted in
+    // full, since none of its cells was marked.
+    EXPECT_EQ(regionSize(field, mask, 1, 1, -1), 3);
+    EXPECT_TRUE(mask[2][1] && mask[2][2] && mask[1][1]);
+}
+
+TEST(RegionSize, CellsThatDoNotCountAreLeftAlone) {
+    const Field field = rows({"3321", "3421", "5446"});
+    const VisitedMask clear(3, std::vector<bool>(4, false));
+    struct Case {
+        const char *what;
+        int row, column, match;
+    };
+    const Case cases[] = {
+        {"above the field", -1, 0, -1},       {"left of the field", 0, -1, -1},
+        {"below the field", 3, 0, -1},        {"right of the field", 0, 4, -1},
+        {"colour to match differs", 0, 0, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        VisitedMask mask = clear;
+        EXPECT_EQ(regionSize(field, mask, c.row, c.column, c.match), 0);
+        EXPECT_EQ(mask, clear);
+    }
+    VisitedMask mask = clear;
+    EXPECT_EQ(regionSize(field, mask, 0, 0, 3), 3) << "an explicit colour that matches counts";
+}
+
+TEST(Recolour, ChangesTheRegionAndAbsorbsNeighboursOfTheNewColour) {
+    struct Case {
+        const char *what;
+        Field before;
+        int colour;
+        Field after;
+    };
+    const Case cases[] = {
+        {"no neighbour has the colour", rows({"3321", "3421", "5446"}), 6,
+         rows({"6621", "6421", "5446"})},
+        {"the colour of one neighbour", rows({"3321", "3421", "5446"}), 4,
+         rows({"4421", "4421", "5446"})},
+        {"a winding region is flooded everywhere", rows({"1112", "2212", "1112"}), 3,
+         rows({"3332", "2232", "3332"})},
+        {"cells touching only diagonally keep their colour", rows({"12", "21"}), 5,
+         rows({"52", "21"})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Field field = c.before;
+        recolour(field, c.colour, -1, 0, 0);
+        EXPECT_EQ(field, c.after);
+    }
+}
+
+TEST(Recolour, StopsAtTheEdgeAndAtCellsThatDoNotMatch) {
+    const Field before = rows({"3321", "3421", "5446"});
+    for (auto [row, column] : {std::pair{-1, 0}, {0, -1}, {3, 0}, {0, 4}}) {
+        Field field = before;
+        recolour(field, 6, -1, row, column);
+        EXPECT_EQ(field, before) << row << "," << column;
+    }
+    Field field = before;
+    recolour(field, 6, 4, 0, 0);
+    EXPECT_EQ(field, before) << "the start cell does not have the colour to match";
+}
+
+TEST(Recolour, MoveScoresOnTheFullField) {
+    // Team 0's lone corner surrounded by a ring of 3s and then 4s.
+    Field field = filled(5);
+    field[0][0] = 1;
+    field[0][1] = field[1][0] = 3;
+    field[0][2] = field[1][1] = field[2][0] = 4;
+    field[kRows - 1][kColumns - 1] = 2;
+    const ScorePair start = territories(field);
+    ASSERT_EQ(start, ScorePair(1, 1));
+
+    // A colour that no neighbour has changes the cell but no score.
+    recolour(field, 6, -1, 0, 0);
+    EXPECT_EQ(field[0][0], 6);
+    EXPECT_EQ(territories(field), start);
+
+    // 3 absorbs both neighbouring 3s; then 4 absorbs the ring of 4s.
+    recolour(field, 3, -1, 0, 0);
+    EXPECT_EQ(territories(field), ScorePair(3, 1));
+    recolour(field, 4, -1, 0, 0);
+    EXPECT_EQ(territories(field), ScorePair(6, 1));
+    // 5 takes everything but team 1's corner: the regions cover the field.
+    recolour(field, 5, -1, 0, 0);
+    EXPECT_EQ(territories(field), ScorePair(1844, 1));
+}
+
+TEST(Recolour, FloodsAWholeFieldOfOneColour) {
+    // The flood recurses once per cell, so this is the deepest walk there is.
+    Field field = filled(3);
+    recolour(field, 5, -1, 0, 0);
+    EXPECT_EQ(field, filled(5));
+
+    // A serpentine path of one colour: every cell a step deeper.
+    Field snake = filled(2);
+    for (int r = 0; r < kRows; r += 2) {
+        for (int c = 0; c < kColumns; ++c)
+            snake[r][c] = 1;
+        if (r + 1 < kRows)
+            snake[r + 1][(r / 2) % 2 == 0 ? kColumns - 1 : 0] = 1;
+    }
+    const int length = territories(snake).first;
+    EXPECT_EQ(length, 21 * 45 + 20);
+    recolour(snake, 6, -1, 0, 0);
+    EXPECT_EQ(territories(snake).first, length);
+    EXPECT_EQ(snake[kRows - 1][kColumns - 1], 6);
+}
+
+TEST(RotateField, TurnsByHalfACircle) {
+    Field small = rows({"1234", "5612", "3456"});
+    rotateField(small);
+    EXPECT_EQ(small, rows({"6543", "2165", "4321"}));
+
+    Field field = filled(1);
+    field[0][0] = 2;
+    field[20][22] = 3;
+    rotateField(field);
+    Field expected = filled(1);
+    expected[40][44] = 2;
+    expected[20][22] = 3;
+    EXPECT_EQ(field, expected) << "the corner moves to (40, 44), the centre stays";
+
+    const Field random = randomColours(5, 6);
+    Field twice = random;
+    rotateField(twice);
+    EXPECT_NE(twice, random);
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c)
+            ASSERT_EQ(twice[r][c], random[kRows - 1 - r][kColumns - 1 - c]);
+    rotateField(twice);
+    EXPECT_EQ(twice, random);
+}
+
+} // namespace
+} // namespace tincta
