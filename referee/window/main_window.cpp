@@ -1,0 +1,124 @@
+#include "main_window.h"
+
+#include "command_line.h"
+#include "tincta_gui_qt_impl.h"
+#include "tincta_widget.h"
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRect>
+#include <QSizePolicy>
+#include <QStatusBar>
+#include <QStringList>
+#include <QTimer>
+
+namespace {
+
+constexpr int kTurnIntervalMs = 100;
+
+}  // namespace
+
+main_window::main_window(QWidget *parent) : main_window(QCoreApplication::arguments(), parent) {}
+
+main_window::main_window(const QStringList &arguments, QWidget *parent) : QMainWindow(parent) {
+    setupForm();
+
+    auto *scoreOne = new QLabel(QStringLiteral("One"));
+    auto *scoreTwo = new QLabel(QStringLiteral("Two"));
+    auto *start = new QPushButton(QStringLiteral("start"));
+    auto *stop = new QPushButton(QStringLiteral("stop"));
+    auto *step = new QPushButton(QStringLiteral("step"));
+
+    timer = new QTimer(this);
+    connect(timer, SIGNAL(timeout()), this, SLOT(nextStep()));
+
+    view = new TinctaWidget();
+    view->labels.push_back(scoreOne);
+    view->labels.push_back(scoreTwo);
+
+    // Row 1, the field's row, takes all the height the window has to spare;
+    // the view itself keeps its size.
+    auto *grid = new QGridLayout();
+    grid->setRowStretch(1, 100);
+    grid->addWidget(scoreOne, 0, 0, 1, 1, Qt::AlignLeft);
+    grid->addWidget(scoreTwo, 2, 2, 1, 1, Qt::AlignRight);
+    grid->addWidget(view, 1, 0, 1, 3, Qt::AlignCenter);
+    grid->addWidget(start, 3, 0, 1, 1, Qt::AlignCenter);
+    grid->addWidget(stop, 3, 1, 1, 1, Qt::AlignCenter);
+    grid->addWidget(step, 3, 2, 1, 1, Qt::AlignCenter);
+
+    connect(step, SIGNAL(clicked()), this, SLOT(nextStep()));
+    connect(start, SIGNAL(clicked()), this, SLOT(Start()));
+    connect(stop, SIGNAL(clicked()), this, SLOT(Stop()));
+
+    manager.setLogic(0, makePlayer(players, tincta::kBuiltInPlayer, ""));
+    manager.setLogic(1, makePlayer(players, tincta::kBuiltInPlayer, ""));
+    manager.loadMap("");
+
+    // The command line may replace the players and the field set above; the
+    // display is attached only afterwards.
+    applyOptions(manager, arguments, players);
+
+    ownedGui.reset(tincta::createGui());
+    gui = dynamic_cast<tincta::TinctaGuiQtImpl *>(ownedGui.get());
+    gui->setView(view);
+    view->gui = gui;
+    manager.setGui(gui);
+
+    centralwidget->setLayout(grid);
+}
+
+main_window::~main_window() {
+    // The bridge goes before the widget tree does; the view must not keep
+    // pointing at it.
+    view->gui = nullptr;
+}
+
+void main_window::setupForm() {
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("MainWindow"));
+    resize(744, 592);
+
+    centralwidget = new QWidget(this);
+    centralwidget->setObjectName(QStringLiteral("centralwidget"));
+    QSizePolicy policy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
+    policy.setHorizontalStretch(0);
+    policy.setVerticalStretch(0);
+    policy.setHeightForWidth(centralwidget->sizePolicy().hasHeightForWidth());
+    centralwidget->setSizePolicy(policy);
+    setCentralWidget(centralwidget);
+
+    menubar = new QMenuBar(this);
+    menubar->setObjectName(QStringLiteral("menubar"));
+    menubar->setGeometry(QRect(0, 0, 744, 18));
+    setMenuBar(menubar);
+
+    statusbar = new QStatusBar(this);
+    statusbar->setObjectName(QStringLiteral("statusbar"));
+    setStatusBar(statusbar);
+
+    setWindowTitle(QCoreApplication::translate("MainWindow", "MainWindow", nullptr));
+}
+
+void main_window::nextStep() {
+    // The bridge holds its lock for the whole turn, so the view must not
+    // paint before playTurn has returned.
+    view->setUpdatesEnabled(false);
+    manager.playTurn(turn++);
+    view->setUpdatesEnabled(true);
+    view->repaint();
+    if (manager.finished)
+        timer->stop();
+}
+
+void main_window::Stop() {
+    timer->stop();
+}
+
+void main_window::Start() {
+    // A second press restarts the interval; there is only ever one timer.
+    timer->start(kTurnIntervalMs);
+}
