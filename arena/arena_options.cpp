@@ -1,0 +1,270 @@
+#include "arena_options.h"
+
+#include <climits>
+#include <cstdlib>
+#include <optional>
+
+namespace arena {
+
+namespace {
+
+// A whole decimal number in [low, high], nothing before or after it.
+std::optional<long long> wholeNumber(const std::string &text, long long low, long long high) {
+    if (text.empty() || text.size() > 18)
+        return std::nullopt;
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    const long long value = std::stoll(text);
+    if (value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+class Parser {
+  public:
+    explicit Parser(const std::vector<std::string> &args) : args(args) {}
+
+    ParsedOptions run();
+
+  private:
+    bool option(const std::string &name, const std::optional<std::string> &joined);
+    std::optional<std::string> value(const std::string &name,
+                                     const std::optional<std::string> &joined);
+    bool number(const std::string &name, const std::string &text, long long low, long long high,
+                long long &out);
+    bool fail(std::string message) {
+        if (result.error.empty())
+            result.error = std::move(message);
+        return false;
+    }
+
+    const std::vector<std::string> &args;
+    std::size_t next = 0;
+    ParsedOptions result;
+};
+
+ParsedOptions Parser::run() {
+    std::vector<std::string> words;
+    bool optionsEnded = false;
+    while (next < args.size()) {
+        const std::string arg = args[next++];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            words.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "-h") {
+            result.options.help = true;
+            continue;
+        }
+        if (arg.compare(0, 2, "--") != 0) {
+            fail("unknown option '" + arg + "'; see --help");
+            return result;
+        }
+        const std::size_t equals = arg.find('=');
+        std::optional<std::string> joined;
+        if (equals != std::string::npos)
+            joined = arg.substr(equals + 1);
+        if (!option(arg.substr(0, equals), joined))
+            return result;
+    }
+    if (result.options.help)
+        return result;
+
+    ArenaOptions &options = result.options;
+    if (options.merge) {
+        options.mergeFiles = words;
+        if (words.empty())
+            fail("--merge needs at least one file of JSON lines; see --help");
+        return result;
+    }
+    for (const std::string &word : words) {
+        // The referee's "human" keeps the player a team already has; here no
+        // team has one.
+        if (word == "human") {
+            fail("\"human\" cannot play without a window; name \"stupid\" or a player program");
+            return result;
+        }
+    }
+    options.players = words;
+    if (words.size() < 2)
+        fail("at least two players are needed, " + std::to_string(words.size()) +
+             " given; see --help");
+    return result;
+}
+
+std::optional<std::string> Parser::value(const std::string &name,
+                                         const std::optional<std::string> &joined) {
+    if (joined)
+        return joined;
+    if (next >= args.size()) {
+        fail("option '" + name + "' needs a value; see --help");
+        return std::nullopt;
+    }
+    return args[next++];
+}
+
+bool Parser::number(const std::string &name, const std::string &text, long long low, long long high,
+                    long long &out) {
+    const std::optional<long long> parsed = wholeNumber(text, low, high);
+    if (!parsed)
+        return fail("option '" + name + "' takes a whole number from " + std::to_string(low) +
+                    " to " + std::to_string(high) + ", not '" + text + "'");
+    out = *parsed;
+    return true;
+}
+
+bool Parser::option(const std::string &name, const std::optional<std::string> &joined) {
+    ArenaOptions &options = result.options;
+    const auto flag = [&](bool &target) {
+        if (joined)
+            return fail("option '" + name + "' takes no value");
+        target = true;
+        return true;
+    };
+    if (name == "--help")
+        return flag(options.help);
+    if (name == "--json")
+        return flag(options.json);
+    if (name == "--merge")
+        return flag(options.merge);
+
+    const bool known = name == "--games" || name == "--seed" || name == "--map" ||
+                       name == "--jobs" || name == "--shard" || name == "--move-limit" ||
+                       name == "--start-limit" || name == "--out" || name == "--stderr-limit";
+    if (!known)
+        return fail("unknown option '" + name + "'; see --help");
+    const std::optional<std::string> text = value(name, joined);
+    if (!text)
+        return false;
+
+    long long n = 0;
+    if (name == "--map") {
+        if (text->empty())
+            return fail("option '--map' needs a file name");
+        options.maps.push_back(*text);
+    } else if (name == "--out") {
+        if (text->empty())
+            return fail("option '--out' needs a directory name");
+        options.outDir = *text;
+    } else if (name == "--shard") {
+        const std::size_t slash = text->find('/');
+        const auto index = slash == std::string::npos
+                               ? std::nullopt
+                               : wholeNumber(text->substr(0, slash), 1, INT_MAX);
+        const auto count = slash == std::string::npos
+                               ? std::nullopt
+                               : wholeNumber(text->substr(slash + 1), 1, INT_MAX);
+        if (!index || !count || *index > *count)
+            return fail("option '--shard' takes I/N with 1 <= I <= N, not '" + *text + "'");
+        options.shardIndex = static_cast<int>(*index);
+        options.shardCount = static_cast<int>(*count);
+    } else if (name == "--games") {
+        if (!number(name, *text, 1, 1000000, n))
+            return false;
+        options.games = static_cast<int>(n);
+        options.gamesGiven = true;
+    } else if (name == "--seed") {
+        if (!number(name, *text, 0, UINT32_MAX, n))
+            return false;
+        options.seed = static_cast<std::uint32_t>(n);
+    } else if (name == "--jobs") {
+        if (!number(name, *text, 1, 1024, n))
+            return false;
+        options.jobs = static_cast<int>(n);
+    } else if (name == "--move-limit" || name == "--start-limit") {
+        // Qt takes a negative wait as "wait for ever", so the limits start at 1.
+        if (!number(name, *text, 1, INT_MAX, n))
+            return false;
+        (name == "--move-limit" ? options.moveLimitMs : options.startLimitMs) = static_cast<int>(n);
+    } else if (name == "--stderr-limit") {
+        if (!number(name, *text, 0, LLONG_MAX / 2, n))
+            return false;
+        options.stderrLimit = static_cast<std::uintmax_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+ParsedOptions parseArenaOptions(const std::vector<std::string> &args) {
+    return Parser(args).run();
+}
+
+std::string arenaHelp() {
+    return R"(Usage: arena [OPTIONS] PLAYER PLAYER [PLAYER...]
+       arena [--json] --merge FILE...
+
+Plays games of the colour-flooding game without a window, by the referee's
+own rules, and prints who won and why. With two players it plays a match,
+with more a round robin of all pairs. PLAYER is "stupid" (the built-in greedy
+player) or the command text of a player program, as the referee's --first and
+--second take it: blanks separate the program from its arguments, double
+quotes group a word that holds blanks. Every game runs in a fresh directory
+of its own, so a word of the command text that names an existing file
+relative to the current directory (the program itself when it holds a "/",
+or a script it is given) is made absolute first.
+
+Every map is played twice, once from each seat, so that no player gains from
+the corner it starts in; team 0 moves first.
+
+Options:
+  --games N          games per pair, rounded up to an even number (default 2;
+                     with --map, two per map file)
+  --seed S           map k of a pair is drawn by the referee's own generator
+                     seeded with S + k (default 1). --seed 1 gives map 0 the
+                     very field the referee starts with, since an unseeded
+                     generator draws as one seeded with 1.
+  --map FILE         play on this map file, read as "referee --map" reads it;
+                     repeatable. The maps are used in turn, one for each two
+                     games of a pair; --seed is then not used.
+  --jobs N           games played side by side (default: one per core);
+                     the results do not depend on it
+  --shard I/N        play only the I-th of N slices of the schedule (game g
+                     belongs to slice g mod N + 1); combine the runs' JSON
+                     lines with --merge
+  --start-limit MS   how long a program may take to start (default 30000)
+  --move-limit MS    how long it may then take to answer (default 3000)
+  --json             JSON lines on standard output instead of the table: one
+                     "game" object as each game ends, then one "summary"
+  --out DIR          keep each game's records in DIR/game-NNNNNN/: "map.txt"
+                     (loadable with "referee --map"), "replay.json",
+                     "trace.txt" (the referee's trace lines of that game) and
+                     "team0.stderr", "team1.stderr" (each program's standard
+                     error, cut to --stderr-limit)
+  --stderr-limit B   bytes kept of each program's standard error per game
+                     (default 1048576)
+  --merge FILE...    read JSON lines of earlier runs (e.g. of several shards)
+                     and print the standings of all their games together
+  -h, --help         this text
+
+Verdicts: a team goes out for "bad-colour" (a colour outside 1..6, with the
+value), "corner-colour" (the colour of either corner), "not-started",
+"timed-out", "no-answer" (the program left no readable number),
+"equal-pairs" (eight equal score pairs in a row; both teams) or
+"field-covered" (the two regions cover the field after its turn). The game
+ends when both teams are out; the higher score wins.
+
+Standings: per player the games, wins, draws, losses, mean score, mean
+margin (own score minus the opponent's), time-outs, other failures (every
+verdict but time-outs, equal pairs and a covered field) and the median and
+worst wall time of a move. The rating is a Bradley-Terry strength fitted by
+minorise-maximise iterations, a draw counting half a win to each side; every
+player also gets one virtual draw against a reference player of rating 0, so
+that a player who wins or loses every game still has a finite rating. It is
+shown on the Elo scale (400 log10 of the strength), with a 95% interval of
+1.96 standard errors from the inverse Fisher information.
+
+Ctrl-C ends the running programs and stops; the games that had ended keep
+their records and JSON lines. Exit status: 0 when every game was played,
+130 after Ctrl-C, 2 for bad usage (including a map file that does not open,
+an --out directory that cannot be made, or a --merge file that does not open
+or holds a line that is not the arena's), 1 when the run could not go on.
+)";
+}
+
+} // namespace arena

@@ -1,0 +1,89 @@
+#include "interrupt_guard.h"
+
+#include <atomic>
+#include <cassert>
+#include <csignal>
+
+#include <signal.h>
+#include <sys/types.h>
+
+namespace arena {
+
+namespace {
+
+// The handler may touch nothing but lock-free atomics and kill().
+static_assert(std::atomic<long long>::is_always_lock_free);
+
+std::atomic<int> stopSignal{0};
+std::atomic<long long> *groups = nullptr;
+std::atomic<int> groupCount{0};
+struct sigaction previousInt;
+struct sigaction previousTerm;
+
+void endGroups() {
+    const int count = groupCount.load();
+    for (int slot = 0; slot < count; ++slot) {
+        const long long group = groups[slot].load();
+        if (group > 0)
+            ::kill(static_cast<pid_t>(-group), SIGKILL);
+    }
+}
+
+void onSignal(int signal) {
+    int expected = 0;
+    stopSignal.compare_exchange_strong(expected, signal);
+    endGroups();
+}
+
+} // namespace
+
+InterruptGuard::InterruptGuard(int slots) {
+    assert(groups == nullptr);
+    stopSignal = 0;
+    groups = new std::atomic<long long>[slots];
+    for (int slot = 0; slot < slots; ++slot)
+        groups[slot] = 0;
+    groupCount = slots;
+
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    // The first signal stops the run; a second one ends the arena at once.
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    ::sigaction(SIGINT, &action, &previousInt);
+    ::sigaction(SIGTERM, &action, &previousTerm);
+}
+
+InterruptGuard::~InterruptGuard() {
+    ::sigaction(SIGINT, &previousInt, nullptr);
+    ::sigaction(SIGTERM, &previousTerm, nullptr);
+    groupCount = 0;
+    delete[] groups;
+    groups = nullptr;
+}
+
+bool InterruptGuard::interrupted() const {
+    return stopSignal.load() != 0;
+}
+
+int InterruptGuard::signal() const {
+    return stopSignal.load();
+}
+
+void InterruptGuard::programStarted(int slot, long long group) {
+    groups[slot].store(group);
+    // The handler may have swept the slots just before this store; one of
+    // the two sees the other, so the group ends either way.
+    if (interrupted())
+        ::kill(static_cast<pid_t>(-group), SIGKILL);
+}
+
+void InterruptGuard::programEnded(int slot) {
+    groups[slot].store(0);
+}
+
+void InterruptGuard::interrupt(int signal) {
+    onSignal(signal);
+}
+
+} // namespace arena

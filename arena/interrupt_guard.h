@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+
+namespace arena {
+
+// Stops a run cleanly on Ctrl-C (SIGINT) or SIGTERM. Player programs run in
+// process groups of their own, so the terminal's interrupt never reaches
+// them: the guard knows the group that each game slot is running now and
+// ends those groups itself, at once, from the signal handler. A second
+// signal ends the arena the usual way. One guard at a time.
+class InterruptGuard {
+  public:
+    explicit InterruptGuard(int slots);
+    ~InterruptGuard();
+    InterruptGuard(const InterruptGuard &) = delete;
+    InterruptGuard &operator=(const InterruptGuard &) = delete;
+
+    bool interrupted() const;
+    // The signal that interrupted the run, or 0.
+    int signal() const;
+
+    // `group` is the process group that slot's game runs now. A program
+    // that starts after the interrupt is ended at once.
+    void programStarted(int slot, long long group);
+    void programEnded(int slot);
+
+    // What the signal does, for callers that stop a run themselves.
+    void interrupt(int signal);
+};
+
+} // namespace arena

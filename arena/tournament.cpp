@@ -1,0 +1,212 @@
+#include "tournament.h"
+
+#include "arena_options.h"
+#include "game_records.h"
+#include "interrupt_guard.h"
+#include "maps.h"
+#include "play_game.h"
+#include "player_command.h"
+#include "progress_bar.h"
+#include "schedule.h"
+#include "standings.h"
+#include "standings_report.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <ostream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace arena {
+
+namespace {
+
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+// Names show up in the standings, so a player given twice gets a second
+// name: "stupid" and "stupid#2".
+std::vector<PlayerSpec> playerSpecs(const std::vector<std::string> &texts) {
+    const std::string here = fs::current_path().string();
+    std::map<std::string, int> seen;
+    std::vector<PlayerSpec> players;
+    for (const std::string &text : texts) {
+        PlayerSpec spec;
+        const int count = ++seen[text];
+        spec.name = count == 1 ? text : text + "#" + std::to_string(count);
+        if (text == "stupid") {
+            spec.kind = tincta::kBuiltInPlayer;
+        } else {
+            spec.kind = tincta::kProgramPlayer;
+            spec.command = absoluteCommand(text, here);
+        }
+        players.push_back(spec);
+    }
+    return players;
+}
+
+std::string gameDirName(int index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "game-%06d", index);
+    return name;
+}
+
+// A directory of its own for the programs of each game, removed at the end.
+class ScratchRoot {
+  public:
+    ScratchRoot() {
+        std::error_code error;
+        std::string pattern = (fs::temp_directory_path(error) / "arena-XXXXXX").string();
+        if (!error && ::mkdtemp(pattern.data()))
+            root = pattern;
+    }
+    ~ScratchRoot() {
+        std::error_code error;
+        if (!root.empty())
+            fs::remove_all(root, error);
+    }
+    const std::string &path() const { return root; }
+
+  private:
+    std::string root;
+};
+
+} // namespace
+
+int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &err,
+                  bool showProgress) {
+    // All maps are drawn here, on one thread: the generator is shared by the
+    // whole process.
+    std::vector<GameMap> files;
+    for (const std::string &path : options.maps) {
+        std::optional<GameMap> map = mapFromFile(path);
+        if (!map) {
+            err << "arena: cannot open map file '" << path << "'\n";
+            return kExitUsage;
+        }
+        files.push_back(*map);
+    }
+    int gamesPerPair = options.games + options.games % 2;
+    if (!files.empty() && !options.gamesGiven)
+        gamesPerPair = 2 * static_cast<int>(files.size());
+    const int mapCount = gamesPerPair / 2;
+    std::vector<GameMap> maps;
+    for (int k = 0; k < mapCount; ++k)
+        maps.push_back(files.empty() ? seededMap(options.seed + static_cast<std::uint32_t>(k))
+                                     : files[k % files.size()]);
+
+    const std::vector<PlayerSpec> players = playerSpecs(options.players);
+    const std::vector<ScheduledGame> schedule =
+        shardOf(buildSchedule(static_cast<int>(players.size()), mapCount), options.shardIndex,
+                options.shardCount);
+
+    if (!options.outDir.empty()) {
+        std::error_code error;
+        fs::create_directories(options.outDir, error);
+        if (error || !fs::is_directory(options.outDir)) {
+            err << "arena: cannot make directory '" << options.outDir
+                << "': " << (error ? error.message() : "not a directory") << "\n";
+            return kExitUsage;
+        }
+    }
+    const ScratchRoot scratch;
+    if (scratch.path().empty()) {
+        err << "arena: cannot make a directory for the games in " << fs::temp_directory_path()
+            << "\n";
+        return kExitFailed;
+    }
+
+    int jobs =
+        options.jobs > 0 ? options.jobs : static_cast<int>(std::thread::hardware_concurrency());
+    jobs = std::max(1, std::min(jobs, static_cast<int>(schedule.size())));
+
+    InterruptGuard guard(jobs);
+    ProgressBar progress(err, static_cast<int>(schedule.size()), showProgress);
+    std::mutex resultsLock;
+    Standings standings;
+    int done = 0;
+    bool recordsFailed = false;
+    std::atomic<std::size_t> next{0};
+
+    const auto worker = [&](int slot) {
+        while (!guard.interrupted()) {
+            const std::size_t position = next++;
+            if (position >= schedule.size())
+                return;
+            const ScheduledGame &game = schedule[position];
+            GameSetup setup;
+            setup.index = game.index;
+            setup.map = game.map;
+            setup.gameMap = &maps[game.map];
+            for (int team = 0; team < 2; ++team) {
+                setup.seats[team] = &players[game.seats[team]];
+                setup.playerIndex[team] = game.seats[team];
+            }
+            setup.startLimitMs = options.startLimitMs;
+            setup.moveLimitMs = options.moveLimitMs;
+            setup.stderrLimit = options.stderrLimit;
+            setup.guard = &guard;
+            setup.slot = slot;
+
+            std::error_code error;
+            setup.workDir = scratch.path() + "/" + gameDirName(game.index);
+            fs::create_directory(setup.workDir, error);
+            if (!options.outDir.empty()) {
+                setup.recordDir = options.outDir + "/" + gameDirName(game.index);
+                fs::remove_all(setup.recordDir, error);
+                fs::create_directory(setup.recordDir, error);
+            }
+
+            const PlayedGame played = playGame(setup);
+            fs::remove_all(setup.workDir, error);
+            if (played.interrupted) {
+                // Only games that ended keep records.
+                if (!setup.recordDir.empty())
+                    fs::remove_all(setup.recordDir, error);
+                return;
+            }
+            const bool recorded = setup.recordDir.empty() ||
+                                  writeGameRecords(setup.recordDir, setup.gameMap->field, played);
+
+            const std::lock_guard<std::mutex> lock(resultsLock);
+            if (!recorded && !recordsFailed) {
+                err << "arena: cannot write the records of a game in '" << setup.recordDir << "'\n";
+                recordsFailed = true;
+            }
+            standings.add(played.result);
+            // Each line goes out whole as soon as its game ends, so that an
+            // interrupted run leaves complete lines behind.
+            if (options.json)
+                out << gameLine(played.result) << "\n" << std::flush;
+            progress.show(++done);
+        }
+    };
+
+    progress.show(0);
+    std::vector<std::thread> threads;
+    for (int slot = 0; slot < jobs; ++slot)
+        threads.emplace_back(worker, slot);
+    for (std::thread &thread : threads)
+        thread.join();
+    progress.finish();
+
+    const bool interrupted = guard.interrupted();
+    if (interrupted)
+        err << "arena: interrupted; " << done << " of " << schedule.size() << " games played\n";
+    if (options.json)
+        out << summaryLine(standings, static_cast<int>(schedule.size()), interrupted) << "\n";
+    else
+        out << standingsTable(standings);
+    out << std::flush;
+
+    if (interrupted)
+        return 128 + guard.signal();
+    return recordsFailed ? kExitFailed : 0;
+}
+
+} // namespace arena
