@@ -22,9 +22,10 @@ public:
     std::string text() const { return captured.str(); }
 
 private:
+    // Made before `saved`, whose initialiser already hands it to the stream.
+    std::ostringstream captured;
     std::ostream &stream;
     std::streambuf *saved;
-    std::ostringstream captured;
 };
 
 // The colour a cell of colour number `value` must show on the screen: the
