@@ -64,8 +64,8 @@ constexpr VisitedGrid kClearVisited = borderOnly();
 // before each of its nearly 10000 fills, most of which are small.
 void clearVisited() { std::memcpy(visited, kClearVisited.cells, sizeof visited); }
 
-// Reading past the end of "tincta.in", or from a Ctrl-Z on, gives character
-// 26 for good, as an end-of-file character would in a DOS text file.
+// Character 26 (Ctrl-Z) marks the end of a text file: reading past the end
+// of "tincta.in", or from a Ctrl-Z on, gives it for good.
 constexpr int kEndOfFile = 26;
 
 int nextChar(std::FILE* in, bool& ended) {
@@ -118,9 +118,9 @@ void applyMove(int colour, int player) {
 // Walks the mover's region (cells of oldColour joined to the corner) and the
 // cells of the new colour that touch it, directly or through each other.
 // Only the region is recoloured: the cells it absorbs have the colour
-// already. Each cell is tested before it is recoloured, and by then all its
-// joining neighbours are visited, so the recolouring never changes what the
-// walk finds.
+// already. A cell is recoloured only once it is visited and has passed the
+// walk on, and a visited cell is never looked at again, so the recolouring
+// cannot change what the walk finds.
 void moveFill(int cell, int colour) {
   // Locals, not the globals, so that the compiler can keep them in
   // registers while the loop writes to the board.

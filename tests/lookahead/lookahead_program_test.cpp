@@ -48,7 +48,12 @@ class LookaheadProgram : public testing::Test {
     std::string pattern = (fs::temp_directory_path() / "lookahead-test-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
-    folder_ = root_ / "run";
+    newFolder();
+  }
+
+  // Every run gets a folder of its own, so nothing of an earlier run is left.
+  void newFolder() {
+    folder_ = root_ / ("run" + std::to_string(++runs_));
     fs::create_directory(folder_);
   }
 
@@ -82,9 +87,10 @@ class LookaheadProgram : public testing::Test {
     return result;
   }
 
-  // Runs the program on `bytes` as "tincta.in" and returns "tincta.out",
-  // checking that the run was silent and ended with 0.
+  // Runs the program in a new folder on `bytes` as "tincta.in" and returns
+  // "tincta.out", checking that the run was silent and ended with 0.
   std::string answerFor(const std::string& bytes) {
+    newFolder();
     writeFile(in(), bytes);
     const Result result = run();
     EXPECT_EQ(result.exitCode, 0);
@@ -95,6 +101,7 @@ class LookaheadProgram : public testing::Test {
 
   fs::path root_;
   fs::path folder_;
+  int runs_ = 0;
 };
 
 // A handful of fixed positions: the answer is the reference search's, with
@@ -130,7 +137,10 @@ TEST_F(LookaheadProgram, MissingFieldFileAnswers1) {
 TEST_F(LookaheadProgram, ReplacesAnOldAnswerWhole) {
   const Grid field = randomField(33, 6);
   writeFile(out(), "6\r\n6666666666\r\n");
-  EXPECT_EQ(answerFor(fieldText(field)), answerBytes(referenceSearch(field).move));
+  writeFile(in(), fieldText(field));
+  const Result result = run();
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, answerBytes(referenceSearch(field).move));
 }
 
 TEST_F(LookaheadProgram, EndsNormallyWhenTheAnswerCannotBeWritten) {
