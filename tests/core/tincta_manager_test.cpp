@@ -144,6 +144,44 @@ TEST(TinctaManager, WritesTheTurnLineThenBracketsTheTurnForTheDisplay) {
     EXPECT_EQ(game.manager.history, (std::deque<ScorePair>{{1, 1}, {1, 1}}));
 }
 
+// A stream buffer that remembers its text as it stood at the latest flush.
+class FlushRecorder : public std::stringbuf {
+  public:
+    std::string flushed;
+
+  protected:
+    int sync() override {
+        flushed = str();
+        return 0;
+    }
+};
+
+TEST(TinctaManagerSetup, EveryTraceLineIsFlushedAtOnce) {
+    // Someone piping the trace sees each turn as it starts, even while a
+    // slow program player thinks.
+    FlushRecorder outBuffer;
+    FlushRecorder errBuffer;
+    std::ostream out(&outBuffer);
+    std::ostream err(&errBuffer);
+    TinctaManager manager(out, err);
+    EXPECT_EQ(outBuffer.flushed, kStartLine);
+
+    RecordingGui gui;
+    std::vector<std::string> flushedWhenAsked;
+    ScriptedPlayer zero({}, [&](const Field &) {
+        flushedWhenAsked.push_back(outBuffer.flushed);
+        return 0;
+    });
+    ScriptedPlayer one({4});
+    manager.setGui(&gui);
+    manager.setLogic(0, &zero);
+    manager.setLogic(1, &one);
+    manager.loadField(background(3, 2, 5));
+    manager.playTurn(0);
+    EXPECT_EQ(flushedWhenAsked, std::vector<std::string>{kStartLine + "\nTurn #0:\n"});
+    EXPECT_EQ(errBuffer.flushed, "0 incorrect move");
+}
+
 TEST(TinctaManager, TeamsAlternateFromTheOneAfterCurrent) {
     for (int start : {1, 0}) {
         SCOPED_TRACE(start);
@@ -296,6 +334,14 @@ TEST(TinctaManager, BothTeamsOutByBadColoursFinishesTheGame) {
     game.manager.playTurn(1);
     EXPECT_TRUE(game.manager.finished);
     EXPECT_EQ(game.err.str(), "0 incorrect move1 incorrect move");
+
+    // A fresh player in a slot plays again, but the game stays finished.
+    ScriptedPlayer fresh({4});
+    game.manager.setLogic(0, &fresh);
+    game.manager.playTurn(2);
+    EXPECT_EQ(fresh.seen.size(), 1u);
+    EXPECT_TRUE(fresh.active);
+    EXPECT_TRUE(game.manager.finished);
 }
 
 TEST(TinctaManager, EightEqualPairsInARowEndTheGame) {

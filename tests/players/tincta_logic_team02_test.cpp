@@ -1,0 +1,168 @@
+#include "tincta_logic_team02.h"
+
+#include "tincta_gui.h"
+#include "tincta_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <initializer_list>
+#include <sstream>
+
+namespace tincta {
+namespace {
+
+Field rows(std::initializer_list<const char *> text) {
+    Field field;
+    for (const char *line : text) {
+        std::vector<int> row;
+        for (const char *c = line; *c; ++c)
+            row.push_back(*c - '0');
+        field.push_back(row);
+    }
+    return field;
+}
+
+Field randomField(unsigned seed, int colours) {
+    std::srand(seed);
+    Field field = emptyField();
+    for (auto &row : field)
+        for (int &cell : row)
+            cell = std::rand() % colours + 1;
+    return field;
+}
+
+// The colour that adds most cells to the own region, the lowest on a tie,
+// found by trying every allowed colour with the field rules.
+int mostCells(const Field &field) {
+    const int own = field[0][0];
+    const int opponent = field.back().back();
+    int best = 0;
+    int bestSize = -1;
+    for (int colour = 1; colour <= kColours; ++colour) {
+        if (colour == own || colour == opponent)
+            continue;
+        Field trial = field;
+        recolour(trial, colour, -1, 0, 0);
+        VisitedMask mask(trial.size(), std::vector<bool>(trial[0].size(), false));
+        const int size = regionSize(trial, mask, 0, 0, -1);
+        if (size > bestSize) {
+            best = colour;
+            bestSize = size;
+        }
+    }
+    return best;
+}
+
+TEST(TinctaLogicTeam02, TakesTheColourThatGainsMostCellsAtOnce) {
+    struct Case {
+        const char *what;
+        Field field;
+        int colour;
+    };
+    const Case cases[] = {
+        // Gains 1: 0, 2: 2, 4: 3, 5: 1; 3 is the own colour, 6 the opponent's.
+        {"the worked example", rows({"3321", "3421", "5446"}), 4},
+        {"a tie goes to the lower colour, though the higher one is met first", rows({"15", "26"}),
+         2},
+        {"no gain anywhere: the lowest allowed colour", rows({"34", "44"}), 1},
+        {"the opponent's colour is never taken, however much it gains",
+         rows({"1333", "3333", "4333"}), 2},
+        {"the sixth colour can win", rows({"16", "22"}), 6},
+        {"both corners alike leave five colours", rows({"2111", "1111", "1112"}), 1},
+        {"a region along many cells counts once", rows({"11111", "22223", "33333", "44445"}), 3},
+        {"separate regions of one colour add up", rows({"1445", "1333", "1446"}), 4},
+        {"touching at a corner adds nothing", rows({"14333", "43333", "33336"}), 4},
+        {"a single row", rows({"15311"}), 5},
+        {"a single column", rows({"1", "6", "2", "3"}), 6},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TinctaLogicTeam02 player;
+        EXPECT_TRUE(player.active);
+        EXPECT_EQ(player.chooseColour(c.field), c.colour);
+        EXPECT_EQ(mostCells(c.field), c.colour) << "the case itself is worked out wrong";
+    }
+}
+
+TEST(TinctaLogicTeam02, AgreesWithTryingEveryColourOnFullFields) {
+    TinctaLogicTeam02 player;
+    for (int colours : {3, 6}) {
+        for (unsigned seed = 1; seed <= 60; ++seed) {
+            const Field field = randomField(seed * 13 + colours, colours);
+            ASSERT_EQ(player.chooseColour(field), mostCells(field))
+                << "colours " << colours << " seed " << seed;
+        }
+    }
+}
+
+TEST(TinctaLogicTeam02, KeepsNothingFromOneCallToTheNext) {
+    const Field fields[] = {
+        randomField(4, 6),
+        rows({"3321", "3421", "5446"}),
+        rows({"15", "26"}),
+        randomField(9, 3),
+        rows({"11111", "22223", "33333", "44445"}),
+        randomField(4, 6),
+    };
+    TinctaLogicTeam02 reused;
+    for (const Field &field : fields) {
+        TinctaLogicTeam02 fresh;
+        const int expected = fresh.chooseColour(field);
+        EXPECT_EQ(reused.chooseColour(field), expected);
+        EXPECT_EQ(reused.chooseColour(field), expected) << "the same field twice";
+    }
+}
+
+// Checks every answer of the player it wraps against the oracle.
+class CheckedPlayer : public ITinctaLogic {
+  public:
+    int chooseColour(const Field &field) override {
+        const int colour = greedy.chooseColour(field);
+        if (colour != mostCells(field))
+            ++disagreements;
+        ++turns;
+        return colour;
+    }
+    TinctaLogicTeam02 greedy;
+    int disagreements = 0;
+    int turns = 0;
+};
+
+class SilentGui : public ITinctaGui {
+  public:
+    void onBeginUpdate() override {}
+    void beginUpdate() override {}
+    void endUpdate() override {}
+    void setField(const Field *) override {}
+    void setScore(int, int) override {}
+    void draw() override {}
+};
+
+TEST(TinctaLogicTeam02, PlaysAWholeGameOnTheDefaultField) {
+    std::ostringstream out;
+    std::ostringstream err;
+    TinctaManager manager(out, err);
+    SilentGui gui;
+    CheckedPlayer zero;
+    CheckedPlayer one;
+    manager.setGui(&gui);
+    manager.setLogic(0, &zero);
+    manager.setLogic(1, &one);
+    std::srand(1);
+    manager.loadMap("");
+
+    int turn = 0;
+    while (!manager.finished && turn < 5000)
+        manager.playTurn(turn++);
+    ASSERT_TRUE(manager.finished);
+    EXPECT_EQ(zero.disagreements + one.disagreements, 0);
+    EXPECT_GT(zero.turns, 10);
+    EXPECT_GT(one.turns, 10);
+    // Greedy players never break a rule; the game ends with the field covered.
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(manager.history.back().first + manager.history.back().second, kCells);
+}
+
+} // namespace
+} // namespace tincta
