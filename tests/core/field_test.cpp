@@ -287,5 +287,5 @@ TEST(RotateField, TurnsByHalfACircle) {
     EXPECT_EQ(twice, random);
 }
 
-} // namespace
-} // namespace tincta
+}  // namespace
+}  // namespace tincta

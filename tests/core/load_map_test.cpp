@@ -55,7 +55,7 @@ std::string linesOf(const std::vector<int> &cells, int count) {
 }
 
 class LoadMapTest : public ::testing::Test {
-  protected:
+protected:
     LoadMapTest() {
         char pattern[] = "/tmp/tincta-map-XXXXXX";
         dir = ::mkdtemp(pattern);
@@ -89,9 +89,24 @@ TEST_F(LoadMapTest, WithoutAMapTheFieldIsRandomAndNothingIsWritten) {
     EXPECT_EQ(err.str(), "");
 }
 
+// Nothing seeds the generator, so every run of the referee starts from the
+// same field: the one of srand(1). The check runs in a freshly started copy
+// of this test program, where nothing has drawn from the generator yet.
+TEST(LoadMapUnseeded, EveryRunStartsFromTheSameField) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto firstFieldOfTheRun = [] {
+        std::ostringstream out;
+        std::ostringstream err;
+        TinctaManager manager(out, err);
+        manager.loadMap("");
+        std::exit(manager.field == fieldOf(randomColours(0, kCells)) ? 0 : 1);
+    };
+    EXPECT_EXIT(firstFieldOfTheRun(), ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(LoadMapTest, EveryCallContinuesTheRandomSequence) {
     const std::vector<int> sequence = randomColours(1, 3 * kCells);
-    std::rand(); // loadMap must neither reseed nor restart the generator
+    std::rand();  // loadMap must neither reseed nor restart the generator
     manager.loadMap("");
     const Field first = manager.field;
     EXPECT_EQ(first, fieldOf(std::vector<int>(sequence.begin(), sequence.begin() + kCells)));
@@ -191,5 +206,5 @@ TEST_F(LoadMapTest, TheEchoGoesToStandardErrorByDefault) {
     EXPECT_EQ(standardError.str(), "loading map...\n123");
 }
 
-} // namespace
-} // namespace tincta
+}  // namespace
+}  // namespace tincta

@@ -14,7 +14,7 @@ namespace tincta {
 // A display that writes down every call the manager makes, in order, so a
 // test can compare a turn's calls as one list.
 class RecordingGui : public ITinctaGui {
-  public:
+public:
     void onBeginUpdate() override { calls.push_back("onBeginUpdate"); }
     void beginUpdate() override {
         calls.push_back("begin");
@@ -49,7 +49,7 @@ class RecordingGui : public ITinctaGui {
 // A player that gives the scripted answers first and then asks `then`; it
 // keeps a copy of every field it was shown.
 class ScriptedPlayer : public ITinctaLogic {
-  public:
+public:
     explicit ScriptedPlayer(std::vector<int> answers = {},
                             std::function<int(const Field &)> then = nullptr)
         : answers(std::move(answers)), then(std::move(then)) {}
@@ -82,4 +82,4 @@ inline int lowestColourExcept(const Field &field, int avoid) {
     return 0;
 }
 
-} // namespace tincta
+}  // namespace tincta

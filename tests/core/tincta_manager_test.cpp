@@ -146,10 +146,10 @@ TEST(TinctaManager, WritesTheTurnLineThenBracketsTheTurnForTheDisplay) {
 
 // A stream buffer that remembers its text as it stood at the latest flush.
 class FlushRecorder : public std::stringbuf {
-  public:
+public:
     std::string flushed;
 
-  protected:
+protected:
     int sync() override {
         flushed = str();
         return 0;
@@ -414,7 +414,7 @@ TEST(TinctaManager, CoveringTheFieldTakesOutTheTeamWhoseTurnItWas) {
         int current;
         std::vector<int> zero;
         std::vector<int> one;
-        std::vector<State> after; // one per turn
+        std::vector<State> after;  // one per turn
     };
     const Case cases[] = {
         {"team 0 covers; team 1 goes out at its next turn",
@@ -547,5 +547,5 @@ TEST(TinctaManager, PlaysAWholeGameOnTheRandomField) {
     EXPECT_EQ(turnLines, static_cast<std::size_t>(turn));
 }
 
-} // namespace
-} // namespace tincta
+}  // namespace
+}  // namespace tincta

@@ -82,5 +82,5 @@ TEST_F(ExchangeFileTest, TheAnswerIsTheFirstIntegerOfTheFile) {
     EXPECT_EQ(readAnswerFile("a-folder"), std::nullopt);
 }
 
-} // namespace
-} // namespace tincta
+}  // namespace
+}  // namespace tincta

@@ -79,5 +79,5 @@ TEST_F(CreateLogicTest, ProgramSettingsReachTheProgramPlayerOnly) {
     EXPECT_NE(dynamic_cast<TinctaLogicTeam02 *>(builtIn.get()), nullptr);
 }
 
-} // namespace
-} // namespace tincta
+}  // namespace
+}  // namespace tincta

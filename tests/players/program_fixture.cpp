@@ -76,7 +76,7 @@ void keepMessage(QtMsgType, const QMessageLogContext &, const QString &text) {
     messages.push_back(text.toStdString());
 }
 
-} // namespace
+}  // namespace
 
 QtMessages::QtMessages() {
     messages.clear();
@@ -134,4 +134,4 @@ bool processEnds(long long processId) {
     return false;
 }
 
-} // namespace tincta
+}  // namespace tincta

@@ -13,7 +13,7 @@ namespace tincta {
 // directory, as the referee's is for the exchange files. Player programs are
 // little shell scripts written into it.
 class ProgramFixture : public ::testing::Test {
-  protected:
+protected:
     ProgramFixture();
     ~ProgramFixture() override;
 
@@ -27,7 +27,7 @@ class ProgramFixture : public ::testing::Test {
 
     std::string folder;
 
-  private:
+private:
     std::string previous;
 };
 
@@ -36,7 +36,7 @@ Field sampleField(unsigned seed);
 
 // Collects the messages that Qt logs while it lives, instead of printing them.
 class QtMessages {
-  public:
+public:
     QtMessages();
     ~QtMessages();
     std::vector<std::string> taken() const;
@@ -45,13 +45,13 @@ class QtMessages {
 // Sends what the process writes to one of its file descriptors (1 or 2) into
 // a file while it lives, so that a test can see what reached the terminal.
 class DescriptorCapture {
-  public:
+public:
     explicit DescriptorCapture(int descriptor);
     ~DescriptorCapture();
     // Ends the capture and returns what was written.
     std::string finish();
 
-  private:
+private:
     int descriptor;
     int saved = -1;
     std::string file;
@@ -61,4 +61,4 @@ class DescriptorCapture {
 // for up to two seconds for that.
 bool processEnds(long long processId);
 
-} // namespace tincta
+}  // namespace tincta

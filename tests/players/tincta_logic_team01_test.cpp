@@ -23,7 +23,7 @@ namespace {
 // Every test of the program player gets its own folder, its own trace and a
 // field to hand over.
 class ProgramPlayerTest : public ProgramFixture {
-  protected:
+protected:
     ProgramSettings traced(ProgramSettings settings = {}) {
         settings.trace = &trace;
         return settings;
@@ -35,7 +35,7 @@ class ProgramPlayerTest : public ProgramFixture {
 
 TEST_F(ProgramPlayerTest, PassesOnTheNumberTheProgramWrote) {
     struct Case {
-        const char *answer; // the bytes of the answer file
+        const char *answer;  // the bytes of the answer file
         int colour;
         ProgramOutcome outcome;
     };
@@ -309,7 +309,7 @@ TEST_F(ProgramPlayerTest, AnOwnProcessGroupEndsWhatTheProgramLeftRunning) {
     struct Case {
         const char *what;
         bool ownGroup;
-        const char *ending; // how the program ends its turn
+        const char *ending;  // how the program ends its turn
         int colour;
     };
     const Case cases[] = {
@@ -350,7 +350,7 @@ TEST_F(ProgramPlayerTest, ReportsTheProcessIdOfTheStartedProgram) {
 
 // Takes no part in these tests beyond being called.
 class SilentGui : public ITinctaGui {
-  public:
+public:
     void onBeginUpdate() override {}
     void beginUpdate() override {}
     void endUpdate() override {}
@@ -409,5 +409,5 @@ TEST_F(ProgramPlayerTest, EachTeamsProgramSeesTheFieldFromItsOwnCorner) {
     EXPECT_EQ(err.str(), "");
 }
 
-} // namespace
-} // namespace tincta
+}  // namespace
+}  // namespace tincta

@@ -116,7 +116,7 @@ TEST(TinctaLogicTeam02, KeepsNothingFromOneCallToTheNext) {
 
 // Checks every answer of the player it wraps against the oracle.
 class CheckedPlayer : public ITinctaLogic {
-  public:
+public:
     int chooseColour(const Field &field) override {
         const int colour = greedy.chooseColour(field);
         if (colour != mostCells(field))
@@ -130,7 +130,7 @@ class CheckedPlayer : public ITinctaLogic {
 };
 
 class SilentGui : public ITinctaGui {
-  public:
+public:
     void onBeginUpdate() override {}
     void beginUpdate() override {}
     void endUpdate() override {}
@@ -164,5 +164,5 @@ TEST(TinctaLogicTeam02, PlaysAWholeGameOnTheDefaultField) {
     EXPECT_EQ(manager.history.back().first + manager.history.back().second, kCells);
 }
 
-} // namespace
-} // namespace tincta
+}  // namespace
+}  // namespace tincta
