@@ -25,4 +25,4 @@ int arenaMain(const std::vector<std::string> &args, std::ostream &out, std::ostr
     return runTournament(options, out, err, errIsTerminal);
 }
 
-} // namespace arena
+}  // namespace arena

@@ -13,4 +13,4 @@ namespace arena {
 int arenaMain(const std::vector<std::string> &args, std::ostream &out, std::ostream &err,
               bool errIsTerminal);
 
-} // namespace arena
+}  // namespace arena

@@ -22,12 +22,12 @@ std::optional<long long> wholeNumber(const std::string &text, long long low, lon
 }
 
 class Parser {
-  public:
+public:
     explicit Parser(const std::vector<std::string> &args) : args(args) {}
 
     ParsedOptions run();
 
-  private:
+private:
     bool option(const std::string &name, const std::optional<std::string> &joined);
     std::optional<std::string> value(const std::string &name,
                                      const std::optional<std::string> &joined);
@@ -189,7 +189,7 @@ bool Parser::option(const std::string &name, const std::optional<std::string> &j
     return true;
 }
 
-} // namespace
+}  // namespace
 
 ParsedOptions parseArenaOptions(const std::vector<std::string> &args) {
     return Parser(args).run();
@@ -254,10 +254,11 @@ margin (own score minus the opponent's), time-outs, other failures (every
 verdict but time-outs, equal pairs and a covered field) and the median and
 worst wall time of a move. The rating is a Bradley-Terry strength fitted by
 minorise-maximise iterations, a draw counting half a win to each side; every
-player also gets one virtual draw against a reference player of rating 0, so
-that a player who wins or loses every game still has a finite rating. It is
-shown on the Elo scale (400 log10 of the strength), with a 95% interval of
-1.96 standard errors from the inverse Fisher information.
+player also gets one virtual draw against a fixed reference player, so that
+a player who wins or loses every game still has a finite rating. It is shown
+on the Elo scale (400 log10 of the strength) relative to the players' mean,
+with a 95% interval of 1.96 standard errors from the inverse Fisher
+information.
 
 Ctrl-C ends the running programs and stops; the games that had ended keep
 their records and JSON lines. Exit status: 0 when every game was played,
@@ -267,4 +268,4 @@ or holds a line that is not the arena's), 1 when the run could not go on.
 )";
 }
 
-} // namespace arena
+}  // namespace arena

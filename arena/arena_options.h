@@ -10,26 +10,26 @@ namespace arena {
 // referee's: its limits, and with seed 1 the very field it starts with.
 struct ArenaOptions {
     bool help = false;
-    bool merge = false;               // --merge: the positional words are result files
-    std::vector<std::string> players; // "stupid" or a player program's command text
+    bool merge = false;                // --merge: the positional words are result files
+    std::vector<std::string> players;  // "stupid" or a player program's command text
     std::vector<std::string> mergeFiles;
-    int games = 2; // per pair, rounded up to an even number
+    int games = 2;  // per pair, rounded up to an even number
     bool gamesGiven = false;
     std::uint32_t seed = 1;
     std::vector<std::string> maps;
-    int jobs = 0;       // 0: one per core
-    int shardIndex = 1; // 1..shardCount
+    int jobs = 0;        // 0: one per core
+    int shardIndex = 1;  // 1..shardCount
     int shardCount = 1;
     int startLimitMs = 30000;
     int moveLimitMs = 3000;
     bool json = false;
     std::string outDir;
-    std::uintmax_t stderrLimit = 1024 * 1024; // bytes kept of each program's standard error
+    std::uintmax_t stderrLimit = 1024 * 1024;  // bytes kept of each program's standard error
 };
 
 struct ParsedOptions {
     ArenaOptions options;
-    std::string error; // empty when the command line was good
+    std::string error;  // empty when the command line was good
 };
 
 // Reads the arguments that follow the program name. Nothing is opened or
@@ -39,4 +39,4 @@ ParsedOptions parseArenaOptions(const std::vector<std::string> &args);
 // The text of --help.
 std::string arenaHelp();
 
-} // namespace arena
+}  // namespace arena

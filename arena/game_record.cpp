@@ -33,11 +33,6 @@ QString text(const std::string &s) {
     return QString::fromStdString(s);
 }
 
-// Times are kept to the microsecond: finer digits are noise.
-double roundedMs(double ms) {
-    return std::round(ms * 1000.0) / 1000.0;
-}
-
 QJsonObject teamObject(const TeamResult &team) {
     QJsonObject object;
     object["player"] = text(team.player);
@@ -49,7 +44,7 @@ QJsonObject teamObject(const TeamResult &team) {
         object["out_value"] = *team.value;
     QJsonArray times;
     for (double ms : team.moveMs)
-        times.append(roundedMs(ms));
+        times.append(ms);
     object["moves"] = static_cast<int>(team.moveMs.size());
     object["move_ms"] = times;
     return object;
@@ -86,7 +81,7 @@ bool readTeam(const QJsonValue &value, TeamResult &team, std::string &error) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 const char *verdictName(Verdict verdict) {
     for (const VerdictName &entry : kVerdictNames)
@@ -171,4 +166,4 @@ std::optional<GameResult> parseGameLine(const std::string &line, std::string &er
     return game;
 }
 
-} // namespace arena
+}  // namespace arena

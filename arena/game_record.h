@@ -12,13 +12,13 @@ namespace arena {
 // colour at all.
 enum class Verdict {
     None,
-    BadColour,    // a colour outside 1..6, named by the program
-    CornerColour, // the colour of either corner
-    NotStarted,   // the program did not start within the start limit
-    TimedOut,     // the program did not answer within the move limit
-    NoAnswer,     // the program ended without a readable number
-    EqualPairs,   // eight equal score pairs in a row
-    FieldCovered, // the two regions covered the field after its turn
+    BadColour,     // a colour outside 1..6, named by the program
+    CornerColour,  // the colour of either corner
+    NotStarted,    // the program did not start within the start limit
+    TimedOut,      // the program did not answer within the move limit
+    NoAnswer,      // the program ended without a readable number
+    EqualPairs,    // eight equal score pairs in a row
+    FieldCovered,  // the two regions covered the field after its turn
 };
 
 // The names that JSON lines and replays use.
@@ -30,21 +30,21 @@ std::optional<Verdict> verdictFromName(const std::string &name);
 bool isFailure(Verdict verdict);
 
 struct TeamResult {
-    std::string player;  // the player's name: its command text as given
-    int playerIndex = 0; // its place among the players of the run
+    std::string player;   // the player's name: its command text as given
+    int playerIndex = 0;  // its place among the players of the run
     int score = 0;
-    int outTurn = -1; // the turn number (as in "Turn #N") in which it went out
+    int outTurn = -1;  // the turn number (as in "Turn #N") in which it went out
     Verdict verdict = Verdict::None;
-    std::optional<int> value;   // the colour named, for BadColour and CornerColour
-    std::vector<double> moveMs; // wall time of each of its moves, in ms
+    std::optional<int> value;    // the colour named, for BadColour and CornerColour
+    std::vector<double> moveMs;  // wall time of each of its moves, in ms
 };
 
 struct GameResult {
     int index = 0;
     int map = 0;
-    std::optional<std::uint32_t> seed; // the map was drawn with this seed, or
-    std::string mapFile;               // read from this file
-    int turns = 0;                     // turns played until both teams were out
+    std::optional<std::uint32_t> seed;  // the map was drawn with this seed, or
+    std::string mapFile;                // read from this file
+    int turns = 0;                      // turns played until both teams were out
     TeamResult teams[2];
 
     // The team with the higher final score, or -1 for a draw.
@@ -57,4 +57,4 @@ struct GameResult {
 std::string gameLine(const GameResult &game);
 std::optional<GameResult> parseGameLine(const std::string &line, std::string &error);
 
-} // namespace arena
+}  // namespace arena

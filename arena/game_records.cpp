@@ -9,7 +9,6 @@
 #include <QJsonObject>
 #include <QString>
 
-#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -33,7 +32,7 @@ QJsonValue outObject(const TurnRecord &turn, int team) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 std::string replayJson(const tincta::Field &start, const PlayedGame &game) {
     QJsonObject replay;
@@ -54,7 +53,7 @@ std::string replayJson(const tincta::Field &start, const PlayedGame &game) {
         object["played"] = turn.played;
         if (turn.played) {
             object["colour"] = turn.colour;
-            object["ms"] = std::round(turn.ms * 1000.0) / 1000.0;
+            object["ms"] = turn.ms;
         }
         object["scores"] = QJsonArray{turn.scores[0], turn.scores[1]};
         QJsonArray out;
@@ -76,4 +75,4 @@ bool writeGameRecords(const std::string &dir, const tincta::Field &start, const 
     return map && replay;
 }
 
-} // namespace arena
+}  // namespace arena

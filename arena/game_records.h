@@ -17,4 +17,4 @@ std::string replayJson(const tincta::Field &start, const PlayedGame &game);
 // False when a file could not be written.
 bool writeGameRecords(const std::string &dir, const tincta::Field &start, const PlayedGame &game);
 
-} // namespace arena
+}  // namespace arena

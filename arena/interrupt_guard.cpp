@@ -35,7 +35,7 @@ void onSignal(int signal) {
     endGroups();
 }
 
-} // namespace
+}  // namespace
 
 InterruptGuard::InterruptGuard(int slots) {
     assert(groups == nullptr);
@@ -86,4 +86,4 @@ void InterruptGuard::interrupt(int signal) {
     onSignal(signal);
 }
 
-} // namespace arena
+}  // namespace arena

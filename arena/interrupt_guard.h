@@ -10,7 +10,7 @@ namespace arena {
 // ends those groups itself, at once, from the signal handler. A second
 // signal ends the arena the usual way. One guard at a time.
 class InterruptGuard {
-  public:
+public:
     explicit InterruptGuard(int slots);
     ~InterruptGuard();
     InterruptGuard(const InterruptGuard &) = delete;
@@ -29,4 +29,4 @@ class InterruptGuard {
     void interrupt(int signal);
 };
 
-} // namespace arena
+}  // namespace arena

@@ -34,4 +34,4 @@ std::optional<GameMap> mapFromFile(const std::string &path) {
     return map;
 }
 
-} // namespace arena
+}  // namespace arena

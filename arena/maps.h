@@ -11,8 +11,8 @@ namespace arena {
 // A field to play on and where it came from.
 struct GameMap {
     tincta::Field field;
-    std::optional<std::uint32_t> seed; // drawn with this seed, or
-    std::string file;                  // read from this map file
+    std::optional<std::uint32_t> seed;  // drawn with this seed, or
+    std::string file;                   // read from this map file
 };
 
 // The referee's random field, drawn after seeding the generator with `seed`.
@@ -26,4 +26,4 @@ GameMap seededMap(std::uint32_t seed);
 // second draw, so the same two draws are made here.
 std::optional<GameMap> mapFromFile(const std::string &path);
 
-} // namespace arena
+}  // namespace arena

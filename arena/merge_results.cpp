@@ -22,7 +22,7 @@ GameKey keyOf(const GameResult &game) {
     return {game.index, game.teams[0].player, game.teams[1].player, game.map};
 }
 
-} // namespace
+}  // namespace
 
 int runMerge(const std::vector<std::string> &files, bool json, std::ostream &out,
              std::ostream &err) {
@@ -43,7 +43,7 @@ int runMerge(const std::vector<std::string> &files, bool json, std::ostream &out
             const std::optional<GameResult> game = parseGameLine(line, error);
             if (!game) {
                 if (error.empty())
-                    continue; // a summary line
+                    continue;  // a summary line
                 err << "arena: " << path << ":" << number << ": " << error << "\n";
                 return kExitUsage;
             }
@@ -59,4 +59,4 @@ int runMerge(const std::vector<std::string> &files, bool json, std::ostream &out
     return 0;
 }
 
-} // namespace arena
+}  // namespace arena

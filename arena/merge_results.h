@@ -13,4 +13,4 @@ namespace arena {
 int runMerge(const std::vector<std::string> &files, bool json, std::ostream &out,
              std::ostream &err);
 
-} // namespace arena
+}  // namespace arena

@@ -18,7 +18,7 @@ namespace {
 // The manager always talks to a display; a game without a window has one
 // that shows nothing.
 class HeadlessGui : public tincta::ITinctaGui {
-  public:
+public:
     void onBeginUpdate() override {}
     void beginUpdate() override {}
     void endUpdate() override {}
@@ -62,7 +62,7 @@ void capLog(const std::string &path, std::uintmax_t limit) {
         std::filesystem::resize_file(path, limit, error);
 }
 
-} // namespace
+}  // namespace
 
 PlayedGame playGame(const GameSetup &setup) {
     const bool keepRecords = !setup.recordDir.empty();
@@ -166,4 +166,4 @@ PlayedGame playGame(const GameSetup &setup) {
     return played;
 }
 
-} // namespace arena
+}  // namespace arena

@@ -18,7 +18,7 @@ QString quoted(const QString &word) {
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-} // namespace
+}  // namespace
 
 std::string absoluteCommand(const std::string &command, const std::string &baseDir) {
     const QStringList words = QProcess::splitCommand(QString::fromLocal8Bit(command.c_str()));
@@ -46,4 +46,4 @@ std::string absoluteCommand(const std::string &command, const std::string &baseD
     return parts.join(QLatin1Char(' ')).toLocal8Bit().toStdString();
 }
 
-} // namespace arena
+}  // namespace arena

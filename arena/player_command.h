@@ -12,4 +12,4 @@ namespace arena {
 // looked up on the PATH. A text that needs no change is returned unchanged.
 std::string absoluteCommand(const std::string &command, const std::string &baseDir);
 
-} // namespace arena
+}  // namespace arena

@@ -9,7 +9,7 @@ namespace {
 
 constexpr int kWidth = 30;
 
-} // namespace
+}  // namespace
 
 ProgressBar::ProgressBar(std::ostream &out, int total, bool enabled)
     : out(out), total(total), enabled(enabled) {}
@@ -30,4 +30,4 @@ void ProgressBar::finish() {
     drawn = false;
 }
 
-} // namespace arena
+}  // namespace arena

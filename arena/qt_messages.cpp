@@ -15,10 +15,10 @@ void filter(QtMsgType type, const QMessageLogContext &context, const QString &me
     previous(type, context, message);
 }
 
-} // namespace
+}  // namespace
 
 void dropProcessWarnings() {
     previous = qInstallMessageHandler(filter);
 }
 
-} // namespace arena
+}  // namespace arena

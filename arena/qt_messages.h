@@ -8,4 +8,4 @@ namespace arena {
 // passes every other message of Qt on as before.
 void dropProcessWarnings();
 
-} // namespace arena
+}  // namespace arena

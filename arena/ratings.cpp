@@ -6,7 +6,7 @@ namespace arena {
 
 namespace {
 
-constexpr double kEloPerNat = 400.0 / 2.302585092994046; // 400 / ln 10
+constexpr double kEloPerNat = 400.0 / 2.302585092994046;  // 400 / ln 10
 constexpr double kZ95 = 1.959963984540054;
 constexpr int kMaxIterations = 100000;
 constexpr double kTolerance = 1e-12;
@@ -45,7 +45,7 @@ Matrix inverse(Matrix a) {
     return inv;
 }
 
-} // namespace
+}  // namespace
 
 PairResults::PairResults(int players)
     : players(players), points(players, std::vector<double>(players, 0.0)),
@@ -103,13 +103,27 @@ std::vector<Rating> fitRatings(const PairResults &results) {
     }
     const Matrix covariance = inverse(information);
 
+    // The virtual games pin the scale only loosely, so ratings are shown
+    // relative to the players' mean, with the variance of that difference:
+    // e' C e for e = (unit vector of i) - (1/n, ..., 1/n).
+    double mean = 0.0;
+    for (int i = 0; i < n; ++i)
+        mean += std::log(strength[i]) / n;
+    std::vector<double> rowMean(n, 0.0);
+    double totalMean = 0.0;
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j)
+            rowMean[i] += covariance[i][j] / n;
+        totalMean += rowMean[i] / n;
+    }
     std::vector<Rating> ratings(n);
     for (int i = 0; i < n; ++i) {
-        const double elo = kEloPerNat * std::log(strength[i]);
-        const double half = kZ95 * kEloPerNat * std::sqrt(covariance[i][i]);
+        const double variance = std::fmax(0.0, covariance[i][i] - 2.0 * rowMean[i] + totalMean);
+        const double elo = kEloPerNat * (std::log(strength[i]) - mean);
+        const double half = kZ95 * kEloPerNat * std::sqrt(variance);
         ratings[i] = {elo, elo - half, elo + half};
     }
     return ratings;
 }
 
-} // namespace arena
+}  // namespace arena

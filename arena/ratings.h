@@ -24,10 +24,10 @@ struct PairResults {
 };
 
 // Bradley-Terry strengths fitted by minorise-maximise iterations. Every
-// player also draws one virtual game against a reference player of rating
-// 0, which keeps the fit finite when a player wins or loses every game and
-// makes the ratings of players who never met comparable. The interval is
-// 1.96 standard errors from the inverse of the Fisher information.
+// player also draws one virtual game against a reference player, which
+// keeps the fit finite when a player wins or loses every game. Ratings are
+// relative to the players' mean; the interval is 1.96 standard errors from
+// the inverse of the Fisher information.
 std::vector<Rating> fitRatings(const PairResults &results);
 
-} // namespace arena
+}  // namespace arena

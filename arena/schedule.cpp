@@ -30,4 +30,4 @@ std::vector<ScheduledGame> shardOf(const std::vector<ScheduledGame> &schedule, i
     return slice;
 }
 
-} // namespace arena
+}  // namespace arena

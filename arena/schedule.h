@@ -6,9 +6,9 @@ namespace arena {
 
 // One game of a tournament: which map, and which player sits in each seat.
 struct ScheduledGame {
-    int index = 0;         // position in the whole schedule, the same in every shard
-    int map = 0;           // index into the maps of the run
-    int seats[2] = {0, 0}; // player index of team 0 and of team 1
+    int index = 0;          // position in the whole schedule, the same in every shard
+    int map = 0;            // index into the maps of the run
+    int seats[2] = {0, 0};  // player index of team 0 and of team 1
 };
 
 // Every pair of `players` plays `mapsPerPair` maps, each map twice so that
@@ -21,4 +21,4 @@ std::vector<ScheduledGame> buildSchedule(int players, int mapsPerPair);
 std::vector<ScheduledGame> shardOf(const std::vector<ScheduledGame> &schedule, int index,
                                    int count);
 
-} // namespace arena
+}  // namespace arena

@@ -16,7 +16,7 @@ double median(std::vector<double> values) {
     return (values[middle - 1] + values[middle]) / 2.0;
 }
 
-} // namespace
+}  // namespace
 
 void Standings::add(const GameResult &game) {
     ++gameCount;
@@ -96,4 +96,4 @@ std::vector<PlayerStanding> Standings::table() const {
     return rows;
 }
 
-} // namespace arena
+}  // namespace arena

@@ -18,9 +18,9 @@ struct PlayerStanding {
     int draws = 0;
     int losses = 0;
     double meanScore = 0.0;
-    double meanMargin = 0.0; // own score minus the opponent's, per game
+    double meanMargin = 0.0;  // own score minus the opponent's, per game
     int timeouts = 0;
-    int failures = 0; // verdicts for which isFailure holds
+    int failures = 0;  // verdicts for which isFailure holds
     int moves = 0;
     double medianMoveMs = 0.0;
     double worstMoveMs = 0.0;
@@ -31,7 +31,7 @@ struct PlayerStanding {
 // kept, so the table does not depend on the order in which games arrive:
 // a parallel run, or several shards merged, give the same table.
 class Standings {
-  public:
+public:
     void add(const GameResult &game);
 
     int games() const { return gameCount; }
@@ -40,7 +40,7 @@ class Standings {
     // order on the command line.
     std::vector<PlayerStanding> table() const;
 
-  private:
+private:
     struct Tally {
         int playerIndex = 0;
         int games = 0;
@@ -59,4 +59,4 @@ class Standings {
     int gameCount = 0;
 };
 
-} // namespace arena
+}  // namespace arena

@@ -26,11 +26,12 @@ std::string signedRating(double elo) {
     return format("%+.0f", rounded == 0.0 ? 0.0 : rounded);
 }
 
-double rounded(double value, double unit) {
-    return std::round(value / unit) * unit;
+// Dividing by a power of ten keeps the shortest decimal form in the JSON.
+double rounded(double value, double scale) {
+    return std::round(value * scale) / scale;
 }
 
-} // namespace
+}  // namespace
 
 std::string standingsTable(const Standings &standings) {
     const std::vector<PlayerStanding> rows = standings.table();
@@ -88,11 +89,11 @@ std::string summaryLine(const Standings &standings, int planned, bool interrupte
         player["timeouts"] = row.timeouts;
         player["failures"] = row.failures;
         player["moves"] = row.moves;
-        player["median_move_ms"] = rounded(row.medianMoveMs, 0.001);
-        player["worst_move_ms"] = rounded(row.worstMoveMs, 0.001);
-        player["rating"] = rounded(row.rating.elo, 0.1);
-        player["rating_low"] = rounded(row.rating.low, 0.1);
-        player["rating_high"] = rounded(row.rating.high, 0.1);
+        player["median_move_ms"] = rounded(row.medianMoveMs, 1000.0);
+        player["worst_move_ms"] = rounded(row.worstMoveMs, 1000.0);
+        player["rating"] = rounded(row.rating.elo, 10.0);
+        player["rating_low"] = rounded(row.rating.low, 10.0);
+        player["rating_high"] = rounded(row.rating.high, 10.0);
         players.append(player);
     }
     QJsonObject summary;
@@ -104,4 +105,4 @@ std::string summaryLine(const Standings &standings, int planned, bool interrupte
     return QJsonDocument(summary).toJson(QJsonDocument::Compact).toStdString();
 }
 
-} // namespace arena
+}  // namespace arena

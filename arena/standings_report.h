@@ -13,4 +13,4 @@ std::string standingsTable(const Standings &standings);
 // `planned` is the number of games the run set out to play.
 std::string summaryLine(const Standings &standings, int planned, bool interrupted);
 
-} // namespace arena
+}  // namespace arena

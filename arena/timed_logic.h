@@ -9,16 +9,17 @@ namespace arena {
 // player it holds, so this object's flag is the one that counts; the flag
 // of the player inside is never looked at.
 class TimedLogic : public tincta::ITinctaLogic {
-  public:
+public:
     explicit TimedLogic(tincta::ITinctaLogic &player) : player(player) {}
 
     int chooseColour(const tincta::Field &field) override;
 
+    // The wall time of the latest move in ms, to the microsecond.
     double lastMoveMs() const { return lastMs; }
 
-  private:
+private:
     tincta::ITinctaLogic &player;
     double lastMs = 0.0;
 };
 
-} // namespace arena
+}  // namespace arena

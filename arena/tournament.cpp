@@ -58,7 +58,7 @@ std::string gameDirName(int index) {
 
 // A directory of its own for the programs of each game, removed at the end.
 class ScratchRoot {
-  public:
+public:
     ScratchRoot() {
         std::error_code error;
         std::string pattern = (fs::temp_directory_path(error) / "arena-XXXXXX").string();
@@ -72,11 +72,11 @@ class ScratchRoot {
     }
     const std::string &path() const { return root; }
 
-  private:
+private:
     std::string root;
 };
 
-} // namespace
+}  // namespace
 
 int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &err,
                   bool showProgress) {
@@ -209,4 +209,4 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
     return recordsFailed ? kExitFailed : 0;
 }
 
-} // namespace arena
+}  // namespace arena

@@ -12,4 +12,4 @@ struct ArenaOptions;
 int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &err,
                   bool showProgress);
 
-} // namespace arena
+}  // namespace arena
