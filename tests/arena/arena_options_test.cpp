@@ -1,0 +1,143 @@
+#include "arena_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace arena {
+namespace {
+
+TEST(ArenaOptions, DefaultsAreTheReferees) {
+    const ParsedOptions parsed = parseArenaOptions({"stupid", "./bot"});
+    ASSERT_EQ(parsed.error, "");
+    const ArenaOptions &options = parsed.options;
+    EXPECT_EQ(options.players, (std::vector<std::string>{"stupid", "./bot"}));
+    EXPECT_EQ(options.startLimitMs, 30000);
+    EXPECT_EQ(options.moveLimitMs, 3000);
+    EXPECT_EQ(options.seed, 1u);
+    EXPECT_EQ(options.games, 2);
+    EXPECT_FALSE(options.gamesGiven);
+    EXPECT_EQ(options.jobs, 0);
+    EXPECT_EQ(options.shardIndex, 1);
+    EXPECT_EQ(options.shardCount, 1);
+    EXPECT_FALSE(options.json);
+    EXPECT_FALSE(options.merge);
+}
+
+TEST(ArenaOptions, ReadsEveryOptionInBothSpellings) {
+    for (const bool joined : {false, true}) {
+        const auto option = [joined](const std::string &name, const std::string &value) {
+            return joined ? std::vector<std::string>{name + "=" + value}
+                          : std::vector<std::string>{name, value};
+        };
+        std::vector<std::string> args = {"a"};
+        for (const auto &pair :
+             std::vector<std::pair<std::string, std::string>>{{"--games", "7"},
+                                                              {"--seed", "4294967295"},
+                                                              {"--map", "m1"},
+                                                              {"--map", "m2"},
+                                                              {"--jobs", "3"},
+                                                              {"--shard", "2/5"},
+                                                              {"--start-limit", "500"},
+                                                              {"--move-limit", "250"},
+                                                              {"--out", "records"},
+                                                              {"--stderr-limit", "0"}}) {
+            const auto words = option(pair.first, pair.second);
+            args.insert(args.end(), words.begin(), words.end());
+        }
+        args.push_back("--json");
+        args.push_back("python3 bot.py");
+        SCOPED_TRACE(joined ? "--name=value" : "--name value");
+        const ParsedOptions parsed = parseArenaOptions(args);
+        ASSERT_EQ(parsed.error, "");
+        const ArenaOptions &options = parsed.options;
+        EXPECT_EQ(options.players, (std::vector<std::string>{"a", "python3 bot.py"}));
+        EXPECT_EQ(options.games, 7);
+        EXPECT_TRUE(options.gamesGiven);
+        EXPECT_EQ(options.seed, 4294967295u);
+        EXPECT_EQ(options.maps, (std::vector<std::string>{"m1", "m2"}));
+        EXPECT_EQ(options.jobs, 3);
+        EXPECT_EQ(options.shardIndex, 2);
+        EXPECT_EQ(options.shardCount, 5);
+        EXPECT_EQ(options.startLimitMs, 500);
+        EXPECT_EQ(options.moveLimitMs, 250);
+        EXPECT_EQ(options.outDir, "records");
+        EXPECT_EQ(options.stderrLimit, 0u);
+        EXPECT_TRUE(options.json);
+    }
+}
+
+TEST(ArenaOptions, DoubleDashEndsTheOptions) {
+    const ParsedOptions parsed = parseArenaOptions({"--games", "4", "--", "--json", "-x"});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_FALSE(parsed.options.json);
+    EXPECT_EQ(parsed.options.players, (std::vector<std::string>{"--json", "-x"}));
+}
+
+TEST(ArenaOptions, MergeTakesFilesInsteadOfPlayers) {
+    const ParsedOptions parsed = parseArenaOptions({"a.jsonl", "--merge", "b.jsonl"});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_TRUE(parsed.options.merge);
+    EXPECT_EQ(parsed.options.mergeFiles, (std::vector<std::string>{"a.jsonl", "b.jsonl"}));
+    EXPECT_TRUE(parsed.options.players.empty());
+}
+
+TEST(ArenaOptions, HelpNeedsNoPlayers) {
+    for (const char *flag : {"--help", "-h"}) {
+        const ParsedOptions parsed = parseArenaOptions({flag});
+        EXPECT_EQ(parsed.error, "") << flag;
+        EXPECT_TRUE(parsed.options.help) << flag;
+    }
+}
+
+TEST(ArenaOptions, HelpNamesEveryOption) {
+    const std::string help = arenaHelp();
+    for (const char *option :
+         {"--games", "--seed", "--map", "--jobs", "--shard", "--start-limit", "--move-limit",
+          "--json", "--out", "--stderr-limit", "--merge", "--help"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    EXPECT_NE(help.find("--seed 1"), std::string::npos) << "the referee's own field";
+    EXPECT_NE(help.find("Bradley-Terry"), std::string::npos) << "the rating's method";
+}
+
+struct BadLine {
+    std::vector<std::string> args;
+    std::string error;  // a part of the message that says what was wrong
+};
+
+TEST(ArenaOptions, BadCommandLinesSayWhatWasWrong) {
+    const std::vector<BadLine> cases = {
+        {{"--frobnicate", "a", "b"}, "unknown option '--frobnicate'"},
+        {{"-x", "a", "b"}, "unknown option '-x'"},
+        {{"a", "b", "--games"}, "'--games' needs a value"},
+        {{"a", "b", "--games", "many"}, "'--games' takes a whole number"},
+        {{"a", "b", "--games", "0"}, "'--games' takes a whole number"},
+        {{"a", "b", "--games", "-2"}, "'--games' takes a whole number"},
+        {{"a", "b", "--jobs", "2x"}, "'--jobs' takes a whole number"},
+        {{"a", "b", "--seed", "4294967296"}, "'--seed' takes a whole number"},
+        {{"a", "b", "--move-limit", "0"}, "'--move-limit' takes a whole number"},
+        {{"a", "b", "--start-limit="}, "'--start-limit' takes a whole number"},
+        {{"a", "b", "--shard", "3/2"}, "'--shard' takes I/N"},
+        {{"a", "b", "--shard", "0/2"}, "'--shard' takes I/N"},
+        {{"a", "b", "--shard", "2"}, "'--shard' takes I/N"},
+        {{"a", "b", "--json=yes"}, "'--json' takes no value"},
+        {{"a", "b", "--map", ""}, "'--map' needs a file name"},
+        {{}, "at least two players are needed, 0 given"},
+        {{"stupid"}, "at least two players are needed, 1 given"},
+        {{"stupid", "human"}, "\"human\" cannot play"},
+        {{"--merge"}, "--merge needs at least one file"},
+    };
+    for (const BadLine &bad : cases) {
+        std::string line;
+        for (const std::string &arg : bad.args)
+            line += "[" + arg + "] ";
+        const ParsedOptions parsed = parseArenaOptions(bad.args);
+        EXPECT_NE(parsed.error.find(bad.error), std::string::npos)
+            << line << "gave: " << parsed.error;
+        EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << line;
+    }
+}
+
+}  // namespace
+}  // namespace arena

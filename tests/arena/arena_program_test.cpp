@@ -1,0 +1,403 @@
+#include "program_dir.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using arena_test::ProgramDir;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+QStringList qargs(const std::vector<std::string> &args) {
+    QStringList list;
+    for (const std::string &arg : args)
+        list << QString::fromStdString(arg);
+    return list;
+}
+
+Outcome run(const QString &program, const std::vector<std::string> &args,
+            const std::string &workingDir = "") {
+    QProcess process;
+    if (!workingDir.empty())
+        process.setWorkingDirectory(QString::fromStdString(workingDir));
+    process.start(program, qargs(args));
+    Outcome result;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = process.readAllStandardOutput().toStdString();
+    result.err = process.readAllStandardError().toStdString();
+    return result;
+}
+
+Outcome arena(const std::vector<std::string> &args, const std::string &workingDir = "") {
+    return run(QStringLiteral(ARENA_PROGRAM), args, workingDir);
+}
+
+std::string refereeField(const std::vector<std::string> &args) {
+    return run(QStringLiteral(REFEREE_FIELD_PROGRAM), args).out;
+}
+
+std::vector<QJsonObject> jsonLines(const std::string &text) {
+    std::vector<QJsonObject> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        QJsonParseError error;
+        const QJsonDocument document =
+            QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
+        EXPECT_TRUE(document.isObject()) << "not a JSON object: " << line;
+        lines.push_back(document.object());
+    }
+    return lines;
+}
+
+// A run's results without its wall times, which differ from run to run:
+// game lines by game index, then the summary.
+struct Results {
+    std::map<int, QJsonObject> games;
+    QJsonObject summary;
+    int summaries = 0;
+};
+
+Results resultsOf(const std::string &out) {
+    Results results;
+    for (QJsonObject line : jsonLines(out)) {
+        if (line["type"].toString() == "summary") {
+            QJsonArray players;
+            for (const QJsonValue &value : line["players"].toArray()) {
+                QJsonObject player = value.toObject();
+                player.remove("median_move_ms");
+                player.remove("worst_move_ms");
+                players.append(player);
+            }
+            line["players"] = players;
+            results.summary = line;
+            ++results.summaries;
+            continue;
+        }
+        QJsonArray teams;
+        for (const QJsonValue &value : line["teams"].toArray()) {
+            QJsonObject team = value.toObject();
+            team.remove("move_ms");
+            teams.append(team);
+        }
+        line["teams"] = teams;
+        EXPECT_TRUE(results.games.emplace(line["game"].toInt(), line).second)
+            << "game " << line["game"].toInt() << " twice";
+    }
+    return results;
+}
+
+std::string read(const std::string &path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class ArenaProgram : public ::testing::Test {
+protected:
+    // The players' names carry their paths, so the programs stay in one
+    // folder for the whole suite.
+    static void SetUpTestSuite() {
+        programs = new ProgramDir;
+        neighbour = programs->script("neighbour", arena_test::neighbourScript());
+        nine = programs->script("nine", "echo 9 > tincta.out");
+    }
+    static void TearDownTestSuite() {
+        delete whole;
+        whole = nullptr;
+        delete programs;
+    }
+
+    // The tournament with --json, played once for the tests that need it.
+    static const Outcome &wholeRun() {
+        if (!whole)
+            whole = new Outcome(arena(tournament({"--json"})));
+        return *whole;
+    }
+
+    // A round robin with a program: 3 pairs, 2 games each.
+    static std::vector<std::string> tournament(std::vector<std::string> options) {
+        for (const std::string word :
+             {"--move-limit", "2000", "--games", "2", "stupid", neighbour.c_str(), "stupid"})
+            options.push_back(word);
+        return options;
+    }
+
+    ProgramDir dir;  // this test's own files
+    static ProgramDir *programs;
+    static std::string neighbour;
+    static std::string nine;
+    static Outcome *whole;
+};
+
+ProgramDir *ArenaProgram::programs = nullptr;
+std::string ArenaProgram::neighbour;
+std::string ArenaProgram::nine;
+Outcome *ArenaProgram::whole = nullptr;
+
+TEST_F(ArenaProgram, BadUsageGetsOneLineAndStatusTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--frobnicate", "stupid", "stupid"},
+        {"stupid", "stupid", "--games"},
+        {"--jobs", "two", "stupid", "stupid"},
+        {"--move-limit", "-5", "stupid", "stupid"},
+        {"--map", dir.path("no-such.map"), "stupid", "stupid"},
+        {"--map", dir.root(), "stupid", "stupid"},
+        {"stupid"},
+        {},
+        {"--merge", dir.path("no-such.jsonl")},
+        {"--out", nine + "/records", "stupid", "stupid"},
+    };
+    for (const auto &args : cases) {
+        std::string line;
+        for (const std::string &arg : args)
+            line += "[" + arg + "] ";
+        const Outcome result = arena(args);
+        EXPECT_EQ(result.status, 2) << line;
+        EXPECT_EQ(result.out, "") << line;
+        EXPECT_EQ(result.err.rfind("arena: ", 0), 0u) << line << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << line << result.err;
+    }
+}
+
+TEST_F(ArenaProgram, HelpExitsWithStatusZero) {
+    const Outcome result = arena({"--help"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.rfind("Usage: arena", 0), 0u);
+    EXPECT_EQ(result.err, "");
+}
+
+TEST_F(ArenaProgram, MisbehavingPlayersAreVerdictsNotFailures) {
+    const Outcome result = arena({"--json", "--move-limit", "300", nine, dir.path("no-such-bot")});
+    EXPECT_EQ(result.status, 0) << result.err;
+    const Results results = resultsOf(result.out);
+    ASSERT_EQ(results.games.size(), 2u);
+    EXPECT_EQ(results.games.at(0)["teams"][0]["out_reason"].toString(), "bad-colour");
+    EXPECT_EQ(results.games.at(0)["teams"][1]["out_reason"].toString(), "not-started");
+    EXPECT_EQ(result.err, "") << "the referee's trace lines belong to the games' records";
+}
+
+TEST_F(ArenaProgram, SeedOneGivesTheFieldTheRefereeStartsWith) {
+    const std::string out = dir.path("records");
+    const Outcome result = arena({"--games", "4", "--out", out, "stupid", "stupid"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    for (int game = 0; game < 4; ++game)
+        for (const char *name : {"map.txt", "replay.json", "trace.txt"})
+            EXPECT_TRUE(fs::exists(out + "/game-00000" + std::to_string(game) + "/" + name));
+    // Map 0 is the referee's unseeded field; map 1 (games 2 and 3) seed 2's.
+    const std::string start = refereeField({});
+    ASSERT_EQ(start.size(), 41u * 46u);
+    EXPECT_EQ(read(out + "/game-000000/map.txt"), start);
+    EXPECT_EQ(read(out + "/game-000001/map.txt"), start);
+    EXPECT_EQ(read(out + "/game-000002/map.txt"), refereeField({"--seed", "2"}));
+    EXPECT_NE(read(out + "/game-000002/map.txt"), start);
+
+    const std::string other = dir.path("other");
+    ASSERT_EQ(arena({"--seed", "7", "--out", other, "stupid", "stupid"}).status, 0);
+    EXPECT_EQ(read(other + "/game-000000/map.txt"), refereeField({"--seed", "7"}));
+}
+
+TEST_F(ArenaProgram, MapFilesAreReadAsTheRefereeReadsThem) {
+    // 100 colour digits among other bytes: the rest of the field stays random.
+    std::string shortMap;
+    for (int i = 0; i < 100; ++i)
+        shortMap += std::to_string(i % 6 + 1) + (i % 7 == 0 ? ", 0 9x\n" : " ");
+    dir.write("short.map", shortMap);
+    dir.write("full.map", std::string(1845, '3'));
+    const std::string out = dir.path("records");
+    const Outcome result = arena({"--json", "--out", out, "--map", dir.path("short.map"), "--map",
+                                  dir.path("full.map"), "stupid", "stupid"});
+    ASSERT_EQ(result.status, 0) << result.err;
+
+    const Results results = resultsOf(result.out);
+    ASSERT_EQ(results.games.size(), 4u) << "two games per map file";
+    EXPECT_EQ(results.games.at(1)["map_file"].toString().toStdString(), dir.path("short.map"));
+    EXPECT_EQ(results.games.at(2)["map_file"].toString().toStdString(), dir.path("full.map"));
+    EXPECT_FALSE(results.games.at(0).contains("seed"));
+
+    EXPECT_EQ(read(out + "/game-000000/map.txt"), refereeField({"--map", dir.path("short.map")}));
+    EXPECT_EQ(read(out + "/game-000003/map.txt"), refereeField({"--map", dir.path("full.map")}));
+}
+
+TEST_F(ArenaProgram, JsonLinesCarryEveryField) {
+    const Outcome &result = wholeRun();
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<QJsonObject> lines = jsonLines(result.out);
+    ASSERT_EQ(lines.size(), 7u);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        const QJsonObject &game = lines[i];
+        EXPECT_EQ(game["type"].toString(), "game");
+        for (const char *key : {"game", "map", "seed", "turns"})
+            EXPECT_TRUE(game[key].isDouble()) << key;
+        EXPECT_EQ(game["scores"].toArray().size(), 2);
+        EXPECT_TRUE(game.contains("winner") && game.contains("winner_team"));
+        const QJsonArray teams = game["teams"].toArray();
+        ASSERT_EQ(teams.size(), 2);
+        for (const QJsonValue &team : teams) {
+            EXPECT_TRUE(team["player"].isString());
+            EXPECT_TRUE(team["out_reason"].isString());
+            for (const char *key : {"player_index", "score", "out_turn", "moves"})
+                EXPECT_TRUE(team[key].isDouble()) << key;
+            EXPECT_EQ(team["move_ms"].toArray().size(), team["moves"].toInt());
+        }
+        EXPECT_EQ(game["scores"][0].toInt(), teams[0]["score"].toInt());
+    }
+    const QJsonObject summary = lines.back();
+    EXPECT_EQ(summary["type"].toString(), "summary");
+    EXPECT_EQ(summary["games"].toInt(), 6);
+    EXPECT_EQ(summary["planned"].toInt(), 6);
+    EXPECT_FALSE(summary["interrupted"].toBool());
+    const QJsonArray players = summary["players"].toArray();
+    ASSERT_EQ(players.size(), 3);
+    for (const QJsonValue &player : players) {
+        EXPECT_TRUE(player["player"].isString());
+        for (const char *key :
+             {"rank", "player_index", "games", "wins", "draws", "losses", "mean_score",
+              "mean_margin", "timeouts", "failures", "moves", "median_move_ms", "worst_move_ms",
+              "rating", "rating_low", "rating_high"})
+            EXPECT_TRUE(player[key].isDouble()) << key;
+        EXPECT_EQ(player["games"].toInt(), 4);
+    }
+}
+
+TEST_F(ArenaProgram, TwoJobsGiveTheResultsOfOne) {
+    const Outcome one = arena(tournament({"--json", "--jobs", "1"}));
+    const Outcome two = arena(tournament({"--json", "--jobs", "2"}));
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_EQ(two.status, 0) << two.err;
+    const Results a = resultsOf(one.out);
+    const Results b = resultsOf(two.out);
+    EXPECT_EQ(a.games.size(), 6u);
+    EXPECT_EQ(a.games, b.games);
+    EXPECT_EQ(a.summary, b.summary);
+    EXPECT_EQ(b.summaries, 1);
+}
+
+TEST_F(ArenaProgram, ShardsMergedGiveTheWholeRun) {
+    ASSERT_EQ(wholeRun().status, 0) << wholeRun().err;
+    dir.write("whole.jsonl", wholeRun().out);
+    std::string shards;
+    for (const char *shard : {"1/3", "2/3", "3/3"}) {
+        const Outcome part = arena(tournament({"--json", "--shard", shard}));
+        ASSERT_EQ(part.status, 0) << part.err;
+        EXPECT_EQ(resultsOf(part.out).games.size(), 2u) << shard;
+        shards += part.out;
+    }
+    dir.write("shards.jsonl", shards);
+
+    const Outcome merged = arena({"--json", "--merge", dir.path("shards.jsonl")});
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(resultsOf(merged.out).summary, resultsOf(wholeRun().out).summary);
+
+    // Merging a run's own lines gives its summary to the last digit, and a
+    // file given twice counts once.
+    const Outcome again =
+        arena({"--merge", "--json", dir.path("whole.jsonl"), dir.path("whole.jsonl")});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(jsonLines(again.out).back(), jsonLines(wholeRun().out).back());
+
+    const Outcome table = arena({"--merge", dir.path("shards.jsonl")});
+    EXPECT_EQ(table.status, 0);
+    EXPECT_EQ(table.out.rfind("6 games\n", 0), 0u) << table.out;
+
+    dir.write("broken.jsonl", wholeRun().out.substr(0, wholeRun().out.size() / 2));
+    const Outcome broken = arena({"--merge", dir.path("broken.jsonl")});
+    EXPECT_EQ(broken.status, 2);
+    EXPECT_NE(broken.err.find("broken.jsonl:"), std::string::npos) << broken.err;
+}
+
+TEST_F(ArenaProgram, GnuParallelSpreadsShardsThatMergeIntoTheWholeRun) {
+    const QString parallel = QStandardPaths::findExecutable("parallel");
+    if (parallel.isEmpty())
+        GTEST_SKIP() << "GNU parallel is not installed";
+    ASSERT_EQ(wholeRun().status, 0) << wholeRun().err;
+
+    // The recipe of the arena's README, with this test's players.
+    std::string command = std::string("parallel --will-cite -j 3 '") + ARENA_PROGRAM +
+                          "' --json --jobs 1 --shard {}/3";
+    for (const std::string &word : tournament({}))
+        command += " '" + word + "'";
+    command += " ::: 1 2 3 > results.jsonl && '" + std::string(ARENA_PROGRAM) +
+               "' --merge --json results.jsonl";
+    const Outcome merged = run(QStringLiteral("/bin/sh"), {"-c", command}, dir.root());
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(resultsOf(read(dir.path("results.jsonl"))).games, resultsOf(wholeRun().out).games);
+    EXPECT_EQ(resultsOf(merged.out).summary, resultsOf(wholeRun().out).summary);
+}
+
+TEST_F(ArenaProgram, RelativeProgramPathsWorkFromTheCurrentDirectory) {
+    const Outcome result = arena({"--json", "./neighbour", "sh neighbour"}, programs->root());
+    ASSERT_EQ(result.status, 0) << result.err;
+    for (const auto &[index, game] : resultsOf(result.out).games)
+        for (const QJsonValue &team : game["teams"].toArray())
+            EXPECT_TRUE(team["out_reason"] == "equal-pairs" ||
+                        team["out_reason"] == "field-covered")
+                << team["player"].toString().toStdString() << " "
+                << team["out_reason"].toString().toStdString();
+}
+
+TEST_F(ArenaProgram, CtrlCEndsTheProgramsAndKeepsFinishedGames) {
+    const std::string stuck =
+        dir.script("stuck", "echo $$ >> " + dir.path("stuck.pids") + "\nexec sleep 60");
+    const std::string records = dir.path("records");
+    QProcess process;
+    process.setStandardOutputFile(QString::fromStdString(dir.path("out.jsonl")));
+    // Games 0 and 1 are the greedy players' and end at once; game 2 waits
+    // for a program that never answers.
+    process.start(QStringLiteral(ARENA_PROGRAM),
+                  qargs({"--json", "--jobs", "1", "--move-limit", "60000", "--out", records,
+                         "stupid", "stupid", stuck}));
+    ASSERT_TRUE(process.waitForStarted());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (read(dir.path("stuck.pids")).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_FALSE(read(dir.path("stuck.pids")).empty()) << "the program never started";
+
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(20000)) << "the arena did not stop";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 130);
+    EXPECT_NE(process.readAllStandardError().toStdString().find("interrupted; 2 of 6 games played"),
+              std::string::npos);
+    EXPECT_TRUE(arena_test::processEnds(std::stoll(read(dir.path("stuck.pids")))));
+
+    const Results results = resultsOf(read(dir.path("out.jsonl")));
+    EXPECT_EQ(results.games.size(), 2u);
+    EXPECT_TRUE(results.games.count(0) && results.games.count(1));
+    EXPECT_EQ(results.summaries, 1);
+    EXPECT_TRUE(results.summary["interrupted"].toBool());
+    EXPECT_EQ(results.summary["games"].toInt(), 2);
+    EXPECT_TRUE(fs::exists(records + "/game-000001/replay.json"));
+    EXPECT_FALSE(fs::exists(records + "/game-000002")) << "an unfinished game keeps no records";
+}
+
+}  // namespace

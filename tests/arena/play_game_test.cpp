@@ -1,0 +1,282 @@
+#include "interrupt_guard.h"
+#include "play_game.h"
+#include "program_dir.h"
+
+#include "tincta_gui.h"
+#include "tincta_logic_team01.h"
+#include "tincta_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace arena {
+namespace {
+
+using arena_test::ProgramDir;
+
+class SilentGui : public tincta::ITinctaGui {
+public:
+    void onBeginUpdate() override {}
+    void beginUpdate() override {}
+    void endUpdate() override {}
+    void setField(const tincta::Field *) override {}
+    void setScore(int, int) override {}
+    void draw() override {}
+};
+
+PlayerSpec program(const std::string &path) {
+    return {path, tincta::kProgramPlayer, path};
+}
+
+const PlayerSpec kStupid = {"stupid", tincta::kBuiltInPlayer, ""};
+
+class PlayGame : public ::testing::Test {
+protected:
+    PlayGame() {
+        fs::create_directory(dir.path("work"));
+        fs::create_directory(dir.path("records"));
+    }
+
+    PlayedGame play(const PlayerSpec &team0, const PlayerSpec &team1, bool records = false,
+                    InterruptGuard *guard = nullptr) {
+        GameSetup setup;
+        setup.gameMap = &map;
+        setup.seats[0] = &team0;
+        setup.seats[1] = &team1;
+        setup.playerIndex[1] = 1;
+        setup.moveLimitMs = moveLimitMs;
+        setup.workDir = dir.path("work");
+        if (records)
+            setup.recordDir = dir.path("records");
+        setup.stderrLimit = stderrLimit;
+        setup.guard = guard;
+        return playGame(setup);
+    }
+
+    ProgramDir dir;
+    GameMap map = seededMap(5);
+    int moveLimitMs = 2000;
+    std::uintmax_t stderrLimit = 1 << 20;
+};
+
+struct DirectTurn {
+    int turn, team;
+    bool played;
+    int colour, score0, score1;
+    bool operator==(const DirectTurn &o) const {
+        return turn == o.turn && team == o.team && played == o.played && colour == o.colour &&
+               score0 == o.score0 && score1 == o.score1;
+    }
+};
+
+std::ostream &operator<<(std::ostream &out, const DirectTurn &t) {
+    return out << "turn " << t.turn << " team " << t.team << (t.played ? " played " : " passed ")
+               << t.colour << " -> " << t.score0 << ":" << t.score1;
+}
+
+// The same game as the referee plays it: its manager, its factory's players
+// and a trace of its own, with no arena in between.
+std::vector<DirectTurn> playDirectly(const tincta::Field &field, const PlayerSpec *seats[2],
+                                     const std::string &workDir, std::string &trace) {
+    std::ostringstream lines;
+    tincta::TinctaManager manager(lines, lines);
+    SilentGui gui;
+    tincta::ProgramSettings settings;
+    settings.directory = workDir;
+    settings.trace = &lines;
+    std::unique_ptr<tincta::ITinctaLogic> players[2];
+    for (int team = 0; team < 2; ++team) {
+        players[team].reset(tincta::createLogic(seats[team]->kind, seats[team]->command, settings));
+        manager.setLogic(team, players[team].get());
+    }
+    manager.setGui(&gui);
+    manager.loadField(field);
+    std::vector<DirectTurn> turns;
+    for (int turn = 0; !manager.finished; ++turn) {
+        manager.playTurn(turn);
+        const tincta::TurnReport &r = manager.lastTurn();
+        turns.push_back({r.turn, r.team, r.played, r.colour, r.scores.first, r.scores.second});
+    }
+    trace = lines.str();
+    return turns;
+}
+
+TEST_F(PlayGame, PlaysTheSameTurnsAsTheManagerPlayingDirectly) {
+    const PlayerSpec neighbour = program(dir.script("neighbour", arena_test::neighbourScript()));
+    const PlayerSpec stupid2 = {"stupid#2", tincta::kBuiltInPlayer, ""};
+    const std::vector<std::pair<const PlayerSpec *, const PlayerSpec *>> pairings = {
+        {&neighbour, &kStupid}, {&kStupid, &neighbour}, {&kStupid, &stupid2}};
+    for (const auto &[first, second] : pairings) {
+        SCOPED_TRACE(first->name + " v " + second->name);
+        const PlayedGame game = play(*first, *second, true);
+        ASSERT_FALSE(game.interrupted);
+
+        const PlayerSpec *seats[2] = {first, second};
+        std::string directTrace;
+        const std::vector<DirectTurn> direct =
+            playDirectly(map.field, seats, dir.path("work"), directTrace);
+        std::vector<DirectTurn> viaArena;
+        for (const TurnRecord &t : game.turns)
+            viaArena.push_back({t.turn, t.team, t.played, t.colour, t.scores[0], t.scores[1]});
+        EXPECT_EQ(viaArena, direct);
+        EXPECT_GT(direct.size(), 16u) << "a game long enough to show a difference";
+        EXPECT_EQ(game.result.turns, static_cast<int>(direct.size()));
+        EXPECT_EQ(game.result.teams[0].score, direct.back().score0);
+        EXPECT_EQ(game.result.teams[1].score, direct.back().score1);
+        EXPECT_EQ(game.result.teams[0].player, first->name);
+        EXPECT_EQ(game.result.teams[1].playerIndex, 1);
+
+        // The referee's trace lines of the game, byte for byte, in its records.
+        EXPECT_EQ(dir.read("records/trace.txt"), directTrace);
+    }
+}
+
+TEST_F(PlayGame, TimesEveryMoveOfBothTeams) {
+    const PlayedGame game =
+        play(kStupid, program(dir.script("neighbour", arena_test::neighbourScript())));
+    int moves[2] = {0, 0};
+    for (const TurnRecord &t : game.turns) {
+        if (!t.played)
+            continue;
+        ++moves[t.team];
+        EXPECT_GE(t.ms, 0.0);
+    }
+    for (int team = 0; team < 2; ++team)
+        EXPECT_EQ(game.result.teams[team].moveMs.size(), static_cast<std::size_t>(moves[team]));
+    // A program's move takes at least a process start; the greedy one none.
+    const std::vector<double> &programMs = game.result.teams[1].moveMs;
+    EXPECT_GT(*std::min_element(programMs.begin(), programMs.end()), 0.1);
+}
+
+struct Misbehaviour {
+    const char *name;
+    const char *body;  // null: a command that names no program
+    Verdict verdict;
+    enum { NoValue, Given, OwnCorner, OpponentCorner } value;
+    int given = 0;
+};
+
+TEST_F(PlayGame, EveryWayOfGoingOutHasItsVerdict) {
+    moveLimitMs = 300;
+    const std::vector<Misbehaviour> cases = {
+        {"own-corner", "head -c1 tincta.in > tincta.out", Verdict::CornerColour,
+         Misbehaviour::OwnCorner},
+        {"opponent-corner", "tail -n1 tincta.in | cut -c45 > tincta.out", Verdict::CornerColour,
+         Misbehaviour::OpponentCorner},
+        {"zero", "echo 0 > tincta.out", Verdict::BadColour, Misbehaviour::Given, 0},
+        {"nine", "echo 9 > tincta.out", Verdict::BadColour, Misbehaviour::Given, 9},
+        {"minus-one", "echo -1 > tincta.out", Verdict::BadColour, Misbehaviour::Given, -1},
+        {"nothing", "exit 0", Verdict::NoAnswer, Misbehaviour::NoValue},
+        {"word", "echo blue > tincta.out", Verdict::NoAnswer, Misbehaviour::NoValue},
+        {"sleeper", "sleep 10; echo 2 > tincta.out", Verdict::TimedOut, Misbehaviour::NoValue},
+        {"missing", nullptr, Verdict::NotStarted, Misbehaviour::NoValue},
+    };
+    const tincta::Field &f = map.field;
+    for (const Misbehaviour &bad : cases) {
+        const PlayerSpec player =
+            program(bad.body ? dir.script(bad.name, bad.body) : dir.path("no-such-program"));
+        for (int seat = 0; seat < 2; ++seat) {
+            SCOPED_TRACE(std::string(bad.name) + " in seat " + std::to_string(seat));
+            const PlayedGame game = seat == 0 ? play(player, kStupid) : play(kStupid, player);
+            const TeamResult &out = game.result.teams[seat];
+            EXPECT_EQ(out.verdict, bad.verdict) << verdictName(out.verdict);
+            EXPECT_EQ(out.outTurn, seat) << "out in its first turn";
+            // Team 1 sees the field turned, so its own corner is (40, 44);
+            // team 0 has moved before it, taking the colour it named.
+            ASSERT_GT(game.turns.size(), static_cast<std::size_t>(seat));
+            const int own = seat == 0 ? f[0][0] : f[40][44];
+            const int opponent = seat == 0 ? f[40][44] : game.turns[0].colour;
+            switch (bad.value) {
+            case Misbehaviour::NoValue:
+                EXPECT_FALSE(out.value);
+                break;
+            case Misbehaviour::Given:
+                EXPECT_EQ(out.value, bad.given);
+                break;
+            case Misbehaviour::OwnCorner:
+                EXPECT_EQ(out.value, own);
+                break;
+            case Misbehaviour::OpponentCorner:
+                EXPECT_EQ(out.value, opponent);
+                break;
+            }
+            EXPECT_EQ(game.turns[seat].out[seat], bad.verdict);
+
+            // The greedy player plays on alone until the game ends by its rules.
+            const TeamResult &other = game.result.teams[1 - seat];
+            EXPECT_TRUE(other.verdict == Verdict::EqualPairs ||
+                        other.verdict == Verdict::FieldCovered)
+                << verdictName(other.verdict);
+            EXPECT_GT(other.outTurn, seat);
+            EXPECT_EQ(game.result.winner(), 1 - seat);
+        }
+    }
+}
+
+TEST_F(PlayGame, ProgramsLeaveNoProcessBehind) {
+    // Each turn starts a child that would outlive the program by far.
+    const std::string spawner =
+        dir.script("spawner", "sleep 60 &\necho $! >> " + dir.path("children") + "\n" +
+                                  arena_test::neighbourScript());
+    const PlayedGame game = play(program(spawner), kStupid);
+    std::ifstream children(dir.path("children"));
+    int count = 0;
+    for (long long child; children >> child; ++count)
+        EXPECT_TRUE(arena_test::processEnds(child)) << "child " << child << " still runs";
+    EXPECT_EQ(count, static_cast<int>(game.result.teams[0].moveMs.size()));
+    EXPECT_GT(count, 3);
+}
+
+TEST_F(PlayGame, KeepsEachProgramsStandardErrorUpToTheLimit) {
+    stderrLimit = 1000;
+    // 600 bytes a turn: the limit is passed in the second turn.
+    const std::string noisy = dir.script("noisy", "head -c 600 /dev/zero | tr '\\0' x >&2\n" +
+                                                      arena_test::neighbourScript());
+    const std::string quiet =
+        dir.script("quiet", "echo hello >&2\n" + arena_test::neighbourScript());
+    const PlayedGame game = play(program(noisy), program(quiet), true);
+    EXPECT_GT(game.result.teams[0].moveMs.size(), 2u);
+    EXPECT_EQ(dir.read("records/team0.stderr"), std::string(1000, 'x'));
+    const std::string quietLog = dir.read("records/team1.stderr");
+    EXPECT_EQ(quietLog.size(), 6 * game.result.teams[1].moveMs.size());
+    EXPECT_EQ(quietLog.substr(0, 12), "hello\nhello\n");
+}
+
+TEST_F(PlayGame, AnInterruptEndsTheRunningProgramAtOnce) {
+    moveLimitMs = 60000;
+    const std::string stuck =
+        dir.script("stuck", "echo $$ > " + dir.path("pid") + "\nexec sleep 60");
+    InterruptGuard guard(1);
+    std::thread interrupter([&] {
+        // Once the program runs, as Ctrl-C would.
+        while (dir.read("pid").empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        guard.interrupt(SIGINT);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const PlayedGame game = play(program(stuck), kStupid, false, &guard);
+    const auto took = std::chrono::steady_clock::now() - start;
+    interrupter.join();
+    EXPECT_TRUE(game.interrupted);
+    EXPECT_TRUE(guard.interrupted());
+    EXPECT_EQ(guard.signal(), SIGINT);
+    EXPECT_LT(took, std::chrono::seconds(20)) << "the program was not ended";
+    EXPECT_TRUE(arena_test::processEnds(std::stoll(dir.read("pid"))));
+
+    // Once the run is interrupted, no game plays another turn.
+    const PlayedGame next = play(kStupid, program(stuck), false, &guard);
+    EXPECT_TRUE(next.interrupted);
+    EXPECT_TRUE(next.turns.empty());
+}
+
+}  // namespace
+}  // namespace arena

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+namespace arena_test {
+
+// A fresh temporary folder for little player programs and the files they
+// leave; removed with everything in it at the end.
+class ProgramDir {
+public:
+    ProgramDir();
+    ~ProgramDir();
+    ProgramDir(const ProgramDir &) = delete;
+    ProgramDir &operator=(const ProgramDir &) = delete;
+
+    // The absolute path of `name` inside the folder.
+    std::string path(const std::string &name) const;
+    // Writes an executable "#!/bin/sh" script and returns its absolute path.
+    std::string script(const std::string &name, const std::string &body) const;
+    void write(const std::string &name, const std::string &bytes) const;
+    std::string read(const std::string &name) const;
+
+    const std::string &root() const { return folder; }
+
+private:
+    std::string folder;
+};
+
+// A player program that reads its corners from the field file and answers
+// the colour to its right, or else the one below it, or else the lowest
+// allowed colour: legal, deterministic, and unlike the greedy player.
+std::string neighbourScript();
+
+// True once the process is gone or has ended and waits to be reaped; waits
+// up to two seconds for that.
+bool processEnds(long long processId);
+
+}  // namespace arena_test

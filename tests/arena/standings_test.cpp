@@ -1,0 +1,133 @@
+#include "standings.h"
+#include "standings_report.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace arena {
+namespace {
+
+struct Side {
+    std::string player;
+    int index;
+    int score;
+    Verdict verdict;
+    std::vector<double> ms;
+};
+
+GameResult game(int index, const Side &team0, const Side &team1) {
+    GameResult result;
+    result.index = index;
+    result.seed = 1;
+    const Side *sides[2] = {&team0, &team1};
+    for (int team = 0; team < 2; ++team) {
+        result.teams[team].player = sides[team]->player;
+        result.teams[team].playerIndex = sides[team]->index;
+        result.teams[team].score = sides[team]->score;
+        result.teams[team].verdict = sides[team]->verdict;
+        result.teams[team].moveMs = sides[team]->ms;
+    }
+    return result;
+}
+
+// Three players, every way a game can end for a team.
+std::vector<GameResult> games() {
+    return {
+        game(0, {"a", 0, 900, Verdict::FieldCovered, {1, 5}},
+             {"b", 1, 945, Verdict::FieldCovered, {2}}),
+        game(1, {"b", 1, 100, Verdict::TimedOut, {3000}},
+             {"a", 0, 1700, Verdict::EqualPairs, {3, 4}}),
+        game(2, {"a", 0, 600, Verdict::EqualPairs, {2}}, {"c", 2, 600, Verdict::EqualPairs, {}}),
+        game(3, {"c", 2, 1, Verdict::CornerColour, {}}, {"b", 1, 1800, Verdict::FieldCovered, {1}}),
+        game(4, {"c", 2, 2, Verdict::NotStarted, {}}, {"b", 1, 3, Verdict::NoAnswer, {7}}),
+    };
+}
+
+const PlayerStanding &row(const std::vector<PlayerStanding> &table, const std::string &player) {
+    return *std::find_if(table.begin(), table.end(),
+                         [&](const PlayerStanding &r) { return r.player == player; });
+}
+
+TEST(Standings, CountsResultsVerdictsAndTimesPerPlayer) {
+    Standings standings;
+    for (const GameResult &g : games())
+        standings.add(g);
+    const std::vector<PlayerStanding> table = standings.table();
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(standings.games(), 5);
+
+    const PlayerStanding &a = row(table, "a");
+    EXPECT_EQ((std::vector<int>{a.games, a.wins, a.draws, a.losses}),
+              (std::vector<int>{3, 1, 1, 1}));
+    EXPECT_DOUBLE_EQ(a.meanScore, (900.0 + 1700 + 600) / 3);
+    EXPECT_DOUBLE_EQ(a.meanMargin, (-45.0 + 1600 + 0) / 3);
+    EXPECT_EQ(a.timeouts, 0);
+    EXPECT_EQ(a.failures, 0);
+    EXPECT_EQ(a.moves, 5);
+    EXPECT_DOUBLE_EQ(a.medianMoveMs, 3.0);
+    EXPECT_DOUBLE_EQ(a.worstMoveMs, 5.0);
+
+    const PlayerStanding &b = row(table, "b");
+    EXPECT_EQ((std::vector<int>{b.games, b.wins, b.draws, b.losses}),
+              (std::vector<int>{4, 3, 0, 1}));
+    EXPECT_EQ(b.timeouts, 1);
+    EXPECT_EQ(b.failures, 1);               // no answer
+    EXPECT_DOUBLE_EQ(b.medianMoveMs, 4.5);  // of 1, 2, 7, 3000
+    EXPECT_DOUBLE_EQ(b.worstMoveMs, 3000.0);
+
+    const PlayerStanding &c = row(table, "c");
+    EXPECT_EQ((std::vector<int>{c.games, c.wins, c.draws, c.losses}),
+              (std::vector<int>{3, 0, 1, 2}));
+    EXPECT_EQ(c.failures, 2);  // corner colour, not started
+    EXPECT_EQ(c.moves, 0);
+    EXPECT_DOUBLE_EQ(c.worstMoveMs, 0.0);
+
+    // Best first by points; the rating agrees here.
+    EXPECT_EQ(table[0].player, "b");
+    EXPECT_EQ(table[1].player, "a");
+    EXPECT_EQ(table[2].player, "c");
+    EXPECT_GT(table[0].rating.elo, table[2].rating.elo);
+}
+
+TEST(Standings, DoNotDependOnTheOrderOfTheGames) {
+    std::vector<GameResult> list = games();
+    Standings forward;
+    for (const GameResult &g : list)
+        forward.add(g);
+    std::reverse(list.begin(), list.end());
+    std::swap(list[1], list[3]);
+    Standings shuffled;
+    for (const GameResult &g : list)
+        shuffled.add(g);
+    EXPECT_EQ(summaryLine(forward, 5, false), summaryLine(shuffled, 5, false));
+    EXPECT_EQ(standingsTable(forward), standingsTable(shuffled));
+}
+
+TEST(Standings, EqualPointsKeepTheCommandLineOrder) {
+    Standings standings;
+    standings.add(game(0, {"late", 1, 900, Verdict::FieldCovered, {}},
+                       {"early", 0, 945, Verdict::FieldCovered, {}}));
+    standings.add(game(1, {"early", 0, 900, Verdict::FieldCovered, {}},
+                       {"late", 1, 945, Verdict::FieldCovered, {}}));
+    const std::vector<PlayerStanding> table = standings.table();
+    EXPECT_EQ(table[0].player, "early");
+    EXPECT_EQ(table[1].player, "late");
+}
+
+TEST(Standings, TheTableShowsEveryColumn) {
+    Standings standings;
+    for (const GameResult &g : games())
+        standings.add(g);
+    const std::string table = standingsTable(standings);
+    EXPECT_EQ(table.rfind("5 games\n", 0), 0u) << table;
+    for (const char *column :
+         {"player", "games", "wins", "draws", "losses", "mean score", "mean margin", "time-outs",
+          "failures", "median ms", "worst ms", "rating", "95% interval"})
+        EXPECT_NE(table.find(column), std::string::npos) << column;
+    // b: 4 games, 3 wins, 0 draws, 1 loss; a time-out and a failure.
+    EXPECT_NE(table.find("1  b  "), std::string::npos) << table;
+}
+
+}  // namespace
+}  // namespace arena
