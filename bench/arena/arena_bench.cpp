@@ -1,0 +1,72 @@
+#include "arena_options.h"
+#include "maps.h"
+#include "play_game.h"
+#include "tournament.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+namespace arena {
+namespace {
+
+constexpr int kGamesPerRun = 16;
+
+// Games per second of the greedy player against itself, as a whole run of
+// the arena plays them: maps drawn, games side by side on state.range(0)
+// threads, standings at the end.
+void BM_StupidGames(benchmark::State &state) {
+    ArenaOptions options;
+    options.players = {"stupid", "stupid"};
+    options.games = kGamesPerRun;
+    options.jobs = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        std::ostringstream out;
+        std::ostringstream err;
+        if (runTournament(options, out, err, false) != 0)
+            state.SkipWithError(err.str().c_str());
+        benchmark::DoNotOptimize(out.str());
+    }
+    state.counters["games/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kGamesPerRun, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_StupidGames)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+#ifdef LOOKAHEAD_PROGRAM
+// The wall time of one game of the sample search program against the
+// greedy player, on the referee's own field, the program in seat 0.
+void BM_LookaheadGame(benchmark::State &state) {
+    const GameMap map = seededMap(1);
+    const PlayerSpec lookahead = {"lookahead", tincta::kProgramPlayer, LOOKAHEAD_PROGRAM};
+    const PlayerSpec stupid = {"stupid", tincta::kBuiltInPlayer, ""};
+    std::string work = (std::filesystem::temp_directory_path() / "arena-bench-XXXXXX").string();
+    if (!::mkdtemp(work.data())) {
+        state.SkipWithError("no directory for the game");
+        return;
+    }
+    GameSetup setup;
+    setup.gameMap = &map;
+    setup.seats[0] = &lookahead;
+    setup.seats[1] = &stupid;
+    setup.workDir = work;
+    int turns = 0;
+    double programMs = 0.0;
+    for (auto _ : state) {
+        const PlayedGame game = playGame(setup);
+        turns = game.result.turns;
+        programMs = 0.0;
+        for (double ms : game.result.teams[0].moveMs)
+            programMs += ms;
+        programMs /= static_cast<double>(game.result.teams[0].moveMs.size());
+    }
+    std::filesystem::remove_all(work);
+    state.counters["turns"] = turns;
+    state.counters["ms/program move"] = programMs;
+}
+BENCHMARK(BM_LookaheadGame)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+#endif
+
+}  // namespace
+}  // namespace arena

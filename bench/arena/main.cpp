@@ -1,0 +1,18 @@
+#include "qt_messages.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+// Games run their player programs through QProcess, which wants an
+// application object.
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
+    QCoreApplication application(argc, argv);
+    arena::dropProcessWarnings();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
