@@ -62,60 +62,83 @@ void capLog(const std::string &path, std::uintmax_t limit) {
         std::filesystem::resize_file(path, limit, error);
 }
 
-}  // namespace
+// One player in its seat, as the manager and the records see it.
+struct Seat {
+    std::unique_ptr<tincta::ITinctaLogic> player;
+    std::unique_ptr<TimedLogic> timed;             // what the manager holds
+    tincta::TinctaLogicTeam01 *program = nullptr;  // the player, when it runs a program
+    std::string log;                               // its standard error, when kept
+};
 
-PlayedGame playGame(const GameSetup &setup) {
-    const bool keepRecords = !setup.recordDir.empty();
+class GameRun {
+public:
+    explicit GameRun(const GameSetup &setup);
+    PlayedGame play();
+
+private:
+    void seat(int team);
+    void record(const tincta::TurnReport &report);
+    bool interrupted() const { return setup.guard && setup.guard->interrupted(); }
+
+    const GameSetup &setup;
     std::ofstream traceFile;
-    if (keepRecords)
-        traceFile.open(setup.recordDir + "/trace.txt");
-    std::ostream nowhere(nullptr);
-    std::ostream &trace = keepRecords ? static_cast<std::ostream &>(traceFile) : nowhere;
-
-    tincta::TinctaManager manager(trace, trace);
+    std::ostream nowhere{nullptr};
+    std::ostream &trace;
+    tincta::TinctaManager manager;
     HeadlessGui gui;
-    std::unique_ptr<tincta::ITinctaLogic> players[2];
-    std::unique_ptr<TimedLogic> timed[2];
-    tincta::TinctaLogicTeam01 *programs[2] = {nullptr, nullptr};
-    std::string logs[2];
-
+    Seat seats[2];
     PlayedGame played;
+};
+
+// The manager's constructor writes the first trace line, so the file is
+// opened before the manager is made.
+std::ofstream openTrace(const GameSetup &setup) {
+    if (setup.recordDir.empty())
+        return std::ofstream();
+    return std::ofstream(setup.recordDir + "/trace.txt");
+}
+
+GameRun::GameRun(const GameSetup &setup)
+    : setup(setup), traceFile(openTrace(setup)),
+      trace(setup.recordDir.empty() ? nowhere : traceFile), manager(trace, trace) {
+    for (int team = 0; team < 2; ++team)
+        seat(team);
+    manager.setGui(&gui);
+    manager.loadField(setup.gameMap->field);
+
     GameResult &result = played.result;
     result.index = setup.index;
     result.map = setup.map;
     result.seed = setup.gameMap->seed;
     result.mapFile = setup.gameMap->file;
+}
 
-    for (int team = 0; team < 2; ++team) {
-        const PlayerSpec &spec = *setup.seats[team];
-        tincta::ProgramSettings settings;
-        settings.startLimitMs = setup.startLimitMs;
-        settings.moveLimitMs = setup.moveLimitMs;
-        settings.directory = setup.workDir;
-        settings.ownProcessGroup = true;
-        settings.trace = &trace;
-        if (keepRecords)
-            logs[team] = settings.errorLog =
-                setup.recordDir + "/team" + std::to_string(team) + ".stderr";
-        if (setup.guard) {
-            InterruptGuard *guard = setup.guard;
-            const int slot = setup.slot;
-            settings.onStarted = [guard, slot](long long group) {
-                guard->programStarted(slot, group);
-            };
-        }
-        players[team].reset(tincta::createLogic(spec.kind, spec.command, settings));
-        programs[team] = dynamic_cast<tincta::TinctaLogicTeam01 *>(players[team].get());
-        timed[team] = std::make_unique<TimedLogic>(*players[team]);
-        manager.setLogic(team, timed[team].get());
-
-        result.teams[team].player = spec.name;
-        result.teams[team].playerIndex = setup.playerIndex[team];
+void GameRun::seat(int team) {
+    const PlayerSpec &spec = *setup.seats[team];
+    tincta::ProgramSettings settings;
+    settings.startLimitMs = setup.startLimitMs;
+    settings.moveLimitMs = setup.moveLimitMs;
+    settings.directory = setup.workDir;
+    settings.ownProcessGroup = true;
+    settings.trace = &trace;
+    Seat &seat = seats[team];
+    if (!setup.recordDir.empty())
+        seat.log = settings.errorLog = setup.recordDir + "/team" + std::to_string(team) + ".stderr";
+    if (setup.guard) {
+        InterruptGuard *guard = setup.guard;
+        const int slot = setup.slot;
+        settings.onStarted = [guard, slot](long long group) { guard->programStarted(slot, group); };
     }
-    manager.setGui(&gui);
-    manager.loadField(setup.gameMap->field);
+    seat.player.reset(tincta::createLogic(spec.kind, spec.command, settings));
+    seat.program = dynamic_cast<tincta::TinctaLogicTeam01 *>(seat.player.get());
+    seat.timed = std::make_unique<TimedLogic>(*seat.player);
+    manager.setLogic(team, seat.timed.get());
 
-    const auto interrupted = [&] { return setup.guard && setup.guard->interrupted(); };
+    played.result.teams[team].player = spec.name;
+    played.result.teams[team].playerIndex = setup.playerIndex[team];
+}
+
+PlayedGame GameRun::play() {
     for (int turn = 0; !manager.finished; ++turn) {
         if (interrupted()) {
             played.interrupted = true;
@@ -129,41 +152,51 @@ PlayedGame playGame(const GameSetup &setup) {
             played.interrupted = true;
             break;
         }
-
-        const tincta::TurnReport &report = manager.lastTurn();
-        TurnRecord record;
-        record.turn = report.turn;
-        record.team = report.team;
-        record.played = report.played;
-        record.colour = report.colour;
-        record.scores[0] = report.scores.first;
-        record.scores[1] = report.scores.second;
-        if (report.played) {
-            record.ms = timed[report.team]->lastMoveMs();
-            result.teams[report.team].moveMs.push_back(record.ms);
-            if (programs[report.team] && keepRecords)
-                capLog(logs[report.team], setup.stderrLimit);
-        }
-        for (int team = 0; team < 2; ++team) {
-            if (report.out[team] == tincta::OutReason::None)
-                continue;
-            const tincta::ProgramOutcome outcome = team == report.team && programs[team]
-                                                       ? programs[team]->lastOutcome()
-                                                       : tincta::ProgramOutcome::None;
-            const Verdict verdict = verdictOf(report.out[team], outcome);
-            record.out[team] = verdict;
-            TeamResult &out = result.teams[team];
-            out.verdict = verdict;
-            out.outTurn = report.turn;
-            if (verdict == Verdict::BadColour || verdict == Verdict::CornerColour)
-                out.value = report.colour;
-        }
-        result.turns = turn + 1;
-        result.teams[0].score = report.scores.first;
-        result.teams[1].score = report.scores.second;
-        played.turns.push_back(record);
+        record(manager.lastTurn());
     }
-    return played;
+    return std::move(played);
+}
+
+void GameRun::record(const tincta::TurnReport &report) {
+    GameResult &result = played.result;
+    TurnRecord turn;
+    turn.turn = report.turn;
+    turn.team = report.team;
+    turn.played = report.played;
+    turn.colour = report.colour;
+    turn.scores[0] = report.scores.first;
+    turn.scores[1] = report.scores.second;
+    const Seat &mover = seats[report.team];
+    if (report.played) {
+        turn.ms = mover.timed->lastMoveMs();
+        result.teams[report.team].moveMs.push_back(turn.ms);
+        if (mover.program && !mover.log.empty())
+            capLog(mover.log, setup.stderrLimit);
+    }
+    for (int team = 0; team < 2; ++team) {
+        if (report.out[team] == tincta::OutReason::None)
+            continue;
+        const tincta::ProgramOutcome outcome = team == report.team && mover.program
+                                                   ? mover.program->lastOutcome()
+                                                   : tincta::ProgramOutcome::None;
+        const Verdict verdict = verdictOf(report.out[team], outcome);
+        turn.out[team] = verdict;
+        TeamResult &out = result.teams[team];
+        out.verdict = verdict;
+        out.outTurn = report.turn;
+        if (verdict == Verdict::BadColour || verdict == Verdict::CornerColour)
+            out.value = report.colour;
+    }
+    result.turns = report.turn + 1;
+    result.teams[0].score = report.scores.first;
+    result.teams[1].score = report.scores.second;
+    played.turns.push_back(turn);
+}
+
+}  // namespace
+
+PlayedGame playGame(const GameSetup &setup) {
+    return GameRun(setup).play();
 }
 
 }  // namespace arena
