@@ -261,10 +261,12 @@ with a 95% interval of 1.96 standard errors from the inverse Fisher
 information.
 
 Ctrl-C ends the running programs and stops; the games that had ended keep
-their records and JSON lines. Exit status: 0 when every game was played,
-130 after Ctrl-C, 2 for bad usage (including a map file that does not open,
-an --out directory that cannot be made, or a --merge file that does not open
-or holds a line that is not the arena's), 1 when the run could not go on.
+their records and JSON lines. SIGTERM, SIGHUP and a reader of the output
+that went away (SIGPIPE) do the same. Exit status: 0 when every game was
+played, 130 after Ctrl-C (128 + the signal after the others), 2 for bad
+usage (including a map file that does not open, an --out directory that
+cannot be made, or a --merge file that does not open or holds a line that is
+not the arena's), 1 when the run could not go on.
 )";
 }
 

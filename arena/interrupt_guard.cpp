@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cassert>
 #include <csignal>
+#include <iterator>
 
 #include <signal.h>
 #include <sys/types.h>
@@ -17,8 +18,9 @@ static_assert(std::atomic<long long>::is_always_lock_free);
 std::atomic<int> stopSignal{0};
 std::atomic<long long> *groups = nullptr;
 std::atomic<int> groupCount{0};
-struct sigaction previousInt;
-struct sigaction previousTerm;
+// The signals that stop a run, and what they did before the guard.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+struct sigaction previous[std::size(kStopSignals)];
 
 void endGroups() {
     const int count = groupCount.load();
@@ -45,18 +47,21 @@ InterruptGuard::InterruptGuard(int slots) {
         groups[slot] = 0;
     groupCount = slots;
 
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    // The first signal stops the run; a second one ends the arena at once.
-    action.sa_flags = SA_RESETHAND | SA_RESTART;
-    ::sigaction(SIGINT, &action, &previousInt);
-    ::sigaction(SIGTERM, &action, &previousTerm);
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+        struct sigaction action = {};
+        action.sa_handler = onSignal;
+        sigemptyset(&action.sa_mask);
+        // The first signal stops the run; a second one ends the arena at
+        // once. A reader that went away (SIGPIPE) only stops the run: what
+        // is still written to it fails quietly while the run cleans up.
+        action.sa_flags = SA_RESTART | (kStopSignals[i] == SIGPIPE ? 0 : SA_RESETHAND);
+        ::sigaction(kStopSignals[i], &action, &previous[i]);
+    }
 }
 
 InterruptGuard::~InterruptGuard() {
-    ::sigaction(SIGINT, &previousInt, nullptr);
-    ::sigaction(SIGTERM, &previousTerm, nullptr);
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+        ::sigaction(kStopSignals[i], &previous[i], nullptr);
     groupCount = 0;
     delete[] groups;
     groups = nullptr;

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <memory>
-
 namespace arena {
 
-// Stops a run cleanly on Ctrl-C (SIGINT) or SIGTERM. Player programs run in
+// Stops a run cleanly on Ctrl-C (SIGINT), SIGTERM, SIGHUP, or SIGPIPE when
+// the reader of the results has gone away. Player programs run in
 // process groups of their own, so the terminal's interrupt never reaches
 // them: the guard knows the group that each game slot is running now and
 // ends those groups itself, at once, from the signal handler. A second

@@ -400,4 +400,26 @@ TEST_F(ArenaProgram, CtrlCEndsTheProgramsAndKeepsFinishedGames) {
     EXPECT_FALSE(fs::exists(records + "/game-000002")) << "an unfinished game keeps no records";
 }
 
+TEST_F(ArenaProgram, AReaderThatGoesAwayStopsTheRunLikeCtrlC) {
+    const std::string stuck =
+        dir.script("stuck", "echo $$ >> " + dir.path("stuck.pids") + "\nexec sleep 60");
+    // Games 0 to 3 wait for the stuck program on four threads, games 4 to 7
+    // of the greedy players end at once on the fifth. The reader takes one
+    // line and goes away once a stuck program runs, so that a later line
+    // breaks the pipe while programs are running.
+    const std::string command =
+        std::string("set -o pipefail; '") + ARENA_PROGRAM +
+        "' --json --jobs 5 --games 4 --move-limit 60000 stupid '" + stuck +
+        "' stupid | { IFS= read -r first; printf '%s\\n' \"$first\" > first.jsonl; "
+        "until [ -s stuck.pids ]; do sleep 0.02; done; }";
+    const Outcome result = run(QStringLiteral("/bin/bash"), {"-c", command}, dir.root());
+    EXPECT_EQ(result.status, 128 + SIGPIPE) << result.err;
+    EXPECT_EQ(resultsOf(read(dir.path("first.jsonl"))).games.size(), 1u);
+    std::istringstream pids(read(dir.path("stuck.pids")));
+    int count = 0;
+    for (long long pid; pids >> pid; ++count)
+        EXPECT_TRUE(arena_test::processEnds(pid)) << "program " << pid << " still runs";
+    EXPECT_GT(count, 0);
+}
+
 }  // namespace
