@@ -1,5 +1,4 @@
 #include "arena_main.h"
-#include "qt_messages.h"
 
 #include <QCoreApplication>
 
@@ -12,6 +11,5 @@ int main(int argc, char *argv[]) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     // The program players start their programs through Qt.
     QCoreApplication application(argc, argv);
-    arena::dropProcessWarnings();
     return arena::arenaMain(args, std::cout, std::cerr, ::isatty(STDERR_FILENO));
 }

@@ -1,4 +1,3 @@
-#include "qt_messages.h"
 
 #include <QCoreApplication>
 
@@ -11,7 +10,6 @@ int main(int argc, char **argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;
     QCoreApplication application(argc, argv);
-    arena::dropProcessWarnings();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

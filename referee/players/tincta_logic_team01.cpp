@@ -12,6 +12,14 @@
 
 namespace tincta {
 
+namespace {
+
+// A killed program ends at once; this only bounds the wait for the system
+// to report it.
+constexpr int kReapLimitMs = 5000;
+
+}  // namespace
+
 TinctaLogicTeam01::TinctaLogicTeam01(std::string programPath, ProgramSettings settings)
     : programPath(std::move(programPath)), settings(std::move(settings)) {}
 
@@ -86,7 +94,12 @@ ProgramOutcome TinctaLogicTeam01::runProgram() const {
     const bool finished = process.waitForFinished(settings.moveLimitMs);
     if (settings.ownProcessGroup)
         ::kill(-group, SIGKILL);
-    process.kill();
+    if (!finished) {
+        // Reaped here, so that no ended program lingers as a zombie and Qt
+        // has no running process to warn about when the object goes.
+        process.kill();
+        process.waitForFinished(kReapLimitMs);
+    }
     return finished ? ProgramOutcome::Answered : ProgramOutcome::TimedOut;
 }
 

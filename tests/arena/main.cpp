@@ -1,5 +1,3 @@
-#include "qt_messages.h"
-
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
@@ -9,6 +7,5 @@
 int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication application(argc, argv);
-    arena::dropProcessWarnings();
     return RUN_ALL_TESTS();
 }

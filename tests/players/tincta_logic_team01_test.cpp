@@ -203,11 +203,14 @@ TEST_F(ProgramPlayerTest, KillsAProgramThatRunsPastTheMoveLimit) {
     TinctaLogicTeam01 player(
         writeProgram("slow.sh", "echo $$ > pid; echo 4 > tincta.out; exec sleep 20"), settings);
 
+    QtMessages qt;
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(player.chooseColour(field), -1);
     EXPECT_LT(clock.elapsed(), 10000) << "the program must be killed, not waited for";
     EXPECT_EQ(trace.str(), "TL\n");
+    // The killed program is reaped within the turn: Qt has nothing to warn of.
+    EXPECT_EQ(qt.taken(), std::vector<std::string>());
     EXPECT_EQ(player.lastOutcome(), ProgramOutcome::TimedOut);
     const long long pid = std::stoll(readFile("pid"));
     EXPECT_EQ(reported, pid);
