@@ -29,7 +29,9 @@ constexpr int kDepthSlots = 9;  // per-ply tables use slots 1..6
 
 // The board is stored row by row: cell (row, column) is board[at(row, column)],
 // so a fill reaches a neighbour by adding one fixed offset to the index.
-constexpr int at(int row, int column) { return row * kBoardColumns + column; }
+constexpr int at(int row, int column) {
+    return row * kBoardColumns + column;
+}
 
 // Player 1 is this program, at the top-left cell; player 2 the opponent, at
 // the bottom-right one.
@@ -48,7 +50,7 @@ extern int bestMove;
 
 // Fills board rows 1..41, columns 1..45 from "tincta.in"; `in` may be null
 // for a file that did not open.
-void readField(std::FILE* in);
+void readField(std::FILE *in);
 
 // The index-th (1..4) colour of 1..6 that neither corner holds right now.
 int allowedColour(int index);
@@ -65,6 +67,6 @@ void countFill(int cell, int player);
 
 // Tries all 4096 sequences and writes bestMove and CR LF to `out` (which may
 // be null for a file that could not be created).
-void search(std::FILE* out);
+void search(std::FILE *out);
 
 }  // namespace lookahead

@@ -6,12 +6,14 @@
 #include "lookahead.h"
 
 int main() {
-  std::FILE* in = std::fopen("tincta.in", "r");
-  // Emptied before anything else, so a stale answer never survives a run.
-  std::FILE* out = std::fopen("tincta.out", "w");
-  lookahead::readField(in);
-  lookahead::search(out);
-  if (in) std::fclose(in);
-  if (out) std::fclose(out);
-  return 0;
+    std::FILE *in = std::fopen("tincta.in", "r");
+    // Emptied before anything else, so a stale answer never survives a run.
+    std::FILE *out = std::fopen("tincta.out", "w");
+    lookahead::readField(in);
+    lookahead::search(out);
+    if (in)
+        std::fclose(in);
+    if (out)
+        std::fclose(out);
+    return 0;
 }

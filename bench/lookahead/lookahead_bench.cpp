@@ -25,7 +25,7 @@
 #include "game.h"
 #include "lookahead.h"
 
-extern char** environ;
+extern char **environ;
 
 namespace {
 
@@ -34,76 +34,77 @@ using lookahead_test::Grid;
 
 std::string program = LOOKAHEAD_PROGRAM;
 
-void writeFieldFile(const Grid& field) {
-  std::ofstream file("tincta.in", std::ios::binary);
-  file << lookahead_test::fieldText(field);
+void writeFieldFile(const Grid &field) {
+    std::ofstream file("tincta.in", std::ios::binary);
+    file << lookahead_test::fieldText(field);
 }
 
-void runProgram(benchmark::State& state, const Grid& field) {
-  writeFieldFile(field);
-  char* const argv[] = {program.data(), nullptr};
-  for (auto _ : state) {
-    pid_t child = 0;
-    int status = 0;
-    rusage usage{};
-    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0 ||
-        wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
-      state.SkipWithError("the program did not run to a normal end");
-      break;
+void runProgram(benchmark::State &state, const Grid &field) {
+    writeFieldFile(field);
+    char *const argv[] = {program.data(), nullptr};
+    for (auto _ : state) {
+        pid_t child = 0;
+        int status = 0;
+        rusage usage{};
+        if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0 ||
+            wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the program did not run to a normal end");
+            break;
+        }
+        // The child's own processor time, which other load on the machine
+        // disturbs less than the wall-clock time.
+        state.counters["child_cpu_ms"] = 1e3 * (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                                         1e-3 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
     }
-    // The child's own processor time, which other load on the machine
-    // disturbs less than the wall-clock time.
-    state.counters["child_cpu_ms"] = 1e3 * (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                                     1e-3 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
-  }
 }
 
-void searchInProcess(benchmark::State& state, const Grid& field) {
-  for (auto _ : state) {
-    lookahead_test::loadBoard(field);
-    lookahead::search(nullptr);
-    benchmark::DoNotOptimize(lookahead::bestMove);
-  }
+void searchInProcess(benchmark::State &state, const Grid &field) {
+    for (auto _ : state) {
+        lookahead_test::loadBoard(field);
+        lookahead::search(nullptr);
+        benchmark::DoNotOptimize(lookahead::bestMove);
+    }
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (argc > 2) {
-    std::fprintf(stderr, "usage: %s [benchmark options] [PROGRAM]\n", argv[0]);
-    return 2;
-  }
-  if (argc == 2) program = fs::absolute(argv[1]).string();
-
-  // The runs read and write their files in a fresh folder of their own.
-  std::string folder = (fs::temp_directory_path() / "lookahead-bench-XXXXXX").string();
-  if (mkdtemp(folder.data()) == nullptr || chdir(folder.c_str()) != 0) {
-    std::fprintf(stderr, "%s: cannot make a temporary folder\n", argv[0]);
-    return 1;
-  }
-
-  const std::pair<const char*, Grid> positions[] = {
-      {"start", lookahead_test::loadDataField("start.txt")},
-      {"middle", lookahead_test::loadDataField("middle.txt")},
-      {"end", lookahead_test::loadDataField("end.txt")},
-      {"one_colour", lookahead_test::uniformField(3)},
-  };
-  const std::pair<const char*, void (*)(benchmark::State&, const Grid&)> kinds[] = {
-      {"process/", runProgram}, {"search/", searchInProcess}};
-  for (const auto& [kind, function] : kinds) {
-    for (const auto& [name, field] : positions) {
-      benchmark::RegisterBenchmark((std::string(kind) + name).c_str(), function, field)
-          ->Unit(benchmark::kMillisecond)
-          ->UseRealTime()
-          ->Iterations(1)
-          ->Repetitions(15)
-          ->ReportAggregatesOnly(true);
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    if (argc > 2) {
+        std::fprintf(stderr, "usage: %s [benchmark options] [PROGRAM]\n", argv[0]);
+        return 2;
     }
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  fs::remove_all(folder);
-  return 0;
+    if (argc == 2)
+        program = fs::absolute(argv[1]).string();
+
+    // The runs read and write their files in a fresh folder of their own.
+    std::string folder = (fs::temp_directory_path() / "lookahead-bench-XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr || chdir(folder.c_str()) != 0) {
+        std::fprintf(stderr, "%s: cannot make a temporary folder\n", argv[0]);
+        return 1;
+    }
+
+    const std::pair<const char *, Grid> positions[] = {
+        {"start", lookahead_test::loadDataField("start.txt")},
+        {"middle", lookahead_test::loadDataField("middle.txt")},
+        {"end", lookahead_test::loadDataField("end.txt")},
+        {"one_colour", lookahead_test::uniformField(3)},
+    };
+    const std::pair<const char *, void (*)(benchmark::State &, const Grid &)> kinds[] = {
+        {"process/", runProgram}, {"search/", searchInProcess}};
+    for (const auto &[kind, function] : kinds) {
+        for (const auto &[name, field] : positions) {
+            benchmark::RegisterBenchmark((std::string(kind) + name).c_str(), function, field)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(1)
+                ->Repetitions(15)
+                ->ReportAggregatesOnly(true);
+        }
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    fs::remove_all(folder);
+    return 0;
 }

@@ -14,13 +14,13 @@ constexpr int kColumns = 45;
 using Grid = std::array<std::array<int, kColumns>, kRows>;
 
 // One line of 45 digits per row, each ended by `lineEnd`.
-std::string fieldText(const Grid& grid, const std::string& lineEnd = "\n");
+std::string fieldText(const Grid &grid, const std::string &lineEnd = "\n");
 
 // The inverse of fieldText for sound text; any line end is accepted.
-Grid parseField(const std::string& text);
+Grid parseField(const std::string &text);
 
 // A field stored under tests/lookahead/data (name without folder).
-Grid loadDataField(const std::string& name);
+Grid loadDataField(const std::string &name);
 
 Grid uniformField(int colour);
 
@@ -29,6 +29,6 @@ Grid uniformField(int colour);
 Grid randomField(unsigned seed, int colours);
 
 // The field turned by 180 degrees, as the referee shows it to the second team.
-Grid turned(const Grid& grid);
+Grid turned(const Grid &grid);
 
 }  // namespace lookahead_test

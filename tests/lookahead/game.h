@@ -10,12 +10,12 @@
 namespace lookahead_test {
 
 // Loads `grid` into the player's board as its reading would, and searches.
-void loadBoard(const Grid& grid);
-int lookaheadAnswer(const Grid& grid);
+void loadBoard(const Grid &grid);
+int lookaheadAnswer(const Grid &grid);
 
 // The allowed colour that gains the most cells at once; the smallest of
 // equals.
-int greedyAnswer(const Grid& grid);
+int greedyAnswer(const Grid &grid);
 
 // The fields the lookahead player faces, turn by turn, when it plays first
 // against the greedy player on randomField(seed, 6), until the two regions
