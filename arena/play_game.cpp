@@ -1,4 +1,5 @@
 #include "play_game.h"
+#include "null_gui.h"
 
 #include "interrupt_guard.h"
 #include "timed_logic.h"
@@ -14,18 +15,6 @@
 namespace arena {
 
 namespace {
-
-// The manager always talks to a display; a game without a window has one
-// that shows nothing.
-class HeadlessGui : public tincta::ITinctaGui {
-public:
-    void onBeginUpdate() override {}
-    void beginUpdate() override {}
-    void endUpdate() override {}
-    void setField(const tincta::Field *) override {}
-    void setScore(int, int) override {}
-    void draw() override {}
-};
 
 // The manager sees only the colour that a program player returned; the
 // player knows whether the program gave none at all.
@@ -85,7 +74,7 @@ private:
     std::ostream nowhere{nullptr};
     std::ostream &trace;
     tincta::TinctaManager manager;
-    HeadlessGui gui;
+    tincta::NullGui gui;
     Seat seats[2];
     PlayedGame played;
 };

@@ -1,3 +1,4 @@
+#include "null_gui.h"
 #include "tincta_gui.h"
 #include "tincta_logic_team02.h"
 #include "tincta_manager.h"
@@ -9,16 +10,6 @@
 
 namespace tincta {
 namespace {
-
-class NullGui : public ITinctaGui {
-public:
-    void onBeginUpdate() override {}
-    void beginUpdate() override {}
-    void endUpdate() override {}
-    void setField(const Field *) override {}
-    void setScore(int, int) override {}
-    void draw() override {}
-};
 
 // A whole game of two built-in players on the field that every run of the
 // referee starts from, traces and display switched off.

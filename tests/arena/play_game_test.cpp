@@ -1,4 +1,5 @@
 #include "interrupt_guard.h"
+#include "null_gui.h"
 #include "play_game.h"
 #include "program_dir.h"
 
@@ -22,16 +23,6 @@ namespace arena {
 namespace {
 
 using arena_test::ProgramDir;
-
-class SilentGui : public tincta::ITinctaGui {
-public:
-    void onBeginUpdate() override {}
-    void beginUpdate() override {}
-    void endUpdate() override {}
-    void setField(const tincta::Field *) override {}
-    void setScore(int, int) override {}
-    void draw() override {}
-};
 
 PlayerSpec program(const std::string &path) {
     return {path, tincta::kProgramPlayer, path};
@@ -89,7 +80,7 @@ std::vector<DirectTurn> playDirectly(const tincta::Field &field, const PlayerSpe
                                      const std::string &workDir, std::string &trace) {
     std::ostringstream lines;
     tincta::TinctaManager manager(lines, lines);
-    SilentGui gui;
+    tincta::NullGui gui;
     tincta::ProgramSettings settings;
     settings.directory = workDir;
     settings.trace = &lines;

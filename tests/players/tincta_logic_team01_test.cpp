@@ -1,3 +1,4 @@
+#include "null_gui.h"
 #include "tincta_logic_team01.h"
 
 #include "exchange_files.h"
@@ -351,17 +352,6 @@ TEST_F(ProgramPlayerTest, ReportsTheProcessIdOfTheStartedProgram) {
     EXPECT_EQ(reported, std::vector<long long>{std::stoll(readFile("pid"))});
 }
 
-// Takes no part in these tests beyond being called.
-class SilentGui : public ITinctaGui {
-public:
-    void onBeginUpdate() override {}
-    void beginUpdate() override {}
-    void endUpdate() override {}
-    void setField(const Field *) override {}
-    void setScore(int, int) override {}
-    void draw() override {}
-};
-
 int lowestLegalColour(const Field &seen) {
     for (int colour = 1; colour <= kColours; ++colour)
         if (colour != seen[0][0] && colour != seen[kRows - 1][kColumns - 1])
@@ -377,7 +367,7 @@ TEST_F(ProgramPlayerTest, EachTeamsProgramSeesTheFieldFromItsOwnCorner) {
     std::ostringstream out;
     std::ostringstream err;
     TinctaManager manager(out, err);
-    SilentGui gui;
+    NullGui gui;
     manager.setGui(&gui);
     manager.setLogic(0, &zero);
     manager.setLogic(1, &one);

@@ -1,3 +1,4 @@
+#include "null_gui.h"
 #include "tincta_logic_team02.h"
 
 #include "tincta_gui.h"
@@ -129,21 +130,11 @@ public:
     int turns = 0;
 };
 
-class SilentGui : public ITinctaGui {
-public:
-    void onBeginUpdate() override {}
-    void beginUpdate() override {}
-    void endUpdate() override {}
-    void setField(const Field *) override {}
-    void setScore(int, int) override {}
-    void draw() override {}
-};
-
 TEST(TinctaLogicTeam02, PlaysAWholeGameOnTheDefaultField) {
     std::ostringstream out;
     std::ostringstream err;
     TinctaManager manager(out, err);
-    SilentGui gui;
+    NullGui gui;
     CheckedPlayer zero;
     CheckedPlayer one;
     manager.setGui(&gui);
