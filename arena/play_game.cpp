@@ -1,9 +1,8 @@
 #include "play_game.h"
-#include "null_gui.h"
 
 #include "interrupt_guard.h"
+#include "null_gui.h"
 #include "timed_logic.h"
-#include "tincta_gui.h"
 #include "tincta_logic_team01.h"
 #include "tincta_manager.h"
 

@@ -1,9 +1,8 @@
 #include "interrupt_guard.h"
-#include "null_gui.h"
 #include "play_game.h"
 #include "program_dir.h"
 
-#include "tincta_gui.h"
+#include "null_gui.h"
 #include "tincta_logic_team01.h"
 #include "tincta_manager.h"
 
