@@ -102,7 +102,7 @@ GameRun::GameRun(const GameSetup &setup)
 }
 
 void GameRun::seat(int team) {
-    const PlayerSpec &spec = *setup.seats[team];
+    const PlayerSpec &entry = *setup.seats[team];
     tincta::ProgramSettings settings;
     settings.startLimitMs = setup.startLimitMs;
     settings.moveLimitMs = setup.moveLimitMs;
@@ -117,12 +117,12 @@ void GameRun::seat(int team) {
         const int slot = setup.slot;
         settings.onStarted = [guard, slot](long long group) { guard->programStarted(slot, group); };
     }
-    seat.player.reset(tincta::createLogic(spec.kind, spec.command, settings));
+    seat.player.reset(tincta::createLogic(entry.kind, entry.command, settings));
     seat.program = dynamic_cast<tincta::TinctaLogicTeam01 *>(seat.player.get());
     seat.timed = std::make_unique<TimedLogic>(*seat.player);
     manager.setLogic(team, seat.timed.get());
 
-    played.result.teams[team].player = spec.name;
+    played.result.teams[team].player = entry.name;
     played.result.teams[team].playerIndex = setup.playerIndex[team];
 }
 

@@ -37,16 +37,16 @@ std::vector<PlayerSpec> playerSpecs(const std::vector<std::string> &texts) {
     std::map<std::string, int> seen;
     std::vector<PlayerSpec> players;
     for (const std::string &text : texts) {
-        PlayerSpec spec;
+        PlayerSpec entry;
         const int count = ++seen[text];
-        spec.name = count == 1 ? text : text + "#" + std::to_string(count);
+        entry.name = count == 1 ? text : text + "#" + std::to_string(count);
         if (text == "stupid") {
-            spec.kind = tincta::kBuiltInPlayer;
+            entry.kind = tincta::kBuiltInPlayer;
         } else {
-            spec.kind = tincta::kProgramPlayer;
-            spec.command = absoluteCommand(text, here);
+            entry.kind = tincta::kProgramPlayer;
+            entry.command = absoluteCommand(text, here);
         }
-        players.push_back(spec);
+        players.push_back(entry);
     }
     return players;
 }
