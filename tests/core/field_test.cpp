@@ -1,4 +1,5 @@
 #include "field.h"
+#include "field_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -10,31 +11,8 @@
 namespace tincta {
 namespace {
 
-// A small field written as rows of colour digits, top row first.
-Field rows(std::initializer_list<const char *> text) {
-    Field field;
-    for (const char *line : text) {
-        std::vector<int> row;
-        for (const char *c = line; *c; ++c)
-            row.push_back(*c - '0');
-        field.push_back(row);
-    }
-    return field;
-}
-
 Field filled(int colour) {
     return Field(kRows, std::vector<int>(kColumns, colour));
-}
-
-// Random colours 1..colours from a seeded generator; few colours make large
-// regions with long borders, which is where floods go wrong.
-Field randomColours(unsigned seed, int colours) {
-    std::srand(seed);
-    Field field = filled(0);
-    for (auto &row : field)
-        for (int &cell : row)
-            cell = std::rand() % colours + 1;
-    return field;
 }
 
 // An independent breadth-first count of a region, used as the oracle for the
@@ -86,14 +64,16 @@ TEST(Territories, SmallFieldsTakeTheirSizeFromTheField) {
         ScorePair expected;
     };
     const Case cases[] = {
-        {"one region holding both corners goes to team 0", rows({"1111", "1111", "1111"}), {12, 0}},
-        {"lone corners", rows({"1222", "2222", "2223"}), {1, 1}},
-        {"two halves cover the field", rows({"1122", "1122", "1122"}), {6, 6}},
-        {"checkerboard", rows({"1212", "2121", "1212"}), {1, 1}},
-        {"diagonal cells are not neighbours", rows({"1211", "2122", "1211"}), {1, 2}},
-        {"region winding round a pocket", rows({"1112", "2212", "1112"}), {7, 3}},
-        {"single row", rows({"11233"}), {2, 2}},
-        {"single column", rows({"1", "1", "2"}), {2, 1}},
+        {"one region holding both corners goes to team 0",
+         fieldFromRows({"1111", "1111", "1111"}),
+         {12, 0}},
+        {"lone corners", fieldFromRows({"1222", "2222", "2223"}), {1, 1}},
+        {"two halves cover the field", fieldFromRows({"1122", "1122", "1122"}), {6, 6}},
+        {"checkerboard", fieldFromRows({"1212", "2121", "1212"}), {1, 1}},
+        {"diagonal cells are not neighbours", fieldFromRows({"1211", "2122", "1211"}), {1, 2}},
+        {"region winding round a pocket", fieldFromRows({"1112", "2212", "1112"}), {7, 3}},
+        {"single row", fieldFromRows({"11233"}), {2, 2}},
+        {"single column", fieldFromRows({"1", "1", "2"}), {2, 1}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -128,7 +108,7 @@ TEST(Territories, FullFieldCases) {
 TEST(Territories, MatchesABreadthFirstCountOnRandomFields) {
     for (int colours = 2; colours <= 6; ++colours) {
         for (unsigned seed = 1; seed <= 40; ++seed) {
-            const Field field = randomColours(seed * 7 + colours, colours);
+            const Field field = seededField(seed * 7 + colours, colours);
             std::vector<std::vector<bool>> seen(kRows, std::vector<bool>(kColumns, false));
             const int first = breadthFirstSize(field, seen, 0, 0);
             const int second = breadthFirstSize(field, seen, kRows - 1, kColumns - 1);
@@ -139,7 +119,7 @@ TEST(Territories, MatchesABreadthFirstCountOnRandomFields) {
 }
 
 TEST(RegionSize, MarksExactlyTheCellsItCounts) {
-    const Field field = rows({"3321", "3421", "5446"});
+    const Field field = fieldFromRows({"3321", "3421", "5446"});
     VisitedMask mask(3, std::vector<bool>(4, false));
 
     EXPECT_EQ(regionSize(field, mask, 0, 0, -1), 3);
@@ -158,7 +138,7 @@ TEST(RegionSize, MarksExactlyTheCellsItCounts) {
 }
 
 TEST(RegionSize, CellsThatDoNotCountAreLeftAlone) {
-    const Field field = rows({"3321", "3421", "5446"});
+    const Field field = fieldFromRows({"3321", "3421", "5446"});
     const VisitedMask clear(3, std::vector<bool>(4, false));
     struct Case {
         const char *what;
@@ -187,14 +167,14 @@ TEST(Recolour, ChangesTheRegionAndAbsorbsNeighboursOfTheNewColour) {
         Field after;
     };
     const Case cases[] = {
-        {"no neighbour has the colour", rows({"3321", "3421", "5446"}), 6,
-         rows({"6621", "6421", "5446"})},
-        {"the colour of one neighbour", rows({"3321", "3421", "5446"}), 4,
-         rows({"4421", "4421", "5446"})},
-        {"a winding region is flooded everywhere", rows({"1112", "2212", "1112"}), 3,
-         rows({"3332", "2232", "3332"})},
-        {"cells touching only diagonally keep their colour", rows({"12", "21"}), 5,
-         rows({"52", "21"})},
+        {"no neighbour has the colour", fieldFromRows({"3321", "3421", "5446"}), 6,
+         fieldFromRows({"6621", "6421", "5446"})},
+        {"the colour of one neighbour", fieldFromRows({"3321", "3421", "5446"}), 4,
+         fieldFromRows({"4421", "4421", "5446"})},
+        {"a winding region is flooded everywhere", fieldFromRows({"1112", "2212", "1112"}), 3,
+         fieldFromRows({"3332", "2232", "3332"})},
+        {"cells touching only diagonally keep their colour", fieldFromRows({"12", "21"}), 5,
+         fieldFromRows({"52", "21"})},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -205,7 +185,7 @@ TEST(Recolour, ChangesTheRegionAndAbsorbsNeighboursOfTheNewColour) {
 }
 
 TEST(Recolour, StopsAtTheEdgeAndAtCellsThatDoNotMatch) {
-    const Field before = rows({"3321", "3421", "5446"});
+    const Field before = fieldFromRows({"3321", "3421", "5446"});
     for (auto [row, column] : {std::pair{-1, 0}, {0, -1}, {3, 0}, {0, 4}}) {
         Field field = before;
         recolour(field, 6, -1, row, column);
@@ -263,9 +243,9 @@ TEST(Recolour, FloodsAWholeFieldOfOneColour) {
 }
 
 TEST(RotateField, TurnsByHalfACircle) {
-    Field small = rows({"1234", "5612", "3456"});
+    Field small = fieldFromRows({"1234", "5612", "3456"});
     rotateField(small);
-    EXPECT_EQ(small, rows({"6543", "2165", "4321"}));
+    EXPECT_EQ(small, fieldFromRows({"6543", "2165", "4321"}));
 
     Field field = filled(1);
     field[0][0] = 2;
@@ -276,7 +256,7 @@ TEST(RotateField, TurnsByHalfACircle) {
     expected[20][22] = 3;
     EXPECT_EQ(field, expected) << "the corner moves to (40, 44), the centre stays";
 
-    const Field random = randomColours(5, 6);
+    const Field random = seededField(5, 6);
     Field twice = random;
     rotateField(twice);
     EXPECT_NE(twice, random);

@@ -1,5 +1,7 @@
 #include "program_fixture.h"
 
+#include "field_fixtures.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -58,12 +60,7 @@ bool ProgramFixture::exists(const std::string &name) const {
 }
 
 Field sampleField(unsigned seed) {
-    std::srand(seed);
-    Field field = emptyField();
-    for (auto &row : field)
-        for (int &cell : row)
-            cell = std::rand() % kColours + 1;
-    return field;
+    return seededField(seed);
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #include "null_gui.h"
 #include "tincta_logic_team02.h"
 
+#include "field_fixtures.h"
+
 #include "tincta_gui.h"
 #include "tincta_manager.h"
 
@@ -12,26 +14,6 @@
 
 namespace tincta {
 namespace {
-
-Field rows(std::initializer_list<const char *> text) {
-    Field field;
-    for (const char *line : text) {
-        std::vector<int> row;
-        for (const char *c = line; *c; ++c)
-            row.push_back(*c - '0');
-        field.push_back(row);
-    }
-    return field;
-}
-
-Field randomField(unsigned seed, int colours) {
-    std::srand(seed);
-    Field field = emptyField();
-    for (auto &row : field)
-        for (int &cell : row)
-            cell = std::rand() % colours + 1;
-    return field;
-}
 
 // The colour that adds most cells to the own region, the lowest on a tie,
 // found by trying every allowed colour with the field rules.
@@ -63,19 +45,20 @@ TEST(TinctaLogicTeam02, TakesTheColourThatGainsMostCellsAtOnce) {
     };
     const Case cases[] = {
         // Gains 1: 0, 2: 2, 4: 3, 5: 1; 3 is the own colour, 6 the opponent's.
-        {"the worked example", rows({"3321", "3421", "5446"}), 4},
-        {"a tie goes to the lower colour, though the higher one is met first", rows({"15", "26"}),
-         2},
-        {"no gain anywhere: the lowest allowed colour", rows({"34", "44"}), 1},
+        {"the worked example", fieldFromRows({"3321", "3421", "5446"}), 4},
+        {"a tie goes to the lower colour, though the higher one is met first",
+         fieldFromRows({"15", "26"}), 2},
+        {"no gain anywhere: the lowest allowed colour", fieldFromRows({"34", "44"}), 1},
         {"the opponent's colour is never taken, however much it gains",
-         rows({"1333", "3333", "4333"}), 2},
-        {"the sixth colour can win", rows({"16", "22"}), 6},
-        {"both corners alike leave five colours", rows({"2111", "1111", "1112"}), 1},
-        {"a region along many cells counts once", rows({"11111", "22223", "33333", "44445"}), 3},
-        {"separate regions of one colour add up", rows({"1445", "1333", "1446"}), 4},
-        {"touching at a corner adds nothing", rows({"14333", "43333", "33336"}), 4},
-        {"a single row", rows({"15311"}), 5},
-        {"a single column", rows({"1", "6", "2", "3"}), 6},
+         fieldFromRows({"1333", "3333", "4333"}), 2},
+        {"the sixth colour can win", fieldFromRows({"16", "22"}), 6},
+        {"both corners alike leave five colours", fieldFromRows({"2111", "1111", "1112"}), 1},
+        {"a region along many cells counts once",
+         fieldFromRows({"11111", "22223", "33333", "44445"}), 3},
+        {"separate regions of one colour add up", fieldFromRows({"1445", "1333", "1446"}), 4},
+        {"touching at a corner adds nothing", fieldFromRows({"14333", "43333", "33336"}), 4},
+        {"a single row", fieldFromRows({"15311"}), 5},
+        {"a single column", fieldFromRows({"1", "6", "2", "3"}), 6},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -90,7 +73,7 @@ TEST(TinctaLogicTeam02, AgreesWithTryingEveryColourOnFullFields) {
     TinctaLogicTeam02 player;
     for (int colours : {3, 6}) {
         for (unsigned seed = 1; seed <= 60; ++seed) {
-            const Field field = randomField(seed * 13 + colours, colours);
+            const Field field = seededField(seed * 13 + colours, colours);
             ASSERT_EQ(player.chooseColour(field), mostCells(field))
                 << "colours " << colours << " seed " << seed;
         }
@@ -99,12 +82,12 @@ TEST(TinctaLogicTeam02, AgreesWithTryingEveryColourOnFullFields) {
 
 TEST(TinctaLogicTeam02, KeepsNothingFromOneCallToTheNext) {
     const Field fields[] = {
-        randomField(4, 6),
-        rows({"3321", "3421", "5446"}),
-        rows({"15", "26"}),
-        randomField(9, 3),
-        rows({"11111", "22223", "33333", "44445"}),
-        randomField(4, 6),
+        seededField(4, 6),
+        fieldFromRows({"3321", "3421", "5446"}),
+        fieldFromRows({"15", "26"}),
+        seededField(9, 3),
+        fieldFromRows({"11111", "22223", "33333", "44445"}),
+        seededField(4, 6),
     };
     TinctaLogicTeam02 reused;
     for (const Field &field : fields) {

@@ -2,8 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
-// The program player runs its programs through QProcess, which wants an
-// application object.
+// The benchmarks that start player programs do so through QProcess, which
+// wants an application object.
 int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
