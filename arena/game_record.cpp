@@ -115,7 +115,7 @@ int GameResult::winner() const {
     return teams[0].score > teams[1].score ? 0 : 1;
 }
 
-std::string gameLine(const GameResult &game) {
+QJsonObject gameObject(const GameResult &game) {
     QJsonObject object;
     object["type"] = "game";
     object["game"] = game.index;
@@ -130,7 +130,11 @@ std::string gameLine(const GameResult &game) {
     object["winner_team"] = winner < 0 ? QJsonValue() : QJsonValue(winner);
     object["winner"] = winner < 0 ? QJsonValue() : QJsonValue(text(game.teams[winner].player));
     object["teams"] = QJsonArray{teamObject(game.teams[0]), teamObject(game.teams[1])};
-    return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+    return object;
+}
+
+std::string gameLine(const GameResult &game) {
+    return QJsonDocument(gameObject(game)).toJson(QJsonDocument::Compact).toStdString();
 }
 
 std::optional<GameResult> parseGameLine(const std::string &line, std::string &error) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class QJsonObject;
+
 namespace arena {
 
 // Why a team went out of a game. The manager tells a colour outside 1..6
@@ -50,6 +52,9 @@ struct GameResult {
     // The team with the higher final score, or -1 for a draw.
     int winner() const;
 };
+
+// The game's JSON object, as its line and its replay carry it.
+QJsonObject gameObject(const GameResult &game);
 
 // The game's JSON line (without the line end) and back. A summary line
 // gives nothing and leaves `error` empty; any other line that is not a game

@@ -3,7 +3,6 @@
 #include "exchange_files.h"
 #include "play_game.h"
 
-#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -64,8 +63,7 @@ std::string replayJson(const tincta::Field &start, const PlayedGame &game) {
         turns.append(object);
     }
     replay["turns"] = turns;
-    replay["result"] =
-        QJsonDocument::fromJson(QByteArray::fromStdString(gameLine(game.result))).object();
+    replay["result"] = gameObject(game.result);
     return QJsonDocument(replay).toJson(QJsonDocument::Indented).toStdString();
 }
 
