@@ -13,7 +13,7 @@ int arenaMain(const std::vector<std::string> &args, std::ostream &out, std::ostr
     const ParsedOptions parsed = parseArenaOptions(args);
     if (!parsed.error.empty()) {
         err << "arena: " << parsed.error << "\n";
-        return 2;
+        return kExitUsage;
     }
     const ArenaOptions &options = parsed.options;
     if (options.help) {

@@ -6,6 +6,10 @@
 
 namespace arena {
 
+// The arena's exit statuses besides 0, and 128 + the signal after an interrupt.
+constexpr int kExitFailed = 1;  // the run could not go on
+constexpr int kExitUsage = 2;   // bad usage
+
 // The whole arena behind its command line: `args` are the arguments after
 // the program name. Progress is drawn on `err` only when `errIsTerminal`.
 // Returns the exit status: 0, 1 for a run that could not go on, 2 for bad

@@ -1,5 +1,6 @@
 #include "merge_results.h"
 
+#include "arena_main.h"
 #include "game_record.h"
 #include "standings.h"
 #include "standings_report.h"
@@ -12,8 +13,6 @@
 namespace arena {
 
 namespace {
-
-constexpr int kExitUsage = 2;
 
 // What makes a game the same game in two files.
 using GameKey = std::tuple<int, std::string, std::string, int>;

@@ -1,5 +1,6 @@
 #include "tournament.h"
 
+#include "arena_main.h"
 #include "arena_options.h"
 #include "game_records.h"
 #include "interrupt_guard.h"
@@ -26,9 +27,6 @@ namespace fs = std::filesystem;
 namespace arena {
 
 namespace {
-
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
 
 // Names show up in the standings, so a player given twice gets a second
 // name: "stupid" and "stupid#2".
