@@ -132,10 +132,15 @@ bool Parser::option(const std::string &name, const std::optional<std::string> &j
         return flag(options.json);
     if (name == "--merge")
         return flag(options.merge);
+    if (name == "--sandbox")
+        return flag(options.sandbox);
 
     const bool known = name == "--games" || name == "--seed" || name == "--map" ||
                        name == "--jobs" || name == "--shard" || name == "--move-limit" ||
-                       name == "--start-limit" || name == "--out" || name == "--stderr-limit";
+                       name == "--start-limit" || name == "--out" || name == "--stderr-limit" ||
+                       name == "--memory-limit" || name == "--cpu-limit" ||
+                       name == "--file-limit" || name == "--process-limit" ||
+                       name == "--sandbox-uid";
     if (!known)
         return fail("unknown option '" + name + "'; see --help");
     const std::optional<std::string> text = value(name, joined);
@@ -185,6 +190,19 @@ bool Parser::option(const std::string &name, const std::optional<std::string> &j
         if (!number(name, *text, 0, LLONG_MAX / 2, n))
             return false;
         options.stderrLimit = static_cast<std::uintmax_t>(n);
+    } else if (name == "--memory-limit" || name == "--cpu-limit" || name == "--file-limit" ||
+               name == "--process-limit") {
+        if (!number(name, *text, 1, 1LL << 40, n))
+            return false;
+        SandboxLimits &limits = options.limits;
+        (name == "--memory-limit" ? limits.memoryMiB
+         : name == "--cpu-limit"  ? limits.cpuSeconds
+         : name == "--file-limit" ? limits.fileMiB
+                                  : limits.processes) = static_cast<std::uint64_t>(n);
+    } else if (name == "--sandbox-uid") {
+        if (!number(name, *text, 1, UINT32_MAX - 4096, n))
+            return false;
+        options.limits.uidBase = static_cast<std::uint32_t>(n);
     }
     return true;
 }
@@ -204,10 +222,12 @@ own rules, and prints who won and why. With two players it plays a match,
 with more a round robin of all pairs. PLAYER is "stupid" (the built-in greedy
 player) or the command text of a player program, as the referee's --first and
 --second take it: blanks separate the program from its arguments, double
-quotes group a word that holds blanks. Every game runs in a fresh directory
-of its own, so a word of the command text that names an existing file
-relative to the current directory (the program itself when it holds a "/",
-or a script it is given) is made absolute first.
+quotes group a word that holds blanks. Each seat of each game runs its
+program in a fresh folder of its own, so a word of the command text that
+names an existing file relative to the current directory (the program itself
+when it holds a "/", or a script it is given) is made absolute first. Nothing
+a program starts outlives its turn. Without --sandbox a program runs with
+the arena's own rights: give --sandbox to programs you do not trust.
 
 Every map is played twice, once from each seat, so that no player gains from
 the corner it starts in; team 0 moves first.
@@ -238,6 +258,22 @@ Options:
                      error, cut to --stderr-limit)
   --stderr-limit B   bytes kept of each program's standard error per game
                      (default 1048576)
+  --sandbox          run every program in a sandbox (bubblewrap, Debian
+                     package bubblewrap) of its seat: its own PID, network,
+                     IPC and UTS namespaces and no network, a fresh /proc
+                     and /dev, a private /tmp, the whole file system
+                     read-only but its seat's folder, the arena's folders,
+                     records and results hidden, and the limits below. A run
+                     that cannot make the sandbox stops before the first
+                     game (exit 2); it never runs a program without it.
+  --memory-limit MIB address space of each sandboxed process (default 2048)
+  --cpu-limit S      CPU seconds of each sandboxed process (default 10)
+  --file-limit MIB   largest file a sandboxed program writes (default 64)
+  --process-limit N  processes and threads of a sandboxed program
+                     (default 128)
+  --sandbox-uid U    as root, the programs of game slot s run as user and
+                     group U + 2 s + team (default 1900000000), so that no two
+                     seats share a process count
   --merge FILE...    read JSON lines of earlier runs (e.g. of several shards)
                      and print the standings of all their games together
   -h, --help         this text

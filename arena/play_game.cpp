@@ -2,14 +2,24 @@
 
 #include "interrupt_guard.h"
 #include "null_gui.h"
+#include "seat_runner.h"
 #include "timed_logic.h"
 #include "tincta_logic_team01.h"
 #include "tincta_manager.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <ostream>
+
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace arena {
 
@@ -41,13 +51,30 @@ Verdict verdictOf(tincta::OutReason reason, tincta::ProgramOutcome outcome) {
     }
 }
 
-// The program appends to its log for the whole game; cutting it after each
-// turn bounds the disk it takes, and the arena never holds it in memory.
-void capLog(const std::string &path, std::uintmax_t limit) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (!error && size > limit)
-        std::filesystem::resize_file(path, limit, error);
+// The words of a command text, split as the referee splits it.
+std::vector<std::string> commandWords(const std::string &command) {
+    std::vector<std::string> words;
+    for (const QString &word : QProcess::splitCommand(QString::fromLocal8Bit(command.c_str())))
+        words.push_back(word.toLocal8Bit().toStdString());
+    return words;
+}
+
+// The folders of the files that a command names by absolute paths, which a
+// sandboxed program is shown read-only.
+std::vector<std::string> folderOfFiles(const std::vector<std::string> &words,
+                                       const std::string &launcher) {
+    std::vector<std::string> folders;
+    std::vector<std::string> paths = words;
+    paths.push_back(launcher);
+    for (const std::string &word : paths) {
+        std::error_code error;
+        if (word.empty() || word[0] != '/' || !std::filesystem::exists(word, error))
+            continue;
+        const std::filesystem::path path(word);
+        folders.push_back(std::filesystem::is_directory(path, error) ? word
+                                                                      : path.parent_path().string());
+    }
+    return folders;
 }
 
 // One player in its seat, as the manager and the records see it.
@@ -55,8 +82,30 @@ struct Seat {
     std::unique_ptr<tincta::ITinctaLogic> player;
     std::unique_ptr<TimedLogic> timed;             // what the manager holds
     tincta::TinctaLogicTeam01 *program = nullptr;  // the player, when it runs a program
+    std::shared_ptr<SeatRunner> runner;            // how the program runs
     std::string log;                               // its standard error, when kept
+    bool cut = false;                              // the log reached its limit
 };
+
+// The program appends to its log for the whole game; cutting it after each
+// turn bounds the disk it takes, and the arena never holds it in memory.
+// Once cut, the log says so at its end, and later output is dropped.
+void capLog(Seat &seat, std::uintmax_t limit) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(seat.log, error);
+    if (error || size <= limit)
+        return;
+    const std::string note = "\n--- cut here: only the first " + std::to_string(limit) +
+                             " bytes of the standard error are kept ---\n";
+    std::filesystem::resize_file(seat.log, limit, error);
+    if (!seat.cut && !error) {
+        std::ofstream(seat.log, std::ios::app) << note;
+        seat.cut = true;
+    }
+    if (seat.cut)
+        limit += note.size();
+    std::filesystem::resize_file(seat.log, limit, error);
+}
 
 class GameRun {
 public:
@@ -65,7 +114,11 @@ public:
 
 private:
     void seat(int team);
+    std::shared_ptr<SeatRunner> makeRunner(const PlayerSpec &entry, int team,
+                                           const std::string &log);
     void record(const tincta::TurnReport &report);
+    // The arena's own failure in the latest turn, if any.
+    std::string arenaFailure() const;
     bool interrupted() const { return setup.guard && setup.guard->interrupted(); }
 
     const GameSetup &setup;
@@ -76,6 +129,7 @@ private:
     tincta::NullGui gui;
     Seat seats[2];
     PlayedGame played;
+    std::string failure;  // setting up a seat failed
 };
 
 // The manager's constructor writes the first trace line, so the file is
@@ -103,20 +157,15 @@ GameRun::GameRun(const GameSetup &setup)
 
 void GameRun::seat(int team) {
     const PlayerSpec &entry = *setup.seats[team];
+    Seat &seat = seats[team];
     tincta::ProgramSettings settings;
     settings.startLimitMs = setup.startLimitMs;
     settings.moveLimitMs = setup.moveLimitMs;
-    settings.directory = setup.workDir;
-    settings.ownProcessGroup = true;
     settings.trace = &trace;
-    Seat &seat = seats[team];
     if (!setup.recordDir.empty())
-        seat.log = settings.errorLog = setup.recordDir + "/team" + std::to_string(team) + ".stderr";
-    if (setup.guard) {
-        InterruptGuard *guard = setup.guard;
-        const int slot = setup.slot;
-        settings.onStarted = [guard, slot](long long group) { guard->programStarted(slot, group); };
-    }
+        seat.log = setup.recordDir + "/team" + std::to_string(team) + ".stderr";
+    if (entry.kind == tincta::kProgramPlayer)
+        settings.runner = seat.runner = makeRunner(entry, team, seat.log);
     seat.player.reset(tincta::createLogic(entry.kind, entry.command, settings));
     seat.program = dynamic_cast<tincta::TinctaLogicTeam01 *>(seat.player.get());
     seat.timed = std::make_unique<TimedLogic>(*seat.player);
@@ -126,23 +175,72 @@ void GameRun::seat(int team) {
     played.result.teams[team].playerIndex = setup.playerIndex[team];
 }
 
+std::shared_ptr<SeatRunner> GameRun::makeRunner(const PlayerSpec &entry, int team,
+                                                const std::string &log) {
+    SeatSettings settings;
+    settings.command = commandWords(entry.command);
+    settings.dir = setup.workDir + "/team" + std::to_string(team);
+    settings.errorLog = log;
+    settings.startLimitMs = setup.startLimitMs;
+    settings.moveLimitMs = setup.moveLimitMs;
+    settings.guard = setup.guard;
+    settings.guardSlot = 2 * setup.slot + team;
+    static const ProgramLaunch plain{findLauncher(), {}, {}, {}, {}};
+    const ProgramLaunch &launch = setup.launch ? *setup.launch : plain;
+    settings.launcher = launch.launcher;
+    if (!launch.bwrap.empty()) {
+        settings.bwrap = launch.bwrap;
+        settings.limits = launch.limits;
+        SandboxSeat &sandbox = settings.sandbox;
+        sandbox.seatDir = settings.dir;
+        sandbox.visible = folderOfFiles(settings.command, launch.launcher);
+        sandbox.hidden = launch.hidden;
+        sandbox.hiddenFiles = launch.hiddenFiles;
+        sandbox.asRoot = ::geteuid() == 0;
+        sandbox.uid = launch.limits.uidBase + static_cast<std::uint32_t>(settings.guardSlot);
+    }
+    // A folder the seat's program alone works in; in a sandbox as root it
+    // belongs to the program's user.
+    if (::mkdir(settings.dir.c_str(), 0700) != 0 && errno != EEXIST)
+        failure = "cannot make the seat folder '" + settings.dir + "'";
+    else if (settings.sandbox.asRoot &&
+             ::chown(settings.dir.c_str(), settings.sandbox.uid, settings.sandbox.uid) != 0)
+        failure = "cannot hand the seat folder '" + settings.dir + "' to its program's user";
+    return std::make_shared<SeatRunner>(std::move(settings));
+}
+
 PlayedGame GameRun::play() {
+    if (!failure.empty()) {
+        played.failure = failure;
+        return std::move(played);
+    }
     for (int turn = 0; !manager.finished; ++turn) {
         if (interrupted()) {
             played.interrupted = true;
             break;
         }
+        for (Seat &seat : seats)
+            if (seat.runner)
+                seat.runner->setTurn(turn);
         manager.playTurn(turn);
-        if (setup.guard)
-            setup.guard->programEnded(setup.slot);
         // A turn during which the programs were ended proves nothing.
         if (interrupted()) {
             played.interrupted = true;
             break;
         }
+        played.failure = arenaFailure();
+        if (!played.failure.empty())
+            break;
         record(manager.lastTurn());
     }
     return std::move(played);
+}
+
+std::string GameRun::arenaFailure() const {
+    for (const Seat &seat : seats)
+        if (seat.program && seat.program->lastOutcome() == tincta::ProgramOutcome::ExchangeFailed)
+            return seat.runner->lastError();
+    return std::string();
 }
 
 void GameRun::record(const tincta::TurnReport &report) {
@@ -154,12 +252,18 @@ void GameRun::record(const tincta::TurnReport &report) {
     turn.colour = report.colour;
     turn.scores[0] = report.scores.first;
     turn.scores[1] = report.scores.second;
-    const Seat &mover = seats[report.team];
+    Seat &mover = seats[report.team];
     if (report.played) {
         turn.ms = mover.timed->lastMoveMs();
         result.teams[report.team].moveMs.push_back(turn.ms);
+        if (mover.runner) {
+            turn.cpuMs = mover.runner->lastCpuMs();
+            // A program ended for being too slow was killed by the arena.
+            if (mover.program->lastOutcome() != tincta::ProgramOutcome::TimedOut)
+                turn.signal = mover.runner->lastSignal();
+        }
         if (mover.program && !mover.log.empty())
-            capLog(mover.log, setup.stderrLimit);
+            capLog(seats[report.team], setup.stderrLimit);
     }
     for (int team = 0; team < 2; ++team) {
         if (report.out[team] == tincta::OutReason::None)

@@ -3,6 +3,7 @@
 #include "game_record.h"
 #include "maps.h"
 #include "player_factory.h"
+#include "sandbox.h"
 
 #include <cstdint>
 #include <string>
@@ -19,8 +20,18 @@ struct PlayerSpec {
     std::string command;  // for a program: the command text to run
 };
 
-// Everything one game needs. Each game has its own directory to run its
-// programs in, since they exchange files by bare names.
+// How the programs of a run are started.
+struct ProgramLaunch {
+    std::string launcher;  // the launcher program
+    // When not empty, every program runs in a sandbox made by this bubblewrap.
+    std::string bwrap;
+    SandboxLimits limits;
+    std::vector<std::string> hidden;       // folders no sandboxed program may see
+    std::vector<std::string> hiddenFiles;  // files no sandboxed program may see
+};
+
+// Everything one game needs. Each seat of each game has a folder of its own
+// to run its program in, since programs exchange files by bare names.
 struct GameSetup {
     int index = 0;
     int map = 0;
@@ -29,7 +40,10 @@ struct GameSetup {
     int playerIndex[2] = {0, 0};
     int startLimitMs = 30000;
     int moveLimitMs = 3000;
-    std::string workDir;  // an existing directory
+    // An existing directory of this game alone; the seats' folders are
+    // made in it.
+    std::string workDir;
+    const ProgramLaunch *launch = nullptr;  // null: no sandbox, the launcher beside the arena
     // An existing directory for the trace and the programs' standard error,
     // or empty to keep neither.
     std::string recordDir;
@@ -45,7 +59,9 @@ struct TurnRecord {
     bool played = false;  // false when the team was out and passed
     int colour = 0;       // the player's answer, when played
     int scores[2] = {0, 0};
-    double ms = 0.0;                                  // the move's wall time, when played
+    double ms = 0.0;     // the move's wall time, when played
+    double cpuMs = 0.0;  // the CPU time of the program and all it started, when played
+    int signal = 0;      // the signal that ended the program, when one did
     Verdict out[2] = {Verdict::None, Verdict::None};  // who went out in this turn, and why
 };
 
@@ -54,6 +70,9 @@ struct PlayedGame {
     std::vector<TurnRecord> turns;
     // The run was interrupted before the game ended; its result is void.
     bool interrupted = false;
+    // The arena itself failed in the game (it could not make a seat's
+    // folder ready); the result is void and charges no player.
+    std::string failure;
 };
 
 // Plays one game to its end through the referee's own manager and players.

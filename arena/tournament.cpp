@@ -2,13 +2,17 @@
 
 #include "arena_main.h"
 #include "arena_options.h"
+#include "child_processes.h"
 #include "game_records.h"
 #include "interrupt_guard.h"
 #include "maps.h"
 #include "play_game.h"
 #include "player_command.h"
 #include "progress_bar.h"
+#include "sandbox.h"
 #include "schedule.h"
+#include "seat_folder.h"
+#include "seat_runner.h"
 #include "standings.h"
 #include "standings_report.h"
 
@@ -21,6 +25,9 @@
 #include <optional>
 #include <ostream>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -56,13 +63,15 @@ std::string gameDirName(int index) {
 }
 
 // A directory of its own for the programs of each game, removed at the end.
+// It is the arena's alone (mode 0700): each seat's folder in it is the only
+// place below it that the seat's program is given.
 class ScratchRoot {
 public:
     ScratchRoot() {
         std::error_code error;
         std::string pattern = (fs::temp_directory_path(error) / "arena-XXXXXX").string();
         if (!error && ::mkdtemp(pattern.data()))
-            root = pattern;
+            root = fs::absolute(pattern, error).string();
     }
     ~ScratchRoot() {
         std::error_code error;
@@ -97,16 +106,59 @@ std::optional<std::vector<GameMap>> runMaps(const ArenaOptions &options, std::os
     return maps;
 }
 
+// The path of a regular file that a standard stream writes to, or empty.
+std::string regularFileOf(int fd) {
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return std::string();
+    std::error_code error;
+    const fs::path path = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+    return error ? std::string() : path.string();
+}
+
+// How the run starts its programs: the launcher, and with --sandbox a
+// bubblewrap that works here and what it must hide. Nothing, after one
+// line on `err`, when either is missing.
+std::optional<ProgramLaunch> programLaunch(const ArenaOptions &options, const std::string &scratch,
+                                           std::ostream &err) {
+    ProgramLaunch launch;
+    launch.launcher = findLauncher();
+    if (launch.launcher.empty()) {
+        err << "arena: cannot find its launcher 'arena-launch' beside the arena program; "
+               "reinstall the arena\n";
+        return std::nullopt;
+    }
+    if (!options.sandbox)
+        return launch;
+    launch.bwrap = findBubblewrap();
+    const std::string problem = checkSandbox(launch.bwrap, scratch);
+    if (!problem.empty()) {
+        err << "arena: --sandbox: " << problem << "\n";
+        return std::nullopt;
+    }
+    launch.limits = options.limits;
+    launch.hidden.push_back(scratch);
+    std::error_code error;
+    if (!options.outDir.empty())
+        launch.hidden.push_back(fs::absolute(options.outDir, error).lexically_normal().string());
+    for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+        const std::string file = regularFileOf(fd);
+        if (!file.empty())
+            launch.hiddenFiles.push_back(file);
+    }
+    return launch;
+}
+
 // The games of one run, handed out to the worker threads in schedule order.
 class Tournament {
 public:
     Tournament(const ArenaOptions &options, std::vector<GameMap> maps,
                std::vector<PlayerSpec> players, std::vector<ScheduledGame> schedule,
-               std::string scratch, int jobs, std::ostream &out, std::ostream &err,
-               bool showProgress)
+               std::string scratch, ProgramLaunch launch, int jobs, std::ostream &out,
+               std::ostream &err, bool showProgress)
         : options(options), maps(std::move(maps)), players(std::move(players)),
-          schedule(std::move(schedule)), scratch(std::move(scratch)), jobs(jobs), out(out),
-          err(err), guard(jobs),
+          schedule(std::move(schedule)), scratch(std::move(scratch)), launch(std::move(launch)),
+          jobs(jobs), out(out), err(err), guard(2 * jobs),
           progress(err, static_cast<int>(this->schedule.size()), showProgress) {}
 
     // Plays every game, then writes the standings; returns the exit status.
@@ -122,6 +174,7 @@ private:
     const std::vector<PlayerSpec> players;
     const std::vector<ScheduledGame> schedule;
     const std::string scratch;
+    const ProgramLaunch launch;
     const int jobs;
     std::ostream &out;
     std::ostream &err;
@@ -133,6 +186,7 @@ private:
     Standings standings;
     int done = 0;
     bool recordsFailed = false;
+    std::atomic<bool> failed{false};  // the arena itself failed in a game
 };
 
 int Tournament::run() {
@@ -155,22 +209,30 @@ int Tournament::run() {
 
     if (interrupted)
         return 128 + guard.signal();
-    return recordsFailed ? kExitFailed : 0;
+    return recordsFailed || failed ? kExitFailed : 0;
 }
 
 void Tournament::work(int slot) {
-    while (!guard.interrupted()) {
+    while (!guard.interrupted() && !failed) {
         const std::size_t position = next++;
         if (position >= schedule.size())
             return;
         const GameSetup setup = setupOf(schedule[position], slot);
         const PlayedGame played = playGame(setup);
+        // Whatever the programs left there, however deep, goes.
+        removeName(scratch, gameDirName(setup.index));
         std::error_code error;
-        fs::remove_all(setup.workDir, error);
-        if (played.interrupted) {
-            // Only games that ended keep records.
+        if (played.interrupted || !played.failure.empty()) {
+            // Only games that ended keep records; a game in which the arena
+            // failed charges no player, and the run stops.
             if (!setup.recordDir.empty())
                 fs::remove_all(setup.recordDir, error);
+            if (!played.failure.empty()) {
+                const std::lock_guard<std::mutex> lock(resultsLock);
+                if (!failed.exchange(true))
+                    err << "arena: game " << setup.index << " cannot go on: " << played.failure
+                        << "; the run stops\n";
+            }
             return;
         }
         report(setup, played);
@@ -191,10 +253,14 @@ GameSetup Tournament::setupOf(const ScheduledGame &game, int slot) {
     setup.stderrLimit = options.stderrLimit;
     setup.guard = &guard;
     setup.slot = slot;
+    setup.launch = &launch;
 
     std::error_code error;
     setup.workDir = scratch + "/" + gameDirName(game.index);
     fs::create_directory(setup.workDir, error);
+    // A sandboxed program's user must be able to reach its seat's folder.
+    if (!launch.bwrap.empty() && ::geteuid() == 0)
+        fs::permissions(setup.workDir, fs::perms::owner_all | fs::perms::others_exec, error);
     if (!options.outDir.empty()) {
         // A record of an earlier run in the same place would mix with this one.
         setup.recordDir = options.outDir + "/" + gameDirName(game.index);
@@ -249,12 +315,21 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
         return kExitFailed;
     }
 
+    std::optional<ProgramLaunch> launch = programLaunch(options, scratch.path(), err);
+    if (!launch)
+        return options.sandbox ? kExitUsage : kExitFailed;
+
     int jobs =
         options.jobs > 0 ? options.jobs : static_cast<int>(std::thread::hardware_concurrency());
     jobs = std::max(1, std::min(jobs, static_cast<int>(schedule.size())));
+    // What a program leaves behind after its launcher died is handed to the
+    // arena, and ended.
+    becomeSubreaper();
     Tournament tournament(options, std::move(*maps), std::move(players), std::move(schedule),
-                          scratch.path(), jobs, out, err, showProgress);
-    return tournament.run();
+                          scratch.path(), std::move(*launch), jobs, out, err, showProgress);
+    const int status = tournament.run();
+    killStrays();
+    return status;
 }
 
 }  // namespace arena

@@ -23,8 +23,12 @@ void writeFieldFile(const std::string &path, const std::string &text) {
 
 std::optional<int> readAnswerFile(const std::string &path) {
     std::ifstream file(path);
+    return readAnswer(file);
+}
+
+std::optional<int> readAnswer(std::istream &text) {
     int value;
-    if (!(file >> value))
+    if (!(text >> value))
         return std::nullopt;
     return value;
 }

@@ -2,6 +2,7 @@
 
 #include "field.h"
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 
@@ -24,5 +25,7 @@ void writeFieldFile(const std::string &path, const std::string &text);
 // nothing when the file does not open or does not begin with a number that
 // fits an int.
 std::optional<int> readAnswerFile(const std::string &path);
+// The same, from text already read.
+std::optional<int> readAnswer(std::istream &text);
 
 }  // namespace tincta

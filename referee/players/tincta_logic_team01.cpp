@@ -32,17 +32,24 @@ std::string TinctaLogicTeam01::pathOf(const char *name) const {
 }
 
 int TinctaLogicTeam01::chooseColour(const Field &field) {
-    const std::string fieldPath = pathOf(kFieldFile);
-    const std::string answerPath = pathOf(kAnswerFile);
-    QFile::remove(QString::fromLocal8Bit(fieldPath.c_str()));
     const std::string text = fieldToText(field);
-    // An answer left over from an earlier turn must never be read as this
-    // turn's answer.
-    QFile::remove(QString::fromLocal8Bit(answerPath.c_str()));
-    writeFieldFile(fieldPath, text);
+    ProgramRunner *runner = settings.runner.get();
+    if (runner) {
+        if (!runner->prepare(text)) {
+            outcome = ProgramOutcome::ExchangeFailed;
+            return -1;
+        }
+        outcome = runner->run();
+    } else {
+        QFile::remove(QString::fromLocal8Bit(pathOf(kFieldFile).c_str()));
+        // An answer left over from an earlier turn must never be read as
+        // this turn's answer.
+        QFile::remove(QString::fromLocal8Bit(pathOf(kAnswerFile).c_str()));
+        writeFieldFile(pathOf(kFieldFile), text);
+        outcome = runProgram();
+    }
 
     std::ostream &trace = settings.trace ? *settings.trace : std::cerr;
-    outcome = runProgram();
     switch (outcome) {
     case ProgramOutcome::NotStarted:
         trace << "unable to start process\n" << std::flush;
@@ -53,7 +60,7 @@ int TinctaLogicTeam01::chooseColour(const Field &field) {
     default:
         break;
     }
-    const std::optional<int> answer = readAnswerFile(answerPath);
+    const std::optional<int> answer = runner ? runner->readAnswer() : readAnswerFile(pathOf(kAnswerFile));
     outcome = answer ? ProgramOutcome::Answered : ProgramOutcome::NoAnswer;
     const int colour = answer.value_or(-1);
     trace << "Move " << colour << "\n" << std::flush;

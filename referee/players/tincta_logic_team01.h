@@ -1,9 +1,11 @@
 #pragma once
 
+#include "program_runner.h"
 #include "tincta_logic.h"
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 
 namespace tincta {
@@ -26,15 +28,9 @@ struct ProgramSettings {
     // thread. With ownProcessGroup it is also the id of the program's group,
     // so that an owner can end a turn early, e.g. when its run is interrupted.
     std::function<void(long long processId)> onStarted;
-};
-
-// How the latest turn of a program player ended.
-enum class ProgramOutcome {
-    None,        // no turn played yet
-    Answered,    // the program finished and left a number
-    NotStarted,  // the program did not start within the start limit
-    TimedOut,    // the program did not finish within the move limit
-    NoAnswer,    // the program finished but left no readable number
+    // Runs the turns instead, when set; `directory`, `errorLog`,
+    // `ownProcessGroup` and `onStarted` are then the runner's business.
+    std::shared_ptr<ProgramRunner> runner;
 };
 
 // A player whose every turn runs an outside program afresh: the field goes

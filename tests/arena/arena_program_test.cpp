@@ -24,38 +24,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using arena_test::jsonLines;
+using arena_test::Outcome;
 using arena_test::ProgramDir;
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-QStringList qargs(const std::vector<std::string> &args) {
-    QStringList list;
-    for (const std::string &arg : args)
-        list << QString::fromStdString(arg);
-    return list;
-}
-
-Outcome run(const QString &program, const std::vector<std::string> &args,
-            const std::string &workingDir = "") {
-    QProcess process;
-    if (!workingDir.empty())
-        process.setWorkingDirectory(QString::fromStdString(workingDir));
-    process.start(program, qargs(args));
-    Outcome result;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = process.readAllStandardOutput().toStdString();
-    result.err = process.readAllStandardError().toStdString();
-    return result;
-}
+using arena_test::run;
 
 Outcome arena(const std::vector<std::string> &args, const std::string &workingDir = "") {
     return run(QStringLiteral(ARENA_PROGRAM), args, workingDir);
@@ -63,19 +35,6 @@ Outcome arena(const std::vector<std::string> &args, const std::string &workingDi
 
 std::string refereeField(const std::vector<std::string> &args) {
     return run(QStringLiteral(REFEREE_FIELD_PROGRAM), args).out;
-}
-
-std::vector<QJsonObject> jsonLines(const std::string &text) {
-    std::vector<QJsonObject> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        QJsonParseError error;
-        const QJsonDocument document =
-            QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
-        EXPECT_TRUE(document.isObject()) << "not a JSON object: " << line;
-        lines.push_back(document.object());
-    }
-    return lines;
 }
 
 // A run's results without its wall times, which differ from run to run:

@@ -235,10 +235,18 @@ TEST_F(PlayGame, KeepsEachProgramsStandardErrorUpToTheLimit) {
         dir.script("quiet", "echo hello >&2\n" + arena_test::neighbourScript());
     const PlayedGame game = play(program(noisy), program(quiet), true);
     EXPECT_GT(game.result.teams[0].moveMs.size(), 2u);
-    EXPECT_EQ(dir.read("records/team0.stderr"), std::string(1000, 'x'));
-    const std::string quietLog = dir.read("records/team1.stderr");
-    EXPECT_EQ(quietLog.size(), 6 * game.result.teams[1].moveMs.size());
-    EXPECT_EQ(quietLog.substr(0, 12), "hello\nhello\n");
+    // Each turn's output follows a line that marks the turn; once cut, the
+    // log says where, and nothing more is kept.
+    std::string noisyTurns;
+    for (int turn = 0; noisyTurns.size() < 1000; turn += 2)
+        noisyTurns += "--- turn " + std::to_string(turn) + " ---\n" + std::string(600, 'x');
+    EXPECT_EQ(dir.read("records/team0.stderr"),
+              noisyTurns.substr(0, 1000) +
+                  "\n--- cut here: only the first 1000 bytes of the standard error are kept ---\n");
+    std::string quietTurns;
+    for (std::size_t move = 0; move < game.result.teams[1].moveMs.size(); ++move)
+        quietTurns += "--- turn " + std::to_string(2 * move + 1) + " ---\nhello\n";
+    EXPECT_EQ(dir.read("records/team1.stderr"), quietTurns);
 }
 
 TEST_F(PlayGame, AnInterruptEndsTheRunningProgramAtOnce) {

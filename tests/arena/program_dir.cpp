@@ -1,5 +1,12 @@
 #include "program_dir.h"
 
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -62,6 +69,58 @@ for c in $right $below 1 2 3 4 5 6; do
         exit 0
     fi
 done)";
+}
+
+Outcome run(const QString &program, const std::vector<std::string> &args,
+            const std::string &workingDir) {
+    QProcess process;
+    if (!workingDir.empty())
+        process.setWorkingDirectory(QString::fromStdString(workingDir));
+    QStringList list;
+    for (const std::string &arg : args)
+        list << QString::fromStdString(arg);
+    process.start(program, list);
+    Outcome result;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = process.readAllStandardOutput().toStdString();
+    result.err = process.readAllStandardError().toStdString();
+    return result;
+}
+
+std::vector<QJsonObject> jsonLines(const std::string &text) {
+    std::vector<QJsonObject> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        QJsonParseError error;
+        const QJsonDocument document =
+            QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
+        EXPECT_TRUE(document.isObject()) << "not a JSON object: " << line;
+        lines.push_back(document.object());
+    }
+    return lines;
+}
+
+std::vector<long long> processesWith(const std::string &marker) {
+    std::vector<long long> found;
+    std::error_code error;
+    for (const auto &entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream file(entry.path() / "cmdline", std::ios::binary);
+        std::string cmdline((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        for (char &c : cmdline)
+            if (c == '\0')
+                c = ' ';
+        if (cmdline.find(marker) != std::string::npos)
+            found.push_back(std::stoll(name));
+    }
+    return found;
 }
 
 bool processEnds(long long processId) {

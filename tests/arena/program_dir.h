@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QJsonObject>
+#include <QString>
+
 #include <string>
+#include <vector>
 
 namespace arena_test {
 
@@ -30,6 +34,24 @@ private:
 // the colour to its right, or else the one below it, or else the lowest
 // allowed colour: legal, deterministic, and unlike the greedy player.
 std::string neighbourScript();
+
+// How a program run by `run` ended: its exit status (-1 when it crashed or
+// did not end within two minutes) and what it printed.
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+Outcome run(const QString &program, const std::vector<std::string> &args,
+            const std::string &workingDir = "");
+
+// The JSON objects of JSON lines, one a line; a line that is not one fails
+// the test.
+std::vector<QJsonObject> jsonLines(const std::string &text);
+
+// The processes whose command line holds `marker`.
+std::vector<long long> processesWith(const std::string &marker);
 
 // True once the process is gone or has ended and waits to be reaped; waits
 // up to two seconds for that.

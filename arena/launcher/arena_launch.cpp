@@ -1,0 +1,380 @@
+// The arena's launcher: runs one seat's program once per turn, in the
+// current directory, and makes sure that nothing the program started
+// outlives its turn.
+//
+// It is a child subreaper, so every process that the program forks, even
+// through setsid or a double fork, stays below it; when the program ends,
+// or the arena asks it to stop the turn, every remaining descendant is
+// killed and reaped before the turn is reported over. The arena talks to it
+// over descriptor 3 (launch_protocol.h); when the arena goes away, that
+// socket closes, or the parent-death signal arrives, and the launcher ends
+// everything and itself.
+//
+//   arena-launch [--uid U --gid G] [--limit NAME=VALUE]... -- PROGRAM [ARG]...
+//
+// Limits are set on the program only (names: as, cpu, fsize, nproc); --uid
+// and --gid run the program as that user, for a launcher that runs as root
+// inside a sandbox.
+
+#include "launch_protocol.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+using namespace arena::launch;
+
+struct Limit {
+    int resource;
+    rlim_t value;
+};
+
+struct Options {
+    std::vector<std::string> program;
+    std::vector<Limit> limits;
+    long uid = -1;
+    long gid = -1;
+};
+
+[[noreturn]] void usage(const char *why) {
+    std::fprintf(stderr, "arena-launch: %s\n", why);
+    std::exit(2);
+}
+
+Options parseOptions(int argc, char **argv) {
+    Options options;
+    int i = 1;
+    for (; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--")
+            break;
+        if (i + 1 >= argc)
+            usage("an option lacks its value");
+        const std::string value = argv[++i];
+        if (arg == "--uid") {
+            options.uid = std::strtol(value.c_str(), nullptr, 10);
+        } else if (arg == "--gid") {
+            options.gid = std::strtol(value.c_str(), nullptr, 10);
+        } else if (arg == "--limit") {
+            const std::size_t equals = value.find('=');
+            const std::string name = value.substr(0, equals);
+            const rlim_t amount =
+                equals == std::string::npos ? 0 : std::strtoull(value.c_str() + equals + 1, nullptr, 10);
+            int resource;
+            if (name == "as")
+                resource = RLIMIT_AS;
+            else if (name == "cpu")
+                resource = RLIMIT_CPU;
+            else if (name == "fsize")
+                resource = RLIMIT_FSIZE;
+            else if (name == "nproc")
+                resource = RLIMIT_NPROC;
+            else
+                usage("unknown limit");
+            options.limits.push_back({resource, amount});
+        } else {
+            usage("unknown option");
+        }
+    }
+    for (++i; i < argc; ++i)
+        options.program.push_back(argv[i]);
+    if (options.program.empty())
+        usage("no program given");
+    return options;
+}
+
+// The program file as a shell would find it: a name with a "/" as it
+// stands, any other on the PATH. Empty when there is none to run.
+std::string programFile(const std::string &name) {
+    if (name.find('/') != std::string::npos)
+        return name;
+    const char *path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        std::size_t end = dirs.find(':', start);
+        if (end == std::string::npos)
+            end = dirs.size();
+        const std::string dir = end > start ? dirs.substr(start, end - start) : ".";
+        const std::string candidate = dir + "/" + name;
+        struct stat info;
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return std::string();
+}
+
+bool sendReply(Reply reply, std::int32_t value, std::int64_t cpu = 0) {
+    ReplyMessage message;
+    message.reply = reply;
+    message.value = value;
+    message.cpuMicroseconds = cpu;
+    const char *data = reinterpret_cast<const char *>(&message);
+    std::size_t left = sizeof message;
+    while (left > 0) {
+        const ssize_t written = ::send(kControlFd, data, left, MSG_NOSIGNAL);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// The launcher's own children: the program, and every orphan that was
+// handed to it as the subreaper.
+std::vector<pid_t> children() {
+    std::vector<pid_t> pids;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/children", static_cast<int>(::getpid()));
+    FILE *file = std::fopen(path, "re");
+    if (!file)
+        return pids;
+    long pid;
+    while (std::fscanf(file, "%ld", &pid) == 1)
+        pids.push_back(static_cast<pid_t>(pid));
+    std::fclose(file);
+    return pids;
+}
+
+std::int64_t childrenCpuMicroseconds() {
+    struct rusage usage;
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL + usage.ru_utime.tv_usec +
+           usage.ru_stime.tv_usec;
+}
+
+class Launcher {
+public:
+    explicit Launcher(Options options) : options(std::move(options)) {}
+    int run();
+
+private:
+    void startTurn(int turn);
+    void endTurn();
+    void reapChildren();
+    void killDescendants();
+    void noteEnded(pid_t pid, int status);
+    [[noreturn]] void execProgram(int errorPipe);
+
+    Options options;
+    int signals = -1;
+    pid_t program = 0;  // the running program, or 0
+    int programStatus = 0;
+    bool programEnded = false;
+    std::int64_t cpuAtStart = 0;
+};
+
+int Launcher::run() {
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : {SIGCHLD, SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&set, signal);
+    ::sigprocmask(SIG_BLOCK, &set, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    signals = ::signalfd(-1, &set, SFD_CLOEXEC);
+    ::fcntl(kControlFd, F_SETFD, FD_CLOEXEC);
+    if (signals < 0 || !sendReply(Ready, 0))
+        return 1;
+
+    for (;;) {
+        struct pollfd fds[2] = {{kControlFd, POLLIN, 0}, {signals, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (fds[1].revents & POLLIN) {
+            struct signalfd_siginfo info;
+            if (::read(signals, &info, sizeof info) == sizeof info && info.ssi_signo != SIGCHLD)
+                break;
+            reapChildren();
+            if (program && programEnded)
+                endTurn();
+        }
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            RequestMessage request;
+            const ssize_t got = ::recv(kControlFd, &request, sizeof request, MSG_WAITALL);
+            if (got != sizeof request)
+                break;  // the arena has gone
+            if (request.request == RunTurn && !program)
+                startTurn(request.turn);
+            else if (request.request == KillTurn && program)
+                endTurn();
+        }
+    }
+    killDescendants();
+    return 0;
+}
+
+void Launcher::startTurn(int turn) {
+    // Marks where each turn's output begins in the seat's error log.
+    char mark[48];
+    const int length = std::snprintf(mark, sizeof mark, "--- turn %d ---\n", turn);
+    if (::write(STDERR_FILENO, mark, static_cast<std::size_t>(length)) < 0) {
+        // The log is the arena's business; the turn is played all the same.
+    }
+    int errorPipe[2];
+    if (::pipe2(errorPipe, O_CLOEXEC) != 0) {
+        sendReply(NotRun, errno);
+        return;
+    }
+    cpuAtStart = childrenCpuMicroseconds();
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        const int error = errno;
+        ::close(errorPipe[0]);
+        ::close(errorPipe[1]);
+        sendReply(NotRun, error);
+        return;
+    }
+    if (pid == 0) {
+        ::close(errorPipe[0]);
+        execProgram(errorPipe[1]);
+    }
+    ::close(errorPipe[1]);
+    // The pipe closes unread when the program has been run, or brings the
+    // errno of the step that failed.
+    int error = 0;
+    ssize_t got;
+    do
+        got = ::read(errorPipe[0], &error, sizeof error);
+    while (got < 0 && errno == EINTR);
+    ::close(errorPipe[0]);
+    program = pid;
+    programEnded = false;
+    if (got == sizeof error) {
+        killDescendants();
+        program = 0;
+        sendReply(NotRun, error);
+        return;
+    }
+    sendReply(Started, pid);
+}
+
+void Launcher::execProgram(int errorPipe) {
+    auto fail = [errorPipe]() {
+        const int error = errno;
+        if (::write(errorPipe, &error, sizeof error) < 0) {
+            // Nothing more can be told.
+        }
+        ::_exit(127);
+    };
+    // The steps below either succeed or end the process through fail().
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    std::signal(SIGPIPE, SIG_DFL);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (options.gid >= 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(static_cast<gid_t>(options.gid)) != 0)
+            fail();
+    }
+    if (options.uid >= 0 && ::setuid(static_cast<uid_t>(options.uid)) != 0)
+        fail();
+    for (const Limit &limit : options.limits) {
+        const struct rlimit value = {limit.value, limit.value};
+        if (::setrlimit(limit.resource, &value) != 0)
+            fail();
+    }
+    const std::string file = programFile(options.program[0]);
+    if (file.empty()) {
+        errno = ENOENT;
+        fail();
+    }
+    std::vector<char *> argv;
+    for (std::string &word : options.program)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    ::execve(file.c_str(), argv.data(), environ);
+    fail();
+    ::_exit(127);
+}
+
+void Launcher::reapChildren() {
+    int status;
+    pid_t pid;
+    while ((pid = ::waitpid(-1, &status, WNOHANG)) > 0)
+        noteEnded(pid, status);
+}
+
+// Kills every process below the launcher until none is left. An orphan is
+// handed to the launcher when its parent dies, so each round finds the
+// children of the processes that the round before killed.
+void Launcher::killDescendants() {
+    for (;;) {
+        const std::vector<pid_t> pids = children();
+        for (pid_t pid : pids)
+            ::kill(pid, SIGKILL);
+        bool reaped = false;
+        int status;
+        pid_t pid;
+        while ((pid = ::waitpid(-1, &status, WNOHANG)) > 0) {
+            noteEnded(pid, status);
+            reaped = true;
+        }
+        if (pid < 0 && errno == ECHILD)
+            return;
+        if (reaped)
+            continue;
+        if (pids.empty()) {
+            ::usleep(1000);  // a child that is being handed over
+            continue;
+        }
+        pid = ::waitpid(-1, &status, 0);
+        if (pid > 0)
+            noteEnded(pid, status);
+        else if (errno == ECHILD)
+            return;
+    }
+}
+
+void Launcher::noteEnded(pid_t pid, int status) {
+    if (pid == program) {
+        programStatus = status;
+        programEnded = true;
+    }
+}
+
+void Launcher::endTurn() {
+    killDescendants();
+    if (!programEnded)
+        programStatus = SIGKILL;  // as a wait status: killed by SIGKILL
+    const std::int64_t cpu = childrenCpuMicroseconds() - cpuAtStart;
+    program = 0;
+    programEnded = false;
+    sendReply(Finished, programStatus, cpu);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    Launcher launcher(parseOptions(argc, argv));
+    return launcher.run();
+}

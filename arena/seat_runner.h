@@ -1,0 +1,78 @@
+#pragma once
+
+#include "launch_protocol.h"
+#include "program_runner.h"
+#include "sandbox.h"
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace arena {
+
+class InterruptGuard;
+
+// How one seat's program is run in one game.
+struct SeatSettings {
+    std::vector<std::string> command;  // the program and its arguments, split
+    std::string dir;                   // the seat's folder: the program's current directory
+    std::string errorLog;              // the program's standard error, appended; empty: discarded
+    int startLimitMs = 30000;
+    int moveLimitMs = 3000;
+    std::string launcher;  // the launcher program
+    // Run in a sandbox, through this bubblewrap, when not empty.
+    std::string bwrap;
+    SandboxSeat sandbox;
+    SandboxLimits limits;
+    InterruptGuard *guard = nullptr;  // told the launcher's process group
+    int guardSlot = 0;
+};
+
+// Runs a seat's program for the program player, through one launcher for
+// the whole game (in the seat's sandbox, when asked): the launcher starts
+// the program each turn and ends all it started when the turn is over. The
+// exchange files lie in the seat's folder, cleared before every turn.
+class SeatRunner : public tincta::ProgramRunner {
+public:
+    explicit SeatRunner(SeatSettings settings);
+    ~SeatRunner() override;
+    SeatRunner(const SeatRunner &) = delete;
+    SeatRunner &operator=(const SeatRunner &) = delete;
+
+    bool prepare(const std::string &fieldText) override;
+    tincta::ProgramOutcome run() override;
+    std::optional<int> readAnswer() override;
+
+    // The number of the turn about to be played, as the error log marks it.
+    void setTurn(int turn) { nextTurn = turn; }
+
+    // Of the latest run: the signal that ended the program (0 for none, or
+    // when the arena ended it), and the CPU time of all it ran, in ms.
+    int lastSignal() const { return signal; }
+    double lastCpuMs() const { return cpuMs; }
+    // Why prepare failed.
+    const std::string &lastError() const { return error; }
+
+private:
+    bool startLauncher();
+    void stopLauncher(bool kill);
+    // The next reply, within `ms`; false on time-out or a launcher gone.
+    enum class Wait { Got, TimedOut, Gone };
+    Wait receive(int ms, launch::ReplyMessage &reply);
+    bool send(int request);
+
+    SeatSettings settings;
+    pid_t launcher = -1;
+    int control = -1;
+    int nextTurn = 0;
+    int signal = 0;
+    double cpuMs = 0.0;
+    std::string error;
+};
+
+// The launcher program beside the arena's own, or where an installation
+// keeps it; empty when there is none.
+std::string findLauncher();
+
+}  // namespace arena
