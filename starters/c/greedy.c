@@ -10,6 +10,10 @@
  *   within 3 s of its start.
  * - The colour must lie in 1..6 and differ from both corner colours, or the
  *   team is out of the game.
+ *
+ * Built to build/bin/starter_c; from the top of the checkout:
+ *     scripts/run --first build/bin/starter_c
+ *     build/bin/arena build/bin/starter_c stupid
  */
 #include <stdio.h>
 #include <string.h>

@@ -12,7 +12,9 @@ How a player program plays (see "Writing a player program" in the README):
 - The colour must lie in 1..6 and differ from both corner colours, or the
   team is out of the game.
 
-Only the standard library is used. Run it with: python3 starters/python/greedy.py
+Only the standard library is used. From the top of the checkout:
+    scripts/run --first "python3 starters/python/greedy.py"
+    build/bin/arena "python3 starters/python/greedy.py" stupid
 """
 
 ROWS, COLUMNS = 41, 45
