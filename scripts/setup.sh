@@ -31,3 +31,11 @@ build_tree() {
     cmake -S "$top" -B "$top/$dir" "$@" >&2
     cmake --build "$top/$dir" -j"$(nproc)" >&2
 }
+
+# Configures $1 and builds only the targets named after it.
+build_targets() {
+    local dir=$1
+    shift
+    cmake -S "$top" -B "$top/$dir" >&2
+    cmake --build "$top/$dir" -j"$(nproc)" --target "$@" >&2
+}
