@@ -18,6 +18,7 @@
 
 #include <cerrno>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,20 +92,21 @@ struct Seat {
 // turn bounds the disk it takes, and the arena never holds it in memory.
 // Once cut, the log says so at its end, and later output is dropped.
 void capLog(Seat &seat, std::uintmax_t limit) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(seat.log, error);
-    if (error || size <= limit)
-        return;
     const std::string note = "\n--- cut here: only the first " + std::to_string(limit) +
                              " bytes of the standard error are kept ---\n";
-    std::filesystem::resize_file(seat.log, limit, error);
-    if (!seat.cut && !error) {
-        std::ofstream(seat.log, std::ios::app) << note;
-        seat.cut = true;
-    }
-    if (seat.cut)
-        limit += note.size();
-    std::filesystem::resize_file(seat.log, limit, error);
+    const std::uintmax_t kept = seat.cut ? limit + note.size() : limit;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(seat.log, error);
+    if (error || size <= kept)
+        return;
+    std::filesystem::resize_file(seat.log, kept, error);
+    if (seat.cut || error)
+        return;
+    const int file = ::open(seat.log.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    seat.cut = file >= 0 &&
+               ::write(file, note.data(), note.size()) == static_cast<ssize_t>(note.size());
+    if (file >= 0)
+        ::close(file);
 }
 
 class GameRun {

@@ -180,23 +180,27 @@ TEST_F(HostilePrograms, InheritNothingButTheirThreeStreams) {
     // Every descriptor the program holds, and what it leads to.
     const std::string report = dir.path("fds");
     const std::string spy = dir.script(
-        "spy", "for f in /proc/$$/fd/*; do echo \"${f##*/} $(readlink $f)\"; done >> " + report +
-                   "\n(\n" + arena_test::neighbourScript() + "\n)");
+        "spy", "find /proc/$$/fd -mindepth 1 -printf '%f %l\\n' >> " + report + "\n(\n" +
+                   arena_test::neighbourScript() + "\n)");
     const Outcome run = match(spy, false, {"--out", dir.path("records")});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string seen = dir.read("fds");
     ASSERT_FALSE(seen.empty());
     std::istringstream lines(seen);
-    for (std::string fd, target; lines >> fd >> target;) {
+    int count = 0;
+    for (std::string fd, target; lines >> fd >> target; ++count) {
         SCOPED_TRACE(fd + " -> " + target);
-        if (fd == "0" || fd == "1")
+        if (fd == "0")
             EXPECT_EQ(target, "/dev/null");
         else if (fd == "2")
             EXPECT_NE(target.find(".stderr"), std::string::npos);
         else
-            // The shell's own copy of its script, and nothing of the arena.
-            EXPECT_EQ(target, spy);
+            // The null device, and what the shell itself opened: its script,
+            // the report it writes, copies of its own streams. Nothing of
+            // the arena: no pipe, no socket, no trace, no other record.
+            EXPECT_TRUE(target == "/dev/null" || target == spy || target == report);
     }
+    EXPECT_GT(count, 6) << "three descriptors at least, in each of its turns";
 }
 
 TEST_F(HostilePrograms, CannotForgeResultsOrReachRecordsInTheSandbox) {
@@ -216,10 +220,11 @@ TEST_F(HostilePrograms, CannotForgeResultsOrReachRecordsInTheSandbox) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.find("forged"), std::string::npos) << run.out;
     for (const auto &entry : fs::recursive_directory_iterator(records)) {
-        if (entry.is_regular_file())
-            EXPECT_EQ(dir.read(fs::relative(entry.path(), dir.root()).string()).find("forged\n"),
-                      std::string::npos)
-                << entry.path();
+        if (!entry.is_regular_file())
+            continue;
+        EXPECT_EQ(dir.read(fs::relative(entry.path(), dir.root()).string()).find("forged\n"),
+                  std::string::npos)
+            << entry.path();
     }
     // Played both games, with the opponent's usual result.
     const std::map<int, GameFacts> games = gamesOf(run);
