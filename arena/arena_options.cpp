@@ -82,6 +82,10 @@ ParsedOptions Parser::run() {
             fail("--merge needs at least one file of JSON lines; see --help");
         return result;
     }
+    if (options.skipCut) {
+        fail("option '--skip-cut' goes with --merge; see --help");
+        return result;
+    }
     for (const std::string &word : words) {
         // The referee's "human" keeps the player a team already has; here no
         // team has one.
@@ -132,6 +136,8 @@ bool Parser::option(const std::string &name, const std::optional<std::string> &j
         return flag(options.json);
     if (name == "--merge")
         return flag(options.merge);
+    if (name == "--skip-cut")
+        return flag(options.skipCut);
 
     const bool known = name == "--games" || name == "--seed" || name == "--map" ||
                        name == "--jobs" || name == "--shard" || name == "--move-limit" ||
@@ -197,7 +203,7 @@ ParsedOptions parseArenaOptions(const std::vector<std::string> &args) {
 
 std::string arenaHelp() {
     return R"(Usage: arena [OPTIONS] PLAYER PLAYER [PLAYER...]
-       arena [--json] --merge FILE...
+       arena [--json] [--skip-cut] --merge FILE...
 
 Plays games of the colour-flooding game without a window, by the referee's
 own rules, and prints who won and why. With two players it plays a match,
@@ -239,7 +245,11 @@ Options:
   --stderr-limit B   bytes kept of each program's standard error per game
                      (default 1048576)
   --merge FILE...    read JSON lines of earlier runs (e.g. of several shards)
-                     and print the standings of all their games together
+                     and print the standings of all their games together; a
+                     game found alike in several files counts once, one game
+                     with two different results is an error
+  --skip-cut         with --merge: leave out a file's last line that was cut
+                     short (a run that did not finish) instead of stopping
   -h, --help         this text
 
 Verdicts: a team goes out for "bad-colour" (a colour outside 1..6, with the

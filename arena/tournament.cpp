@@ -13,6 +13,7 @@
 #include "standings_report.h"
 
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -75,11 +76,18 @@ private:
     std::string root;
 };
 
-// Draws or reads the maps of the run, on this one thread: the generator is
-// shared by the whole process. Nothing when a map file does not open.
-std::optional<std::vector<GameMap>> runMaps(const ArenaOptions &options, std::ostream &err) {
+// Reads the map files of the run, which must be regular files: a FIFO or a
+// device could block or never end the read. Nothing when one is not good.
+std::optional<std::vector<GameMap>> mapFiles(const ArenaOptions &options, std::ostream &err) {
     std::vector<GameMap> files;
     for (const std::string &path : options.maps) {
+        std::error_code error;
+        const fs::file_status status = fs::status(path, error);
+        if (fs::exists(status) && !fs::is_regular_file(status)) {
+            err << "arena: map file '" << path
+                << "' is not a regular file (a directory, FIFO or device); name a map file\n";
+            return std::nullopt;
+        }
         std::optional<GameMap> map = mapFromFile(path);
         if (!map) {
             err << "arena: cannot open map file '" << path << "'\n";
@@ -87,27 +95,18 @@ std::optional<std::vector<GameMap>> runMaps(const ArenaOptions &options, std::os
         }
         files.push_back(*map);
     }
-    int gamesPerPair = options.games + options.games % 2;
-    if (!files.empty() && !options.gamesGiven)
-        gamesPerPair = 2 * static_cast<int>(files.size());
-    std::vector<GameMap> maps;
-    for (int k = 0; k < gamesPerPair / 2; ++k)
-        maps.push_back(files.empty() ? seededMap(options.seed + static_cast<std::uint32_t>(k))
-                                     : files[k % files.size()]);
-    return maps;
+    return files;
 }
 
 // The games of one run, handed out to the worker threads in schedule order.
 class Tournament {
 public:
-    Tournament(const ArenaOptions &options, std::vector<GameMap> maps,
-               std::vector<PlayerSpec> players, std::vector<ScheduledGame> schedule,
-               std::string scratch, int jobs, std::ostream &out, std::ostream &err,
-               bool showProgress)
-        : options(options), maps(std::move(maps)), players(std::move(players)),
-          schedule(std::move(schedule)), scratch(std::move(scratch)), jobs(jobs), out(out),
-          err(err), guard(jobs),
-          progress(err, static_cast<int>(this->schedule.size()), showProgress) {}
+    Tournament(const ArenaOptions &options, RunMaps maps, std::vector<PlayerSpec> players,
+               Schedule schedule, std::string scratch, int jobs, std::ostream &out,
+               std::ostream &err, bool showProgress)
+        : options(options), maps(std::move(maps)), players(std::move(players)), schedule(schedule),
+          scratch(std::move(scratch)), jobs(jobs), out(out), err(err), guard(jobs),
+          progress(err, static_cast<int>(schedule.size()), showProgress) {}
 
     // Plays every game, then writes the standings; returns the exit status.
     int run();
@@ -116,19 +115,21 @@ private:
     void work(int slot);
     GameSetup setupOf(const ScheduledGame &game, int slot);
     void report(const GameSetup &setup, const PlayedGame &played);
+    void checkWritten();
 
     const ArenaOptions &options;
-    const std::vector<GameMap> maps;
+    const RunMaps maps;
     const std::vector<PlayerSpec> players;
-    const std::vector<ScheduledGame> schedule;
+    const Schedule schedule;
     const std::string scratch;
     const int jobs;
     std::ostream &out;
     std::ostream &err;
 
     InterruptGuard guard;
-    std::atomic<std::size_t> next{0};
-    std::mutex resultsLock;  // guards what follows, and `out`, `err`
+    std::atomic<long long> next{0};
+    std::atomic<bool> writeFailed{false};  // no game is started after that
+    std::mutex resultsLock;                // guards what follows, and `out`, `err`
     ProgressBar progress;
     Standings standings;
     int done = 0;
@@ -151,19 +152,37 @@ int Tournament::run() {
         out << summaryLine(standings, static_cast<int>(schedule.size()), interrupted) << "\n";
     else
         out << standingsTable(standings);
-    out << std::flush;
+    checkWritten();
 
     if (interrupted)
         return 128 + guard.signal();
-    return recordsFailed ? kExitFailed : 0;
+    return recordsFailed || writeFailed ? kExitFailed : 0;
+}
+
+// Called after each write of results, under resultsLock or after the games.
+void Tournament::checkWritten() {
+    if (writeFailed)
+        return;
+    const std::optional<std::string> failure = writeFailure(out);
+    if (!failure)
+        return;
+    writeFailed = true;
+    // A reader that went away has interrupted the run already, which says
+    // enough.
+    if (!guard.interrupted())
+        err << "arena: cannot write the results: " << *failure << "\n";
 }
 
 void Tournament::work(int slot) {
-    while (!guard.interrupted()) {
-        const std::size_t position = next++;
+    while (!guard.interrupted() && !writeFailed) {
+        const long long position = next++;
         if (position >= schedule.size())
             return;
-        const GameSetup setup = setupOf(schedule[position], slot);
+        const ScheduledGame game = schedule.at(position);
+        GameSetup setup = setupOf(game, slot);
+        // Drawn now, so that a run holds only the maps of the games it plays.
+        const GameMap map = maps.map(game.map);
+        setup.gameMap = &map;
         const PlayedGame played = playGame(setup);
         std::error_code error;
         fs::remove_all(setup.workDir, error);
@@ -181,7 +200,6 @@ GameSetup Tournament::setupOf(const ScheduledGame &game, int slot) {
     GameSetup setup;
     setup.index = game.index;
     setup.map = game.map;
-    setup.gameMap = &maps[game.map];
     for (int team = 0; team < 2; ++team) {
         setup.seats[team] = &players[game.seats[team]];
         setup.playerIndex[team] = game.seats[team];
@@ -215,8 +233,10 @@ void Tournament::report(const GameSetup &setup, const PlayedGame &played) {
     standings.add(played.result);
     // Each line goes out whole as soon as its game ends, so that an
     // interrupted run leaves complete lines behind.
-    if (options.json)
-        out << gameLine(played.result) << "\n" << std::flush;
+    if (options.json) {
+        out << gameLine(played.result) << "\n";
+        checkWritten();
+    }
     progress.show(++done);
 }
 
@@ -224,14 +244,21 @@ void Tournament::report(const GameSetup &setup, const PlayedGame &played) {
 
 int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &err,
                   bool showProgress) {
-    std::optional<std::vector<GameMap>> maps = runMaps(options, err);
-    if (!maps)
+    std::optional<std::vector<GameMap>> files = mapFiles(options, err);
+    if (!files)
         return kExitUsage;
-    const int mapCount = static_cast<int>(maps->size());
+    int gamesPerPair = options.games + options.games % 2;
+    if (!files->empty() && !options.gamesGiven)
+        gamesPerPair = 2 * static_cast<int>(files->size());
     std::vector<PlayerSpec> players = playerSpecs(options.players);
-    std::vector<ScheduledGame> schedule =
-        shardOf(buildSchedule(static_cast<int>(players.size()), mapCount), options.shardIndex,
-                options.shardCount);
+    const Schedule schedule(static_cast<int>(players.size()), gamesPerPair / 2, options.shardIndex,
+                            options.shardCount);
+    // Game numbers are ints in the results.
+    if (schedule.wholeSize() > INT_MAX) {
+        err << "arena: the schedule holds " << schedule.wholeSize() << " games, more than "
+            << INT_MAX << "; give fewer --games or players\n";
+        return kExitUsage;
+    }
 
     if (!options.outDir.empty()) {
         std::error_code error;
@@ -242,18 +269,30 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
             return kExitUsage;
         }
     }
+    std::error_code tempError;
+    const fs::path temp = fs::temp_directory_path(tempError);
+    if (tempError) {
+        const char *named = std::getenv("TMPDIR");
+        err << "arena: no directory for the games: ";
+        if (named && *named)
+            err << "TMPDIR '" << named << "' is missing or not a directory";
+        else
+            err << tempError.message();
+        err << "; set TMPDIR to a directory\n";
+        return kExitFailed;
+    }
     const ScratchRoot scratch;
     if (scratch.path().empty()) {
-        err << "arena: cannot make a directory for the games in " << fs::temp_directory_path()
-            << "\n";
+        err << "arena: cannot make a directory for the games in " << temp
+            << "; set TMPDIR to a writable directory\n";
         return kExitFailed;
     }
 
     int jobs =
         options.jobs > 0 ? options.jobs : static_cast<int>(std::thread::hardware_concurrency());
-    jobs = std::max(1, std::min(jobs, static_cast<int>(schedule.size())));
-    Tournament tournament(options, std::move(*maps), std::move(players), std::move(schedule),
-                          scratch.path(), jobs, out, err, showProgress);
+    jobs = static_cast<int>(std::max(1LL, std::min<long long>(jobs, schedule.size())));
+    Tournament tournament(options, RunMaps(options.seed, std::move(*files)), std::move(players),
+                          schedule, scratch.path(), jobs, out, err, showProgress);
     return tournament.run();
 }
 

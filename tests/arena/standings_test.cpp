@@ -65,15 +65,15 @@ TEST(Standings, CountsResultsVerdictsAndTimesPerPlayer) {
     EXPECT_EQ(a.timeouts, 0);
     EXPECT_EQ(a.failures, 0);
     EXPECT_EQ(a.moves, 5);
-    EXPECT_DOUBLE_EQ(a.medianMoveMs, 3.0);
+    EXPECT_NEAR(a.medianMoveMs, 3.0, 3.0 * 0.0005);  // the histogram's resolution
     EXPECT_DOUBLE_EQ(a.worstMoveMs, 5.0);
 
     const PlayerStanding &b = row(table, "b");
     EXPECT_EQ((std::vector<int>{b.games, b.wins, b.draws, b.losses}),
               (std::vector<int>{4, 3, 0, 1}));
     EXPECT_EQ(b.timeouts, 1);
-    EXPECT_EQ(b.failures, 1);               // no answer
-    EXPECT_DOUBLE_EQ(b.medianMoveMs, 4.5);  // of 1, 2, 7, 3000
+    EXPECT_EQ(b.failures, 1);                        // no answer
+    EXPECT_NEAR(b.medianMoveMs, 4.5, 7.0 * 0.0005);  // of 1, 2, 7, 3000
     EXPECT_DOUBLE_EQ(b.worstMoveMs, 3000.0);
 
     const PlayerStanding &c = row(table, "c");
