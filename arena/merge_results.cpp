@@ -141,8 +141,10 @@ int runMerge(const ArenaOptions &options, std::ostream &out, std::ostream &err) 
     for (std::uint32_t file = 0; file < options.mergeFiles.size(); ++file)
         if (!merge.read(file))
             return kExitUsage;
+    RunSettings settings;
+    settings.merged = options.mergeFiles;
     if (options.json)
-        out << summaryLine(merge.standings, merge.standings.games(), false) << "\n";
+        out << summaryLine(merge.standings, merge.standings.games(), false, settings) << "\n";
     else
         out << standingsTable(merge.standings);
     return resultsWritten(out, err) ? 0 : kExitFailed;

@@ -29,22 +29,45 @@ namespace arena {
 
 namespace {
 
-// Names show up in the standings, so a player given twice gets a second
-// name: "stupid" and "stupid#2".
-std::vector<PlayerSpec> playerSpecs(const std::vector<std::string> &texts) {
+// Names show up in the standings: a player is shown by the name it was
+// given (NAME=COMMAND), or else by its text, and a text given twice gets a
+// second name: "stupid" and "stupid#2". Each program must exist and be
+// executable. Nothing, with the line on `err` written, when a player
+// cannot play; `shown` gets each player's name and text.
+std::optional<std::vector<PlayerSpec>> playerSpecs(const std::vector<std::string> &words,
+                                                   std::vector<RunSettings::Player> &shown,
+                                                   std::ostream &err) {
     const std::string here = fs::current_path().string();
     std::map<std::string, int> seen;
+    std::map<std::string, int> names;
     std::vector<PlayerSpec> players;
-    for (const std::string &text : texts) {
+    for (const std::string &word : words) {
+        const NamedPlayer named = splitPlayerName(word, here);
         PlayerSpec entry;
-        const int count = ++seen[text];
-        entry.name = count == 1 ? text : text + "#" + std::to_string(count);
-        if (text == "stupid") {
+        if (named.name.empty()) {
+            const int count = ++seen[word];
+            entry.name = count == 1 ? word : word + "#" + std::to_string(count);
+        } else {
+            entry.name = named.name;
+        }
+        if (++names[entry.name] > 1) {
+            err << "arena: two players are named '" << entry.name
+                << "'; give each its own name as NAME=COMMAND\n";
+            return std::nullopt;
+        }
+        if (named.text == "stupid") {
             entry.kind = tincta::kBuiltInPlayer;
         } else {
             entry.kind = tincta::kProgramPlayer;
-            entry.command = absoluteCommand(text, here);
+            entry.command = absoluteCommand(named.text, here);
+            // Checked now, rather than lost as a verdict in every game.
+            if (const std::optional<std::string> problem = programProblem(entry.command)) {
+                err << "arena: player '" << entry.name << "': " << *problem
+                    << "; name a program that can run\n";
+                return std::nullopt;
+            }
         }
+        shown.push_back({entry.name, named.text});
         players.push_back(entry);
     }
     return players;
@@ -101,11 +124,12 @@ std::optional<std::vector<GameMap>> mapFiles(const ArenaOptions &options, std::o
 // The games of one run, handed out to the worker threads in schedule order.
 class Tournament {
 public:
-    Tournament(const ArenaOptions &options, RunMaps maps, std::vector<PlayerSpec> players,
-               Schedule schedule, std::string scratch, int jobs, std::ostream &out,
-               std::ostream &err, bool showProgress)
-        : options(options), maps(std::move(maps)), players(std::move(players)), schedule(schedule),
-          scratch(std::move(scratch)), jobs(jobs), out(out), err(err), guard(jobs),
+    Tournament(const ArenaOptions &options, RunSettings settings, RunMaps maps,
+               std::vector<PlayerSpec> players, Schedule schedule, std::string scratch, int jobs,
+               std::ostream &out, std::ostream &err, bool showProgress)
+        : options(options), settings(std::move(settings)), maps(std::move(maps)),
+          players(std::move(players)), schedule(schedule), scratch(std::move(scratch)), jobs(jobs),
+          out(out), err(err), guard(jobs),
           progress(err, static_cast<int>(schedule.size()), showProgress) {}
 
     // Plays every game, then writes the standings; returns the exit status.
@@ -118,6 +142,7 @@ private:
     void checkWritten();
 
     const ArenaOptions &options;
+    const RunSettings settings;
     const RunMaps maps;
     const std::vector<PlayerSpec> players;
     const Schedule schedule;
@@ -149,7 +174,8 @@ int Tournament::run() {
     if (interrupted)
         err << "arena: interrupted; " << done << " of " << schedule.size() << " games played\n";
     if (options.json)
-        out << summaryLine(standings, static_cast<int>(schedule.size()), interrupted) << "\n";
+        out << summaryLine(standings, static_cast<int>(schedule.size()), interrupted, settings)
+            << "\n";
     else
         out << standingsTable(standings);
     checkWritten();
@@ -250,8 +276,12 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
     int gamesPerPair = options.games + options.games % 2;
     if (!files->empty() && !options.gamesGiven)
         gamesPerPair = 2 * static_cast<int>(files->size());
-    std::vector<PlayerSpec> players = playerSpecs(options.players);
-    const Schedule schedule(static_cast<int>(players.size()), gamesPerPair / 2, options.shardIndex,
+    RunSettings settings;
+    std::optional<std::vector<PlayerSpec>> players =
+        playerSpecs(options.players, settings.players, err);
+    if (!players)
+        return kExitUsage;
+    const Schedule schedule(static_cast<int>(players->size()), gamesPerPair / 2, options.shardIndex,
                             options.shardCount);
     // Game numbers are ints in the results.
     if (schedule.wholeSize() > INT_MAX) {
@@ -291,8 +321,19 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
     int jobs =
         options.jobs > 0 ? options.jobs : static_cast<int>(std::thread::hardware_concurrency());
     jobs = static_cast<int>(std::max(1LL, std::min<long long>(jobs, schedule.size())));
-    Tournament tournament(options, RunMaps(options.seed, std::move(*files)), std::move(players),
-                          schedule, scratch.path(), jobs, out, err, showProgress);
+
+    settings.seed = options.seed;
+    settings.maps = options.maps;
+    settings.gamesPerPair = gamesPerPair;
+    settings.startLimitMs = options.startLimitMs;
+    settings.moveLimitMs = options.moveLimitMs;
+    settings.stderrLimit = options.stderrLimit;
+    settings.jobs = jobs;
+    settings.shardIndex = options.shardIndex;
+    settings.shardCount = options.shardCount;
+    Tournament tournament(options, std::move(settings), RunMaps(options.seed, std::move(*files)),
+                          std::move(*players), schedule, scratch.path(), jobs, out, err,
+                          showProgress);
     return tournament.run();
 }
 

@@ -100,7 +100,7 @@ TEST(Standings, DoNotDependOnTheOrderOfTheGames) {
     Standings shuffled;
     for (const GameResult &g : list)
         shuffled.add(g);
-    EXPECT_EQ(summaryLine(forward, 5, false), summaryLine(shuffled, 5, false));
+    EXPECT_EQ(summaryLine(forward, 5, false, {}), summaryLine(shuffled, 5, false, {}));
     EXPECT_EQ(standingsTable(forward), standingsTable(shuffled));
 }
 
