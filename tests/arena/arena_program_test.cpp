@@ -143,6 +143,8 @@ Results resultsOf(const std::string &out) {
                 players.append(player);
             }
             line["players"] = players;
+            // Settings such as --jobs may differ between runs of the same games.
+            line.remove("settings");
             results.summary = line;
             ++results.summaries;
             continue;
@@ -222,6 +224,11 @@ TEST_F(ArenaProgram, BadUsageGetsOneLineAndStatusTwo) {
         {"--map", "/dev/zero", "stupid", "stupid"},           // would never end
         {"--merge", dir.root()},
         {"--skip-cut", "stupid", "stupid"},
+        {"stupid", dir.path("no-such-bot")},
+        {"stupid", "no-such-program-on-the-path"},
+        {"stupid", nine + "/.."},  // a directory
+        {"a=stupid", "a=" + nine},
+        {"stupid", "stupid=" + nine},
         {"stupid"},
         {},
         {"--merge", dir.path("no-such.jsonl")},
@@ -247,7 +254,11 @@ TEST_F(ArenaProgram, HelpExitsWithStatusZero) {
 }
 
 TEST_F(ArenaProgram, MisbehavingPlayersAreVerdictsNotFailures) {
-    const Outcome result = arena({"--json", "--move-limit", "300", nine, dir.path("no-such-bot")});
+    // A file that may be executed, yet no program starts from it.
+    dir.write("unstartable", "#!/no/such/interpreter\n");
+    const std::string path = dir.path("unstartable");
+    fs::permissions(path, fs::perms::owner_all);
+    const Outcome result = arena({"--json", "--move-limit", "300", nine, path});
     EXPECT_EQ(result.status, 0) << result.err;
     const Results results = resultsOf(result.out);
     ASSERT_EQ(results.games.size(), 2u);
@@ -331,11 +342,52 @@ TEST_F(ArenaProgram, JsonLinesCarryEveryField) {
     for (const QJsonValue &player : players) {
         EXPECT_TRUE(player["player"].isString());
         for (const char *key :
-             {"rank", "player_index", "games", "wins", "draws", "losses", "mean_score",
-              "mean_margin", "timeouts", "failures", "moves", "median_move_ms", "worst_move_ms",
-              "rating", "rating_low", "rating_high"})
+             {"rank",       "player_index",   "games",         "wins",      "draws",
+              "losses",     "mean_score",     "mean_margin",   "timeouts",  "failures",
+              "bad_colour", "corner_colour",  "not_started",   "timed_out", "no_answer",
+              "moves",      "median_move_ms", "worst_move_ms", "rating",    "rating_low",
+              "rating_high"})
             EXPECT_TRUE(player[key].isDouble()) << key;
         EXPECT_EQ(player["games"].toInt(), 4);
+    }
+}
+
+TEST_F(ArenaProgram, NamedPlayersAndTheRunsSettingsShowInTheResults) {
+    const Outcome result = arena({"--json", "--seed", "3", "--games", "2", "--jobs", "1",
+                                  "greedy=stupid", "mine=" + neighbour});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<QJsonObject> lines = jsonLines(result.out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]["teams"][0]["player"].toString(), "greedy");
+    EXPECT_EQ(lines[0]["teams"][1]["player"].toString(), "mine");
+    EXPECT_EQ(lines[0]["winner"].toString(),
+              lines[0]["teams"][lines[0]["winner_team"].toInt()]["player"].toString());
+
+    const QJsonObject summary = lines.back();
+    const QJsonObject settings = summary["settings"].toObject();
+    EXPECT_EQ(settings["players"].toArray(),
+              (QJsonArray{QJsonObject{{"player", "greedy"}, {"command", "stupid"}},
+                          QJsonObject{{"player", "mine"},
+                                      {"command", QString::fromStdString(neighbour)}}}));
+    EXPECT_EQ(settings["seed"].toInt(), 3);
+    EXPECT_EQ(settings["maps"].toArray(), QJsonArray());
+    EXPECT_EQ(settings["games"].toInt(), 2);
+    EXPECT_EQ(settings["jobs"].toInt(), 1);
+    EXPECT_EQ(settings["shard"].toString(), "1/1");
+    EXPECT_EQ(settings["move_limit_ms"].toInt(), 3000);
+    EXPECT_EQ(settings["start_limit_ms"].toInt(), 30000);
+    EXPECT_FALSE(settings["version"].toString().isEmpty());
+
+    // Both sides of the one pair, agreeing with the players' rows.
+    const QJsonArray headToHead = summary["head_to_head"].toArray();
+    ASSERT_EQ(headToHead.size(), 2);
+    for (const QJsonValue &meeting : headToHead) {
+        for (const QJsonValue &row : summary["players"].toArray())
+            if (row["player"] == meeting["player"]) {
+                for (const char *key : {"games", "wins", "draws", "losses"})
+                    EXPECT_EQ(meeting[key].toInt(), row[key].toInt()) << key;
+            }
+        EXPECT_NE(meeting["player"], meeting["opponent"]);
     }
 }
 
@@ -373,7 +425,12 @@ TEST_F(ArenaProgram, ShardsMergedGiveTheWholeRun) {
     const Outcome again =
         arena({"--merge", "--json", dir.path("whole.jsonl"), dir.path("whole.jsonl")});
     ASSERT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(jsonLines(again.out).back(), jsonLines(wholeRun().out).back());
+    QJsonObject mergedSummary = jsonLines(again.out).back();
+    QJsonObject runSummary = jsonLines(wholeRun().out).back();
+    EXPECT_EQ(mergedSummary["settings"].toObject()["merged"].toArray().size(), 2);
+    mergedSummary.remove("settings");
+    runSummary.remove("settings");
+    EXPECT_EQ(mergedSummary, runSummary);
 
     const Outcome table = arena({"--merge", dir.path("shards.jsonl")});
     EXPECT_EQ(table.status, 0);
