@@ -210,7 +210,9 @@ own rules, and prints who won and why. With two players it plays a match,
 with more a round robin of all pairs. PLAYER is "stupid" (the built-in greedy
 player) or the command text of a player program, as the referee's --first and
 --second take it: blanks separate the program from its arguments, double
-quotes group a word that holds blanks. Every game runs in a fresh directory
+quotes group a word that holds blanks. NAME=PLAYER shows the player as NAME
+(letters, digits, "-", "_", "."); a command whose first word holds "=" must
+be named. Each program must exist and be executable before the first game. Every game runs in a fresh directory
 of its own, so a word of the command text that names an existing file
 relative to the current directory (the program itself when it holds a "/",
 or a script it is given) is made absolute first.
@@ -225,8 +227,8 @@ Options:
                      seeded with S + k (default 1). --seed 1 gives map 0 the
                      very field the referee starts with, since an unseeded
                      generator draws as one seeded with 1.
-  --map FILE         play on this map file, read as "referee --map" reads it;
-                     repeatable. The maps are used in turn, one for each two
+  --map FILE         play on this map file (a regular file), read as
+                     "referee --map" reads it; repeatable. The maps are used in turn, one for each two
                      games of a pair; --seed is then not used.
   --jobs N           games played side by side (default: one per core);
                      the results do not depend on it
@@ -260,23 +262,26 @@ value), "corner-colour" (the colour of either corner), "not-started",
 ends when both teams are out; the higher score wins.
 
 Standings: per player the games, wins, draws, losses, mean score, mean
-margin (own score minus the opponent's), time-outs, other failures (every
-verdict but time-outs, equal pairs and a covered field) and the median and
-worst wall time of a move. The rating is a Bradley-Terry strength fitted by
-minorise-maximise iterations, a draw counting half a win to each side; every
-player also gets one virtual draw against a fixed reference player, so that
-a player who wins or loses every game still has a finite rating. It is shown
-on the Elo scale (400 log10 of the strength) relative to the players' mean,
-with a 95% interval of 1.96 standard errors from the inverse Fisher
-information.
+margin (own score minus the opponent's), a column per verdict the player is
+blamed for (bad colour, corner colour, not started, timed out, no answer)
+and the median (within 0.05%) and worst wall time of a move, then a
+head-to-head table of wins-draws-losses. The rating is a Bradley-Terry
+strength fitted by minorise-maximise iterations, a draw counting half a win
+to each side; every player also gets one virtual draw against a fixed
+reference player, so that a player who wins or loses every game still has a
+finite rating. It is shown on the Elo scale (400 log10 of the strength)
+relative to the players' mean, with a 95% interval of 1.96 standard errors
+from the inverse Fisher information.
 
 Ctrl-C ends the running programs and stops; the games that had ended keep
 their records and JSON lines. SIGTERM, SIGHUP and a reader of the output
 that went away (SIGPIPE) do the same. Exit status: 0 when every game was
 played, 130 after Ctrl-C (128 + the signal after the others), 2 for bad
 usage (including a map file that does not open, an --out directory that
-cannot be made, or a --merge file that does not open or holds a line that is
-not the arena's), 1 when the run could not go on.
+cannot be made, a program that cannot run, two players of one name, or a
+--merge file that does not open or holds a line that is not the arena's), 1
+when the run could not go on (TMPDIR is no directory, results or records
+could not be written).
 )";
 }
 
