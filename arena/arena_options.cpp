@@ -212,10 +212,11 @@ player) or the command text of a player program, as the referee's --first and
 --second take it: blanks separate the program from its arguments, double
 quotes group a word that holds blanks. NAME=PLAYER shows the player as NAME
 (letters, digits, "-", "_", "."); a command whose first word holds "=" must
-be named. Each program must exist and be executable before the first game. Every game runs in a fresh directory
-of its own, so a word of the command text that names an existing file
-relative to the current directory (the program itself when it holds a "/",
-or a script it is given) is made absolute first.
+be named. Each program must exist and be executable before the first game.
+Every game runs in a fresh directory of its own, so a word of the command
+text that names an existing file relative to the current directory (the
+program itself when it holds a "/", or a script it is given) is made
+absolute first.
 
 Every map is played twice, once from each seat, so that no player gains from
 the corner it starts in; team 0 moves first.
