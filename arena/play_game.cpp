@@ -142,6 +142,7 @@ PlayedGame GameRun::play() {
         }
         record(manager.lastTurn());
     }
+    played.traceLost = !setup.recordDir.empty() && !traceFile.flush();
     return std::move(played);
 }
 

@@ -54,6 +54,8 @@ struct PlayedGame {
     std::vector<TurnRecord> turns;
     // The run was interrupted before the game ended; its result is void.
     bool interrupted = false;
+    // The trace file of the game's records could not be written whole.
+    bool traceLost = false;
 };
 
 // Plays one game to its end through the referee's own manager and players.

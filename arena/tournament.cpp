@@ -250,7 +250,8 @@ GameSetup Tournament::setupOf(const ScheduledGame &game, int slot) {
 
 void Tournament::report(const GameSetup &setup, const PlayedGame &played) {
     const bool recorded =
-        setup.recordDir.empty() || writeGameRecords(setup.recordDir, setup.gameMap->field, played);
+        setup.recordDir.empty() ||
+        (writeGameRecords(setup.recordDir, setup.gameMap->field, played) && !played.traceLost);
     const std::lock_guard<std::mutex> lock(resultsLock);
     if (!recorded && !recordsFailed) {
         err << "arena: cannot write the records of a game in '" << setup.recordDir << "'\n";
