@@ -6,8 +6,10 @@
 #include "standings.h"
 #include "standings_report.h"
 
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 
 #include <cstdint>
@@ -56,8 +58,15 @@ public:
     bool read(std::uint32_t fileIndex);
 
     Standings standings;
+    // The settings that all summaries read share, when they do.
+    std::string sharedSettings() const {
+        return settingsDiffer || !anySettings
+                   ? ""
+                   : QJsonDocument(settings).toJson(QJsonDocument::Compact).toStdString();
+    }
 
 private:
+    void noteSummary(const std::string &line);
     bool add(const GameResult &game, std::uint32_t fileIndex, std::uint32_t line);
     std::string place(std::uint32_t fileIndex, std::uint32_t line) const {
         return options.mergeFiles[fileIndex] + ":" + std::to_string(line);
@@ -66,7 +75,24 @@ private:
     const ArenaOptions &options;
     std::ostream &err;
     std::unordered_map<std::uint64_t, Seen> seen;
+    QJsonObject settings;
+    bool anySettings = false;
+    bool settingsDiffer = false;
 };
+
+// Shards of one tournament differ in their shard and perhaps their jobs.
+void Merge::noteSummary(const std::string &line) {
+    QJsonObject own =
+        QJsonDocument::fromJson(QByteArray::fromStdString(line)).object()["settings"].toObject();
+    own.remove("shard");
+    own.remove("jobs");
+    if (!anySettings) {
+        settings = own;
+        anySettings = true;
+    } else if (own != settings) {
+        settingsDiffer = true;
+    }
+}
 
 bool Merge::read(std::uint32_t fileIndex) {
     const std::string &path = options.mergeFiles[fileIndex];
@@ -92,8 +118,10 @@ bool Merge::read(std::uint32_t fileIndex) {
                 return false;
             continue;
         }
-        if (problem.empty())
-            continue;  // a summary line
+        if (problem.empty()) {
+            noteSummary(line);
+            continue;
+        }
         // A run that was killed leaves its last line unfinished; any other
         // bad line is not the arena's.
         const bool last = file.peek() == std::ifstream::traits_type::eof();
@@ -143,6 +171,7 @@ int runMerge(const ArenaOptions &options, std::ostream &out, std::ostream &err) 
             return kExitUsage;
     RunSettings settings;
     settings.merged = options.mergeFiles;
+    settings.mergedRuns = merge.sharedSettings();
     if (options.json)
         out << summaryLine(merge.standings, merge.standings.games(), false, settings) << "\n";
     else

@@ -1,5 +1,6 @@
 #include "standings_report.h"
 
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -150,6 +151,9 @@ QJsonObject settingsObject(const RunSettings &settings) {
     object["version"] = arenaVersion();
     if (!settings.merged.empty()) {
         object["merged"] = texts(settings.merged);
+        if (!settings.mergedRuns.empty())
+            object["runs"] =
+                QJsonDocument::fromJson(QByteArray::fromStdString(settings.mergedRuns)).object();
         return object;
     }
     QJsonArray players;

@@ -25,7 +25,11 @@ struct RunSettings {
     int jobs = 0;
     int shardIndex = 1;
     int shardCount = 1;
-    std::vector<std::string> merged;  // for a merge: the files read, and nothing else
+    // For a merge, only these: the files read, and the settings that every
+    // summary among them shares (without jobs and shard) as a JSON object,
+    // or empty when they differ or there were none.
+    std::vector<std::string> merged;
+    std::string mergedRuns;
 };
 
 // The project's version, as the build gives it.

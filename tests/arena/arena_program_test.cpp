@@ -419,6 +419,12 @@ TEST_F(ArenaProgram, ShardsMergedGiveTheWholeRun) {
     const Outcome merged = arena({"--json", "--merge", dir.path("shards.jsonl")});
     ASSERT_EQ(merged.status, 0) << merged.err;
     EXPECT_EQ(resultsOf(merged.out).summary, resultsOf(wholeRun().out).summary);
+    // The shards' settings but their shard and jobs are the whole run's.
+    QJsonObject wholeSettings = jsonLines(wholeRun().out).back()["settings"].toObject();
+    wholeSettings.remove("shard");
+    wholeSettings.remove("jobs");
+    EXPECT_EQ(jsonLines(merged.out).back()["settings"].toObject()["runs"].toObject(),
+              wholeSettings);
 
     // Merging a run's own lines gives its summary to the last digit, and a
     // file given twice counts once.
