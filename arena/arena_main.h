@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,13 @@ constexpr int kExitUsage = 2;   // bad usage
 // usage, 128 + the signal after an interrupt.
 int arenaMain(const std::vector<std::string> &args, std::ostream &out, std::ostream &err,
               bool errIsTerminal);
+
+// Flushes `out` and tells why what was written to it did not all arrive, or
+// nothing when it did. Results that are lost without a word are worse than
+// a failed run, so every writer of results asks this.
+std::optional<std::string> writeFailure(std::ostream &out);
+
+// writeFailure as one line on `err`: true when everything arrived.
+bool resultsWritten(std::ostream &out, std::ostream &err);
 
 }  // namespace arena

@@ -82,6 +82,10 @@ ParsedOptions Parser::run() {
             fail("--merge needs at least one file of JSON lines; see --help");
         return result;
     }
+    if (options.skipCut) {
+        fail("option '--skip-cut' goes with --merge; see --help");
+        return result;
+    }
     for (const std::string &word : words) {
         // The referee's "human" keeps the player a team already has; here no
         // team has one.
@@ -134,6 +138,8 @@ bool Parser::option(const std::string &name, const std::optional<std::string> &j
         return flag(options.merge);
     if (name == "--sandbox")
         return flag(options.sandbox);
+    if (name == "--skip-cut")
+        return flag(options.skipCut);
 
     const bool known = name == "--games" || name == "--seed" || name == "--map" ||
                        name == "--jobs" || name == "--shard" || name == "--move-limit" ||
@@ -215,19 +221,22 @@ ParsedOptions parseArenaOptions(const std::vector<std::string> &args) {
 
 std::string arenaHelp() {
     return R"(Usage: arena [OPTIONS] PLAYER PLAYER [PLAYER...]
-       arena [--json] --merge FILE...
+       arena [--json] [--skip-cut] --merge FILE...
 
 Plays games of the colour-flooding game without a window, by the referee's
 own rules, and prints who won and why. With two players it plays a match,
 with more a round robin of all pairs. PLAYER is "stupid" (the built-in greedy
 player) or the command text of a player program, as the referee's --first and
 --second take it: blanks separate the program from its arguments, double
-quotes group a word that holds blanks. Each seat of each game runs its
-program in a fresh folder of its own, so a word of the command text that
-names an existing file relative to the current directory (the program itself
-when it holds a "/", or a script it is given) is made absolute first. Nothing
-a program starts outlives its turn. Without --sandbox a program runs with
-the arena's own rights: give --sandbox to programs you do not trust.
+quotes group a word that holds blanks. NAME=PLAYER shows the player as NAME
+(letters, digits, "-", "_", "."); a command whose first word holds "=" must
+be named. Each program must exist and be executable before the first game.
+Each seat of each game runs its program in a fresh folder of its own, so a
+word of the command text that names an existing file relative to the current
+directory (the program itself when it holds a "/", or a script it is given)
+is made absolute first. Nothing a program starts outlives its turn. Without
+--sandbox a program runs with the arena's own rights: give --sandbox to
+programs you do not trust.
 
 Every map is played twice, once from each seat, so that no player gains from
 the corner it starts in; team 0 moves first.
@@ -239,8 +248,8 @@ Options:
                      seeded with S + k (default 1). --seed 1 gives map 0 the
                      very field the referee starts with, since an unseeded
                      generator draws as one seeded with 1.
-  --map FILE         play on this map file, read as "referee --map" reads it;
-                     repeatable. The maps are used in turn, one for each two
+  --map FILE         play on this map file (a regular file), read as
+                     "referee --map" reads it; repeatable. The maps are used in turn, one for each two
                      games of a pair; --seed is then not used.
   --jobs N           games played side by side (default: one per core);
                      the results do not depend on it
@@ -275,7 +284,11 @@ Options:
                      group U + 2 s + team (default 1900000000), so that no two
                      seats share a process count
   --merge FILE...    read JSON lines of earlier runs (e.g. of several shards)
-                     and print the standings of all their games together
+                     and print the standings of all their games together; a
+                     game found alike in several files counts once, one game
+                     with two different results is an error
+  --skip-cut         with --merge: leave out a file's last line that was cut
+                     short (a run that did not finish) instead of stopping
   -h, --help         this text
 
 Verdicts: a team goes out for "bad-colour" (a colour outside 1..6, with the
@@ -286,23 +299,26 @@ value), "corner-colour" (the colour of either corner), "not-started",
 ends when both teams are out; the higher score wins.
 
 Standings: per player the games, wins, draws, losses, mean score, mean
-margin (own score minus the opponent's), time-outs, other failures (every
-verdict but time-outs, equal pairs and a covered field) and the median and
-worst wall time of a move. The rating is a Bradley-Terry strength fitted by
-minorise-maximise iterations, a draw counting half a win to each side; every
-player also gets one virtual draw against a fixed reference player, so that
-a player who wins or loses every game still has a finite rating. It is shown
-on the Elo scale (400 log10 of the strength) relative to the players' mean,
-with a 95% interval of 1.96 standard errors from the inverse Fisher
-information.
+margin (own score minus the opponent's), a column per verdict the player is
+blamed for (bad colour, corner colour, not started, timed out, no answer)
+and the median (within 0.05%) and worst wall time of a move, then a
+head-to-head table of wins-draws-losses. The rating is a Bradley-Terry
+strength fitted by minorise-maximise iterations, a draw counting half a win
+to each side; every player also gets one virtual draw against a fixed
+reference player, so that a player who wins or loses every game still has a
+finite rating. It is shown on the Elo scale (400 log10 of the strength)
+relative to the players' mean, with a 95% interval of 1.96 standard errors
+from the inverse Fisher information.
 
 Ctrl-C ends the running programs and stops; the games that had ended keep
 their records and JSON lines. SIGTERM, SIGHUP and a reader of the output
 that went away (SIGPIPE) do the same. Exit status: 0 when every game was
 played, 130 after Ctrl-C (128 + the signal after the others), 2 for bad
 usage (including a map file that does not open, an --out directory that
-cannot be made, or a --merge file that does not open or holds a line that is
-not the arena's), 1 when the run could not go on.
+cannot be made, a program that cannot run, two players of one name, or a
+--merge file that does not open or holds a line that is not the arena's), 1
+when the run could not go on (TMPDIR is no directory, results or records
+could not be written).
 )";
 }
 

@@ -15,7 +15,8 @@ struct ArenaOptions {
     bool merge = false;                // --merge: the positional words are result files
     std::vector<std::string> players;  // "stupid" or a player program's command text
     std::vector<std::string> mergeFiles;
-    int games = 2;  // per pair, rounded up to an even number
+    bool skipCut = false;  // --skip-cut: leave out a merged file's last line that was cut short
+    int games = 2;         // per pair, rounded up to an even number
     bool gamesGiven = false;
     std::uint32_t seed = 1;
     std::vector<std::string> maps;

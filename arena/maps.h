@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace arena {
 
@@ -15,15 +16,30 @@ struct GameMap {
     std::string file;                   // read from this map file
 };
 
-// The referee's random field, drawn after seeding the generator with `seed`.
-// The generator is shared by the whole process, so all maps are drawn on one
-// thread before any game runs.
+// The referee's random field, drawn after seeding its generator with
+// `seed`. That generator is shared by the whole process, so maps are drawn
+// under one lock: any thread may call this.
 GameMap seededMap(std::uint32_t seed);
 
 // The field that "referee --map path" starts with, or nothing when the file
 // does not open. The referee fills its field at random once before it reads
 // the map, and cells that a short file leaves unset keep the colours of that
-// second draw, so the same two draws are made here.
+// second draw, so the same two draws are made here, under the same lock.
 std::optional<GameMap> mapFromFile(const std::string &path);
+
+// The maps of a run, each made only when its game starts, so that a run
+// holds the maps of the games it is playing and no more, however many it
+// plans. Map k is the field drawn with seed + k, or, with map files, file
+// k mod their number; the files are read once, up front.
+class RunMaps {
+public:
+    RunMaps(std::uint32_t seed, std::vector<GameMap> files) : seed(seed), files(std::move(files)) {}
+
+    GameMap map(int k) const;
+
+private:
+    std::uint32_t seed;
+    std::vector<GameMap> files;
+};
 
 }  // namespace arena

@@ -235,6 +235,7 @@ PlayedGame GameRun::play() {
             break;
         record(manager.lastTurn());
     }
+    played.traceLost = !setup.recordDir.empty() && !traceFile.flush();
     return std::move(played);
 }
 

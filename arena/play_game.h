@@ -73,6 +73,8 @@ struct PlayedGame {
     // The arena itself failed in the game (it could not make a seat's
     // folder ready); the result is void and charges no player.
     std::string failure;
+    // The trace file of the game's records could not be written whole.
+    bool traceLost = false;
 };
 
 // Plays one game to its end through the referee's own manager and players.

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +17,16 @@ QString quoted(const QString &word) {
     QString text = word;
     text.replace(QLatin1Char('"'), QStringLiteral("\"\"\""));
     return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+bool isName(const std::string &text) {
+    if (text.empty())
+        return false;
+    for (const char c : text)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '-' || c == '_' || c == '.'))
+            return false;
+    return true;
 }
 
 }  // namespace
@@ -44,6 +55,35 @@ std::string absoluteCommand(const std::string &command, const std::string &baseD
     for (const QString &word : resolved)
         parts << quoted(word);
     return parts.join(QLatin1Char(' ')).toLocal8Bit().toStdString();
+}
+
+NamedPlayer splitPlayerName(const std::string &word, const std::string &baseDir) {
+    const std::size_t equals = word.find('=');
+    if (equals == std::string::npos || equals + 1 == word.size() || !isName(word.substr(0, equals)))
+        return {"", word};
+    const QDir base(QString::fromLocal8Bit(baseDir.c_str()));
+    if (QFileInfo::exists(base.filePath(QString::fromLocal8Bit(word.c_str()))))
+        return {"", word};
+    return {word.substr(0, equals), word.substr(equals + 1)};
+}
+
+std::optional<std::string> programProblem(const std::string &command) {
+    const QStringList words = QProcess::splitCommand(QString::fromLocal8Bit(command.c_str()));
+    if (words.isEmpty())
+        return "the command is empty";
+    const QString &program = words.front();
+    const std::string shown = "'" + program.toLocal8Bit().toStdString() + "'";
+    if (!program.contains(QLatin1Char('/'))) {
+        if (QStandardPaths::findExecutable(program).isEmpty())
+            return "program " + shown + " is not found on the PATH";
+        return std::nullopt;
+    }
+    const QFileInfo file(program);
+    if (!file.exists())
+        return "program " + shown + " does not exist";
+    if (!file.isFile() || !file.isExecutable())
+        return "program " + shown + " is not an executable file";
+    return std::nullopt;
 }
 
 }  // namespace arena

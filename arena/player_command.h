@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace arena {
@@ -11,5 +12,23 @@ namespace arena {
 // changed only when it holds a "/", so that a bare program name is still
 // looked up on the PATH. A text that needs no change is returned unchanged.
 std::string absoluteCommand(const std::string &command, const std::string &baseDir);
+
+// A player word of the command line split into its name and what it runs.
+struct NamedPlayer {
+    std::string name;  // empty when the word gives none
+    std::string text;  // "stupid" or the command text
+};
+
+// Reads NAME=TEXT: a name of letters, digits, "-", "_" and ".", an "=" and
+// a text that is not empty. A word that names an existing file relative to
+// `baseDir` as a whole is never split, and a command whose first word holds
+// an "=" must therefore be named ("x=VAR=1 prog" runs "VAR=1 prog").
+NamedPlayer splitPlayerName(const std::string &word, const std::string &baseDir);
+
+// Why `command` cannot run, or nothing when it can. Its first word is found
+// the way the program is started: on the PATH when it holds no "/", else as
+// the path itself, relative to the current directory; it must be a regular
+// file that may be executed.
+std::optional<std::string> programProblem(const std::string &command);
 
 }  // namespace arena

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <chrono>
 #include <iosfwd>
+#include <string>
 
 namespace arena {
 
-// A one-line bar of games played, redrawn in place. It is for people
-// watching a terminal, so it draws nothing when `enabled` is false.
+// A one-line bar of games played, the time taken and an estimate of the
+// time left, redrawn in place. It is for people watching a terminal, so it
+// draws nothing when `enabled` is false.
 class ProgressBar {
 public:
     ProgressBar(std::ostream &out, int total, bool enabled);
@@ -19,6 +22,11 @@ private:
     int total;
     bool enabled;
     bool drawn = false;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 };
+
+// The bar's text after `done` of `total` games in `elapsed` seconds. The
+// time left assumes the games to come take as long as those played.
+std::string progressLine(int done, int total, double elapsed);
 
 }  // namespace arena

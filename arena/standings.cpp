@@ -4,20 +4,6 @@
 
 namespace arena {
 
-namespace {
-
-double median(std::vector<double> values) {
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    if (values.size() % 2 == 1)
-        return values[middle];
-    return (values[middle - 1] + values[middle]) / 2.0;
-}
-
-}  // namespace
-
 void Standings::add(const GameResult &game) {
     ++gameCount;
     const int winner = game.winner();
@@ -29,6 +15,7 @@ void Standings::add(const GameResult &game) {
         if (added || own.playerIndex < tally.playerIndex)
             tally.playerIndex = own.playerIndex;
         ++tally.games;
+        ++tally.gamesAgainst[other.player];
         if (winner == team) {
             ++tally.wins;
             ++tally.winsAgainst[other.player];
@@ -38,11 +25,9 @@ void Standings::add(const GameResult &game) {
         }
         tally.scoreSum += own.score;
         tally.marginSum += own.score - other.score;
-        if (own.verdict == Verdict::TimedOut)
-            ++tally.timeouts;
-        else if (isFailure(own.verdict))
-            ++tally.failures;
-        tally.moveMs.insert(tally.moveMs.end(), own.moveMs.begin(), own.moveMs.end());
+        ++tally.outs[static_cast<int>(own.verdict)];
+        for (double ms : own.moveMs)
+            tally.moveTimes.add(ms);
     }
 }
 
@@ -59,13 +44,15 @@ std::vector<PlayerStanding> Standings::table() const {
         row.losses = tally.games - tally.wins - tally.draws;
         row.meanScore = static_cast<double>(tally.scoreSum) / tally.games;
         row.meanMargin = static_cast<double>(tally.marginSum) / tally.games;
-        row.timeouts = tally.timeouts;
-        row.failures = tally.failures;
-        row.moves = static_cast<int>(tally.moveMs.size());
-        row.medianMoveMs = median(tally.moveMs);
-        row.worstMoveMs = tally.moveMs.empty()
-                              ? 0.0
-                              : *std::max_element(tally.moveMs.begin(), tally.moveMs.end());
+        for (int verdict = 0; verdict < kVerdictCount; ++verdict) {
+            row.outs[verdict] = tally.outs[verdict];
+            if (isFailure(static_cast<Verdict>(verdict)))
+                row.failures += tally.outs[verdict];
+        }
+        row.timeouts = row.out(Verdict::TimedOut);
+        row.moves = tally.moveTimes.count();
+        row.medianMoveMs = tally.moveTimes.medianMs();
+        row.worstMoveMs = tally.moveTimes.worstMs();
         rowOf[player] = static_cast<int>(rows.size());
         rows.push_back(row);
     }
@@ -94,6 +81,31 @@ std::vector<PlayerStanding> Standings::table() const {
         return a.player < b.player;
     });
     return rows;
+}
+
+std::vector<Meeting> Standings::meetings(const std::vector<PlayerStanding> &rows) const {
+    std::vector<Meeting> list;
+    for (const PlayerStanding &row : rows) {
+        const Tally &tally = tallies.at(row.player);
+        for (const PlayerStanding &other : rows) {
+            const auto met = tally.gamesAgainst.find(other.player);
+            if (met == tally.gamesAgainst.end())
+                continue;
+            Meeting meeting;
+            meeting.player = row.player;
+            meeting.opponent = other.player;
+            meeting.games = met->second;
+            const auto count = [&](const std::map<std::string, int> &against) {
+                const auto found = against.find(other.player);
+                return found == against.end() ? 0 : found->second;
+            };
+            meeting.wins = count(tally.winsAgainst);
+            meeting.draws = count(tally.drawsAgainst);
+            meeting.losses = meeting.games - meeting.wins - meeting.draws;
+            list.push_back(meeting);
+        }
+    }
+    return list;
 }
 
 }  // namespace arena

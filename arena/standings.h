@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game_record.h"
+#include "move_times.h"
 #include "ratings.h"
 
 #include <map>
@@ -8,6 +9,11 @@
 #include <vector>
 
 namespace arena {
+
+// The verdicts counted per player, each in a column of its own.
+constexpr Verdict kCountedVerdicts[] = {Verdict::BadColour, Verdict::CornerColour,
+                                        Verdict::NotStarted, Verdict::TimedOut, Verdict::NoAnswer};
+constexpr int kVerdictCount = static_cast<int>(Verdict::FieldCovered) + 1;
 
 // One row of the standings.
 struct PlayerStanding {
@@ -18,18 +24,32 @@ struct PlayerStanding {
     int draws = 0;
     int losses = 0;
     double meanScore = 0.0;
-    double meanMargin = 0.0;  // own score minus the opponent's, per game
+    double meanMargin = 0.0;       // own score minus the opponent's, per game
+    int outs[kVerdictCount] = {};  // games that the player left for each verdict
     int timeouts = 0;
     int failures = 0;  // verdicts for which isFailure holds
-    int moves = 0;
-    double medianMoveMs = 0.0;
+    long long moves = 0;
+    double medianMoveMs = 0.0;  // to MoveTimes' resolution
     double worstMoveMs = 0.0;
     Rating rating;
+
+    int out(Verdict verdict) const { return outs[static_cast<int>(verdict)]; }
 };
 
-// Sums up games into standings. Only whole numbers and sets of times are
-// kept, so the table does not depend on the order in which games arrive:
-// a parallel run, or several shards merged, give the same table.
+// How one player fared against one other, from its own side.
+struct Meeting {
+    std::string player;
+    std::string opponent;
+    int games = 0;
+    int wins = 0;
+    int draws = 0;
+    int losses = 0;
+};
+
+// Sums up games into standings. Only whole numbers and histograms of times
+// are kept, so the table does not depend on the order in which games
+// arrive (a parallel run, or several shards merged, give the same table),
+// and the memory taken does not grow with the number of games.
 class Standings {
 public:
     void add(const GameResult &game);
@@ -40,6 +60,9 @@ public:
     // order on the command line.
     std::vector<PlayerStanding> table() const;
 
+    // Every pair of players that met, in the order of `rows` for both.
+    std::vector<Meeting> meetings(const std::vector<PlayerStanding> &rows) const;
+
 private:
     struct Tally {
         int playerIndex = 0;
@@ -48,9 +71,9 @@ private:
         int draws = 0;
         long long scoreSum = 0;
         long long marginSum = 0;
-        int timeouts = 0;
-        int failures = 0;
-        std::vector<double> moveMs;
+        int outs[kVerdictCount] = {};
+        MoveTimes moveTimes;
+        std::map<std::string, int> gamesAgainst;
         std::map<std::string, int> winsAgainst;
         std::map<std::string, int> drawsAgainst;
     };

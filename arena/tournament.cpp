@@ -17,6 +17,7 @@
 #include "standings_report.h"
 
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -35,22 +36,45 @@ namespace arena {
 
 namespace {
 
-// Names show up in the standings, so a player given twice gets a second
-// name: "stupid" and "stupid#2".
-std::vector<PlayerSpec> playerSpecs(const std::vector<std::string> &texts) {
+// Names show up in the standings: a player is shown by the name it was
+// given (NAME=COMMAND), or else by its text, and a text given twice gets a
+// second name: "stupid" and "stupid#2". Each program must exist and be
+// executable. Nothing, with the line on `err` written, when a player
+// cannot play; `shown` gets each player's name and text.
+std::optional<std::vector<PlayerSpec>> playerSpecs(const std::vector<std::string> &words,
+                                                   std::vector<RunSettings::Player> &shown,
+                                                   std::ostream &err) {
     const std::string here = fs::current_path().string();
     std::map<std::string, int> seen;
+    std::map<std::string, int> names;
     std::vector<PlayerSpec> players;
-    for (const std::string &text : texts) {
+    for (const std::string &word : words) {
+        const NamedPlayer named = splitPlayerName(word, here);
         PlayerSpec entry;
-        const int count = ++seen[text];
-        entry.name = count == 1 ? text : text + "#" + std::to_string(count);
-        if (text == "stupid") {
+        if (named.name.empty()) {
+            const int count = ++seen[word];
+            entry.name = count == 1 ? word : word + "#" + std::to_string(count);
+        } else {
+            entry.name = named.name;
+        }
+        if (++names[entry.name] > 1) {
+            err << "arena: two players are named '" << entry.name
+                << "'; give each its own name as NAME=COMMAND\n";
+            return std::nullopt;
+        }
+        if (named.text == "stupid") {
             entry.kind = tincta::kBuiltInPlayer;
         } else {
             entry.kind = tincta::kProgramPlayer;
-            entry.command = absoluteCommand(text, here);
+            entry.command = absoluteCommand(named.text, here);
+            // Checked now, rather than lost as a verdict in every game.
+            if (const std::optional<std::string> problem = programProblem(entry.command)) {
+                err << "arena: player '" << entry.name << "': " << *problem
+                    << "; name a program that can run\n";
+                return std::nullopt;
+            }
         }
+        shown.push_back({entry.name, named.text});
         players.push_back(entry);
     }
     return players;
@@ -84,11 +108,18 @@ private:
     std::string root;
 };
 
-// Draws or reads the maps of the run, on this one thread: the generator is
-// shared by the whole process. Nothing when a map file does not open.
-std::optional<std::vector<GameMap>> runMaps(const ArenaOptions &options, std::ostream &err) {
+// Reads the map files of the run, which must be regular files: a FIFO or a
+// device could block or never end the read. Nothing when one is not good.
+std::optional<std::vector<GameMap>> mapFiles(const ArenaOptions &options, std::ostream &err) {
     std::vector<GameMap> files;
     for (const std::string &path : options.maps) {
+        std::error_code error;
+        const fs::file_status status = fs::status(path, error);
+        if (fs::exists(status) && !fs::is_regular_file(status)) {
+            err << "arena: map file '" << path
+                << "' is not a regular file (a directory, FIFO or device); name a map file\n";
+            return std::nullopt;
+        }
         std::optional<GameMap> map = mapFromFile(path);
         if (!map) {
             err << "arena: cannot open map file '" << path << "'\n";
@@ -96,14 +127,7 @@ std::optional<std::vector<GameMap>> runMaps(const ArenaOptions &options, std::os
         }
         files.push_back(*map);
     }
-    int gamesPerPair = options.games + options.games % 2;
-    if (!files.empty() && !options.gamesGiven)
-        gamesPerPair = 2 * static_cast<int>(files.size());
-    std::vector<GameMap> maps;
-    for (int k = 0; k < gamesPerPair / 2; ++k)
-        maps.push_back(files.empty() ? seededMap(options.seed + static_cast<std::uint32_t>(k))
-                                     : files[k % files.size()]);
-    return maps;
+    return files;
 }
 
 // The path of a regular file that a standard stream writes to, or empty.
@@ -152,14 +176,14 @@ std::optional<ProgramLaunch> programLaunch(const ArenaOptions &options, const st
 // The games of one run, handed out to the worker threads in schedule order.
 class Tournament {
 public:
-    Tournament(const ArenaOptions &options, std::vector<GameMap> maps,
-               std::vector<PlayerSpec> players, std::vector<ScheduledGame> schedule,
-               std::string scratch, ProgramLaunch launch, int jobs, std::ostream &out,
-               std::ostream &err, bool showProgress)
-        : options(options), maps(std::move(maps)), players(std::move(players)),
-          schedule(std::move(schedule)), scratch(std::move(scratch)), launch(std::move(launch)),
-          jobs(jobs), out(out), err(err), guard(2 * jobs),
-          progress(err, static_cast<int>(this->schedule.size()), showProgress) {}
+    Tournament(const ArenaOptions &options, RunSettings settings, RunMaps maps,
+               std::vector<PlayerSpec> players, Schedule schedule, std::string scratch,
+               ProgramLaunch launch, int jobs, std::ostream &out, std::ostream &err,
+               bool showProgress)
+        : options(options), settings(std::move(settings)), maps(std::move(maps)),
+          players(std::move(players)), schedule(schedule), scratch(std::move(scratch)),
+          launch(std::move(launch)), jobs(jobs), out(out), err(err), guard(2 * jobs),
+          progress(err, static_cast<int>(schedule.size()), showProgress) {}
 
     // Plays every game, then writes the standings; returns the exit status.
     int run();
@@ -168,11 +192,13 @@ private:
     void work(int slot);
     GameSetup setupOf(const ScheduledGame &game, int slot);
     void report(const GameSetup &setup, const PlayedGame &played);
+    void checkWritten();
 
     const ArenaOptions &options;
-    const std::vector<GameMap> maps;
+    const RunSettings settings;
+    const RunMaps maps;
     const std::vector<PlayerSpec> players;
-    const std::vector<ScheduledGame> schedule;
+    const Schedule schedule;
     const std::string scratch;
     const ProgramLaunch launch;
     const int jobs;
@@ -180,8 +206,9 @@ private:
     std::ostream &err;
 
     InterruptGuard guard;
-    std::atomic<std::size_t> next{0};
-    std::mutex resultsLock;  // guards what follows, and `out`, `err`
+    std::atomic<long long> next{0};
+    std::atomic<bool> writeFailed{false};  // no game is started after that
+    std::mutex resultsLock;                // guards what follows, and `out`, `err`
     ProgressBar progress;
     Standings standings;
     int done = 0;
@@ -202,22 +229,41 @@ int Tournament::run() {
     if (interrupted)
         err << "arena: interrupted; " << done << " of " << schedule.size() << " games played\n";
     if (options.json)
-        out << summaryLine(standings, static_cast<int>(schedule.size()), interrupted) << "\n";
+        out << summaryLine(standings, static_cast<int>(schedule.size()), interrupted, settings)
+            << "\n";
     else
         out << standingsTable(standings);
-    out << std::flush;
+    checkWritten();
 
     if (interrupted)
         return 128 + guard.signal();
-    return recordsFailed || failed ? kExitFailed : 0;
+    return recordsFailed || writeFailed || failed ? kExitFailed : 0;
+}
+
+// Called after each write of results, under resultsLock or after the games.
+void Tournament::checkWritten() {
+    if (writeFailed)
+        return;
+    const std::optional<std::string> failure = writeFailure(out);
+    if (!failure)
+        return;
+    writeFailed = true;
+    // A reader that went away has interrupted the run already, which says
+    // enough.
+    if (!guard.interrupted())
+        err << "arena: cannot write the results: " << *failure << "\n";
 }
 
 void Tournament::work(int slot) {
-    while (!guard.interrupted() && !failed) {
-        const std::size_t position = next++;
+    while (!guard.interrupted() && !writeFailed && !failed) {
+        const long long position = next++;
         if (position >= schedule.size())
             return;
-        const GameSetup setup = setupOf(schedule[position], slot);
+        const ScheduledGame game = schedule.at(position);
+        GameSetup setup = setupOf(game, slot);
+        // Drawn now, so that a run holds only the maps of the games it plays.
+        const GameMap map = maps.map(game.map);
+        setup.gameMap = &map;
         const PlayedGame played = playGame(setup);
         // Whatever the programs left there, however deep, goes.
         removeName(scratch, gameDirName(setup.index));
@@ -243,7 +289,6 @@ GameSetup Tournament::setupOf(const ScheduledGame &game, int slot) {
     GameSetup setup;
     setup.index = game.index;
     setup.map = game.map;
-    setup.gameMap = &maps[game.map];
     for (int team = 0; team < 2; ++team) {
         setup.seats[team] = &players[game.seats[team]];
         setup.playerIndex[team] = game.seats[team];
@@ -272,7 +317,8 @@ GameSetup Tournament::setupOf(const ScheduledGame &game, int slot) {
 
 void Tournament::report(const GameSetup &setup, const PlayedGame &played) {
     const bool recorded =
-        setup.recordDir.empty() || writeGameRecords(setup.recordDir, setup.gameMap->field, played);
+        setup.recordDir.empty() ||
+        (writeGameRecords(setup.recordDir, setup.gameMap->field, played) && !played.traceLost);
     const std::lock_guard<std::mutex> lock(resultsLock);
     if (!recorded && !recordsFailed) {
         err << "arena: cannot write the records of a game in '" << setup.recordDir << "'\n";
@@ -281,8 +327,10 @@ void Tournament::report(const GameSetup &setup, const PlayedGame &played) {
     standings.add(played.result);
     // Each line goes out whole as soon as its game ends, so that an
     // interrupted run leaves complete lines behind.
-    if (options.json)
-        out << gameLine(played.result) << "\n" << std::flush;
+    if (options.json) {
+        out << gameLine(played.result) << "\n";
+        checkWritten();
+    }
     progress.show(++done);
 }
 
@@ -290,14 +338,25 @@ void Tournament::report(const GameSetup &setup, const PlayedGame &played) {
 
 int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &err,
                   bool showProgress) {
-    std::optional<std::vector<GameMap>> maps = runMaps(options, err);
-    if (!maps)
+    std::optional<std::vector<GameMap>> files = mapFiles(options, err);
+    if (!files)
         return kExitUsage;
-    const int mapCount = static_cast<int>(maps->size());
-    std::vector<PlayerSpec> players = playerSpecs(options.players);
-    std::vector<ScheduledGame> schedule =
-        shardOf(buildSchedule(static_cast<int>(players.size()), mapCount), options.shardIndex,
-                options.shardCount);
+    int gamesPerPair = options.games + options.games % 2;
+    if (!files->empty() && !options.gamesGiven)
+        gamesPerPair = 2 * static_cast<int>(files->size());
+    RunSettings settings;
+    std::optional<std::vector<PlayerSpec>> players =
+        playerSpecs(options.players, settings.players, err);
+    if (!players)
+        return kExitUsage;
+    const Schedule schedule(static_cast<int>(players->size()), gamesPerPair / 2, options.shardIndex,
+                            options.shardCount);
+    // Game numbers are ints in the results.
+    if (schedule.wholeSize() > INT_MAX) {
+        err << "arena: the schedule holds " << schedule.wholeSize() << " games, more than "
+            << INT_MAX << "; give fewer --games or players\n";
+        return kExitUsage;
+    }
 
     if (!options.outDir.empty()) {
         std::error_code error;
@@ -308,10 +367,22 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
             return kExitUsage;
         }
     }
+    std::error_code tempError;
+    const fs::path temp = fs::temp_directory_path(tempError);
+    if (tempError) {
+        const char *named = std::getenv("TMPDIR");
+        err << "arena: no directory for the games: ";
+        if (named && *named)
+            err << "TMPDIR '" << named << "' is missing or not a directory";
+        else
+            err << tempError.message();
+        err << "; set TMPDIR to a directory\n";
+        return kExitFailed;
+    }
     const ScratchRoot scratch;
     if (scratch.path().empty()) {
-        err << "arena: cannot make a directory for the games in " << fs::temp_directory_path()
-            << "\n";
+        err << "arena: cannot make a directory for the games in " << temp
+            << "; set TMPDIR to a writable directory\n";
         return kExitFailed;
     }
 
@@ -321,12 +392,23 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
 
     int jobs =
         options.jobs > 0 ? options.jobs : static_cast<int>(std::thread::hardware_concurrency());
-    jobs = std::max(1, std::min(jobs, static_cast<int>(schedule.size())));
+    jobs = static_cast<int>(std::max(1LL, std::min<long long>(jobs, schedule.size())));
+
+    settings.seed = options.seed;
+    settings.maps = options.maps;
+    settings.gamesPerPair = gamesPerPair;
+    settings.startLimitMs = options.startLimitMs;
+    settings.moveLimitMs = options.moveLimitMs;
+    settings.stderrLimit = options.stderrLimit;
+    settings.jobs = jobs;
+    settings.shardIndex = options.shardIndex;
+    settings.shardCount = options.shardCount;
     // What a program leaves behind after its launcher died is handed to the
     // arena, and ended.
     becomeSubreaper();
-    Tournament tournament(options, std::move(*maps), std::move(players), std::move(schedule),
-                          scratch.path(), std::move(*launch), jobs, out, err, showProgress);
+    Tournament tournament(options, std::move(settings), RunMaps(options.seed, std::move(*files)),
+                          std::move(*players), schedule, scratch.path(), std::move(*launch), jobs,
+                          out, err, showProgress);
     const int status = tournament.run();
     killStrays();
     return status;

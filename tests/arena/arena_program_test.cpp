@@ -5,17 +5,25 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -29,8 +37,41 @@ using arena_test::Outcome;
 using arena_test::ProgramDir;
 using arena_test::run;
 
-Outcome arena(const std::vector<std::string> &args, const std::string &workingDir = "") {
-    return run(QStringLiteral(ARENA_PROGRAM), args, workingDir);
+Outcome arena(const std::vector<std::string> &args, const std::string &workingDir = "",
+              const std::function<void(QProcess &)> &prepare = {}) {
+    return run(QStringLiteral(ARENA_PROGRAM), args, workingDir, prepare);
+}
+
+// The exit status and the peak resident memory in KiB of an arena run whose
+// output is thrown away.
+struct Peak {
+    int status = -1;
+    long kib = 0;
+};
+
+Peak peakOf(const std::vector<std::string> &args) {
+    std::vector<std::string> words = {ARENA_PROGRAM};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    Peak peak;
+    int status = 0;
+    struct rusage usage {};
+    if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid) {
+        peak.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        peak.kib = usage.ru_maxrss;
+    }
+    return peak;
 }
 
 std::string refereeField(const std::vector<std::string> &args) {
@@ -57,6 +98,8 @@ Results resultsOf(const std::string &out) {
                 players.append(player);
             }
             line["players"] = players;
+            // Settings such as --jobs may differ between runs of the same games.
+            line.remove("settings");
             results.summary = line;
             ++results.summaries;
             continue;
@@ -124,6 +167,7 @@ std::string ArenaProgram::nine;
 Outcome *ArenaProgram::whole = nullptr;
 
 TEST_F(ArenaProgram, BadUsageGetsOneLineAndStatusTwo) {
+    ASSERT_EQ(::mkfifo(dir.path("fifo.map").c_str(), 0600), 0);
     const std::vector<std::vector<std::string>> cases = {
         {"--frobnicate", "stupid", "stupid"},
         {"stupid", "stupid", "--games"},
@@ -131,6 +175,15 @@ TEST_F(ArenaProgram, BadUsageGetsOneLineAndStatusTwo) {
         {"--move-limit", "-5", "stupid", "stupid"},
         {"--map", dir.path("no-such.map"), "stupid", "stupid"},
         {"--map", dir.root(), "stupid", "stupid"},
+        {"--map", dir.path("fifo.map"), "stupid", "stupid"},  // would block for ever
+        {"--map", "/dev/zero", "stupid", "stupid"},           // would never end
+        {"--merge", dir.root()},
+        {"--skip-cut", "stupid", "stupid"},
+        {"stupid", dir.path("no-such-bot")},
+        {"stupid", "no-such-program-on-the-path"},
+        {"stupid", nine + "/.."},  // a directory
+        {"a=stupid", "a=" + nine},
+        {"stupid", "stupid=" + nine},
         {"stupid"},
         {},
         {"--merge", dir.path("no-such.jsonl")},
@@ -156,7 +209,11 @@ TEST_F(ArenaProgram, HelpExitsWithStatusZero) {
 }
 
 TEST_F(ArenaProgram, MisbehavingPlayersAreVerdictsNotFailures) {
-    const Outcome result = arena({"--json", "--move-limit", "300", nine, dir.path("no-such-bot")});
+    // A file that may be executed, yet no program starts from it.
+    dir.write("unstartable", "#!/no/such/interpreter\n");
+    const std::string path = dir.path("unstartable");
+    fs::permissions(path, fs::perms::owner_all);
+    const Outcome result = arena({"--json", "--move-limit", "300", nine, path});
     EXPECT_EQ(result.status, 0) << result.err;
     const Results results = resultsOf(result.out);
     ASSERT_EQ(results.games.size(), 2u);
@@ -240,11 +297,52 @@ TEST_F(ArenaProgram, JsonLinesCarryEveryField) {
     for (const QJsonValue &player : players) {
         EXPECT_TRUE(player["player"].isString());
         for (const char *key :
-             {"rank", "player_index", "games", "wins", "draws", "losses", "mean_score",
-              "mean_margin", "timeouts", "failures", "moves", "median_move_ms", "worst_move_ms",
-              "rating", "rating_low", "rating_high"})
+             {"rank",       "player_index",   "games",         "wins",      "draws",
+              "losses",     "mean_score",     "mean_margin",   "timeouts",  "failures",
+              "bad_colour", "corner_colour",  "not_started",   "timed_out", "no_answer",
+              "moves",      "median_move_ms", "worst_move_ms", "rating",    "rating_low",
+              "rating_high"})
             EXPECT_TRUE(player[key].isDouble()) << key;
         EXPECT_EQ(player["games"].toInt(), 4);
+    }
+}
+
+TEST_F(ArenaProgram, NamedPlayersAndTheRunsSettingsShowInTheResults) {
+    const Outcome result = arena({"--json", "--seed", "3", "--games", "2", "--jobs", "1",
+                                  "greedy=stupid", "mine=" + neighbour});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<QJsonObject> lines = jsonLines(result.out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]["teams"][0]["player"].toString(), "greedy");
+    EXPECT_EQ(lines[0]["teams"][1]["player"].toString(), "mine");
+    EXPECT_EQ(lines[0]["winner"].toString(),
+              lines[0]["teams"][lines[0]["winner_team"].toInt()]["player"].toString());
+
+    const QJsonObject summary = lines.back();
+    const QJsonObject settings = summary["settings"].toObject();
+    EXPECT_EQ(settings["players"].toArray(),
+              (QJsonArray{QJsonObject{{"player", "greedy"}, {"command", "stupid"}},
+                          QJsonObject{{"player", "mine"},
+                                      {"command", QString::fromStdString(neighbour)}}}));
+    EXPECT_EQ(settings["seed"].toInt(), 3);
+    EXPECT_EQ(settings["maps"].toArray(), QJsonArray());
+    EXPECT_EQ(settings["games"].toInt(), 2);
+    EXPECT_EQ(settings["jobs"].toInt(), 1);
+    EXPECT_EQ(settings["shard"].toString(), "1/1");
+    EXPECT_EQ(settings["move_limit_ms"].toInt(), 3000);
+    EXPECT_EQ(settings["start_limit_ms"].toInt(), 30000);
+    EXPECT_FALSE(settings["version"].toString().isEmpty());
+
+    // Both sides of the one pair, agreeing with the players' rows.
+    const QJsonArray headToHead = summary["head_to_head"].toArray();
+    ASSERT_EQ(headToHead.size(), 2);
+    for (const QJsonValue &meeting : headToHead) {
+        for (const QJsonValue &row : summary["players"].toArray())
+            if (row["player"] == meeting["player"]) {
+                for (const char *key : {"games", "wins", "draws", "losses"})
+                    EXPECT_EQ(meeting[key].toInt(), row[key].toInt()) << key;
+            }
+        EXPECT_NE(meeting["player"], meeting["opponent"]);
     }
 }
 
@@ -276,13 +374,24 @@ TEST_F(ArenaProgram, ShardsMergedGiveTheWholeRun) {
     const Outcome merged = arena({"--json", "--merge", dir.path("shards.jsonl")});
     ASSERT_EQ(merged.status, 0) << merged.err;
     EXPECT_EQ(resultsOf(merged.out).summary, resultsOf(wholeRun().out).summary);
+    // The shards' settings but their shard and jobs are the whole run's.
+    QJsonObject wholeSettings = jsonLines(wholeRun().out).back()["settings"].toObject();
+    wholeSettings.remove("shard");
+    wholeSettings.remove("jobs");
+    EXPECT_EQ(jsonLines(merged.out).back()["settings"].toObject()["runs"].toObject(),
+              wholeSettings);
 
     // Merging a run's own lines gives its summary to the last digit, and a
     // file given twice counts once.
     const Outcome again =
         arena({"--merge", "--json", dir.path("whole.jsonl"), dir.path("whole.jsonl")});
     ASSERT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(jsonLines(again.out).back(), jsonLines(wholeRun().out).back());
+    QJsonObject mergedSummary = jsonLines(again.out).back();
+    QJsonObject runSummary = jsonLines(wholeRun().out).back();
+    EXPECT_EQ(mergedSummary["settings"].toObject()["merged"].toArray().size(), 2);
+    mergedSummary.remove("settings");
+    runSummary.remove("settings");
+    EXPECT_EQ(mergedSummary, runSummary);
 
     const Outcome table = arena({"--merge", dir.path("shards.jsonl")});
     EXPECT_EQ(table.status, 0);
@@ -292,6 +401,183 @@ TEST_F(ArenaProgram, ShardsMergedGiveTheWholeRun) {
     const Outcome broken = arena({"--merge", dir.path("broken.jsonl")});
     EXPECT_EQ(broken.status, 2);
     EXPECT_NE(broken.err.find("broken.jsonl:"), std::string::npos) << broken.err;
+}
+
+// The game lines of `out` as they were written, without the summary.
+std::vector<std::string> gameLinesOf(const std::string &out) {
+    std::vector<std::string> lines;
+    std::istringstream stream(out);
+    for (std::string line; std::getline(stream, line);)
+        if (line.find("\"type\":\"game\"") != std::string::npos)
+            lines.push_back(line);
+    return lines;
+}
+
+std::string joined(const std::vector<std::string> &lines) {
+    std::string text;
+    for (const std::string &line : lines)
+        text += line + "\n";
+    return text;
+}
+
+TEST_F(ArenaProgram, MergeKeepsGamesThatDifferOnlyInTheirMap) {
+    const Outcome one = arena({"--json", "stupid", "stupid"});
+    const Outcome five = arena({"--json", "--seed", "5", "stupid", "stupid"});
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_EQ(five.status, 0) << five.err;
+    dir.write("one.jsonl", one.out);
+    dir.write("five.jsonl", five.out);
+    const Outcome merged = arena({"--json", "--merge", dir.path("one.jsonl"),
+                                  dir.path("five.jsonl"), dir.path("one.jsonl")});
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(resultsOf(merged.out).summary["games"].toInt(), 4);
+}
+
+TEST_F(ArenaProgram, MergeRefusesOneGameWithTwoResults) {
+    ASSERT_EQ(wholeRun().status, 0) << wholeRun().err;
+    const std::vector<std::string> lines = gameLinesOf(wholeRun().out);
+    ASSERT_EQ(lines.size(), 6u);
+    dir.write("whole.jsonl", joined(lines));
+
+    // The same games written with other spacing are the same games.
+    std::vector<std::string> respaced;
+    for (const std::string &line : lines)
+        respaced.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(line))
+                               .toJson(QJsonDocument::Indented)
+                               .replace('\n', ' ')
+                               .toStdString());
+    dir.write("respaced.jsonl", joined(respaced));
+    const Outcome same =
+        arena({"--json", "--merge", dir.path("whole.jsonl"), dir.path("respaced.jsonl")});
+    ASSERT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(resultsOf(same.out).summary["games"].toInt(), 6);
+
+    // Game 3 (line 4) with another score.
+    std::vector<std::string> changed = lines;
+    QJsonObject game = QJsonDocument::fromJson(QByteArray::fromStdString(changed[3])).object();
+    QJsonArray teams = game["teams"].toArray();
+    QJsonObject team = teams[0].toObject();
+    team["score"] = team["score"].toInt() + 1;
+    teams[0] = team;
+    game["teams"] = teams;
+    changed[3] = QJsonDocument(game).toJson(QJsonDocument::Compact).toStdString();
+    dir.write("changed.jsonl", "\n" + joined(changed));
+    const Outcome clash =
+        arena({"--json", "--merge", dir.path("whole.jsonl"), dir.path("changed.jsonl")});
+    EXPECT_EQ(clash.status, 2);
+    EXPECT_EQ(clash.out, "");
+    EXPECT_EQ(std::count(clash.err.begin(), clash.err.end(), '\n'), 1) << clash.err;
+    EXPECT_NE(clash.err.find("changed.jsonl:5:"), std::string::npos) << clash.err;
+    EXPECT_NE(clash.err.find("whole.jsonl:4"), std::string::npos) << clash.err;
+}
+
+TEST_F(ArenaProgram, MergeStopsAtACutLastLineUnlessToldToSkipIt) {
+    ASSERT_EQ(wholeRun().status, 0) << wholeRun().err;
+    const std::vector<std::string> lines = gameLinesOf(wholeRun().out);
+    ASSERT_EQ(lines.size(), 6u);
+    // A shard killed while it wrote its sixth line.
+    const std::string cut = joined({lines.begin(), lines.begin() + 5}) + lines[5].substr(0, 40);
+    dir.write("cut.jsonl", cut);
+    dir.write("whole.jsonl", joined(lines));
+
+    const Outcome stopped = arena({"--merge", dir.path("whole.jsonl"), dir.path("cut.jsonl")});
+    EXPECT_EQ(stopped.status, 2);
+    EXPECT_EQ(stopped.out, "");
+    EXPECT_EQ(std::count(stopped.err.begin(), stopped.err.end(), '\n'), 1) << stopped.err;
+    EXPECT_NE(stopped.err.find("cut.jsonl:6: cut short"), std::string::npos) << stopped.err;
+    EXPECT_NE(stopped.err.find("--skip-cut"), std::string::npos) << stopped.err;
+
+    const Outcome skipped = arena({"--json", "--skip-cut", "--merge", dir.path("cut.jsonl")});
+    ASSERT_EQ(skipped.status, 0) << skipped.err;
+    EXPECT_EQ(resultsOf(skipped.out).summary["games"].toInt(), 5);
+    EXPECT_EQ(std::count(skipped.err.begin(), skipped.err.end(), '\n'), 1) << skipped.err;
+    EXPECT_NE(skipped.err.find("cut.jsonl:6:"), std::string::npos) << skipped.err;
+
+    // A bad line with more after it was not cut by a crash.
+    dir.write("bad.jsonl", lines[0] + "\n" + lines[1].substr(0, 40) + "\n" + lines[2] + "\n");
+    const Outcome bad = arena({"--skip-cut", "--merge", dir.path("bad.jsonl")});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("bad.jsonl:2:"), std::string::npos) << bad.err;
+}
+
+TEST_F(ArenaProgram, ResultsThatCannotBeWrittenFailTheRun) {
+    const auto toFile = [](const char *path) {
+        return
+            [path](QProcess &process) { process.setStandardOutputFile(QString::fromLatin1(path)); };
+    };
+    const std::string closed = std::string("exec '") + ARENA_PROGRAM + "' stupid stupid >&-";
+    const std::vector<std::pair<std::string, Outcome>> cases = {
+        {"JSON lines to /dev/full", arena({"--json", "stupid", "stupid"}, "", toFile("/dev/full"))},
+        {"the table to /dev/full", arena({"stupid", "stupid"}, "", toFile("/dev/full"))},
+        {"a merge to /dev/full",
+         (dir.write("one.jsonl", arena({"--json", "stupid", "stupid"}).out),
+          arena({"--merge", dir.path("one.jsonl")}, "", toFile("/dev/full")))},
+        {"standard output closed", run(QStringLiteral("/bin/sh"), {"-c", closed})},
+    };
+    for (const auto &[what, result] : cases) {
+        EXPECT_EQ(result.status, 1) << what;
+        EXPECT_EQ(result.err.rfind("arena: cannot write the results: ", 0), 0u)
+            << what << ": " << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1)
+            << what << ": " << result.err;
+    }
+    EXPECT_NE(cases[0].second.err.find("No space left on device"), std::string::npos);
+}
+
+TEST_F(ArenaProgram, ATemporaryDirectoryThatIsNoneFailsTheRun) {
+    dir.write("plain-file", "");
+    for (const std::string &temp : {dir.path("missing"), dir.path("plain-file")}) {
+        const Outcome result = arena({"stupid", "stupid"}, "", [&](QProcess &process) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("TMPDIR", QString::fromStdString(temp));
+            process.setProcessEnvironment(environment);
+        });
+        EXPECT_EQ(result.status, 1) << temp;
+        EXPECT_EQ(result.out, "") << temp;
+        EXPECT_EQ(result.err.rfind("arena: ", 0), 0u) << result.err;
+        EXPECT_NE(result.err.find("TMPDIR '" + temp + "'"), std::string::npos) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    }
+}
+
+// Peak memory, measured on real runs: what a run holds must follow the
+// games it plays, not the games it plans or has played. The allowance is
+// far below what one map per planned game, or one number per move, took.
+TEST_F(ArenaProgram, MemoryDoesNotGrowWithTheSizeOfTheRun) {
+    constexpr long kAllowanceKib = 8 * 1024;
+    // Ten games each, of a plan of 100 and of 100,000 games.
+    const Peak small =
+        peakOf({"--jobs", "1", "--games", "100", "--shard", "1/10", "stupid", "stupid"});
+    const Peak large =
+        peakOf({"--jobs", "1", "--games", "100000", "--shard", "1/10000", "stupid", "stupid"});
+    ASSERT_EQ(small.status, 0);
+    ASSERT_EQ(large.status, 0);
+    EXPECT_LT(large.kib, small.kib + kAllowanceKib) << small.kib << " KiB for a plan of 100";
+
+    // Merging 100 and 20,000 games of 200 moves each.
+    const auto lines = [](int games) {
+        std::string text;
+        for (int g = 0; g < games; ++g) {
+            std::string times;
+            for (int m = 0; m < 100; ++m)
+                times += (m ? "," : "") + std::to_string((g * 37 + m * 11) % 4000) + ".5";
+            std::string team = "\"score\":900,\"out_turn\":200,\"out_reason\":\"equal-pairs\","
+                               "\"moves\":100,\"move_ms\":[" +
+                               times + "]";
+            text += "{\"type\":\"game\",\"game\":" + std::to_string(g) +
+                    ",\"map\":" + std::to_string(g / 2) + ",\"seed\":" + std::to_string(g / 2 + 1) +
+                    ",\"turns\":200,\"teams\":[{\"player\":\"a\",\"player_index\":0," + team +
+                    "},{\"player\":\"b\",\"player_index\":1," + team + "}]}\n";
+        }
+        return text;
+    };
+    dir.write("small.jsonl", lines(100));
+    dir.write("large.jsonl", lines(20000));
+    const Peak fewGames = peakOf({"--merge", dir.path("small.jsonl")});
+    const Peak manyGames = peakOf({"--merge", dir.path("large.jsonl")});
+    ASSERT_EQ(fewGames.status, 0);
+    ASSERT_EQ(manyGames.status, 0);
+    EXPECT_LT(manyGames.kib, fewGames.kib + kAllowanceKib) << fewGames.kib << " KiB for 100 games";
 }
 
 TEST_F(ArenaProgram, GnuParallelSpreadsShardsThatMergeIntoTheWholeRun) {
@@ -333,8 +619,9 @@ TEST_F(ArenaProgram, CtrlCEndsTheProgramsAndKeepsFinishedGames) {
     // Games 0 and 1 are the greedy players' and end at once; game 2 waits
     // for a program that never answers.
     process.start(QStringLiteral(ARENA_PROGRAM),
-                  qargs({"--json", "--jobs", "1", "--move-limit", "60000", "--out", records,
-                         "stupid", "stupid", stuck}));
+                  {"--json", "--jobs", "1", "--move-limit", "60000", "--out",
+                   QString::fromStdString(records), "stupid", "stupid",
+                   QString::fromStdString(stuck)});
     ASSERT_TRUE(process.waitForStarted());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (read(dir.path("stuck.pids")).empty() && std::chrono::steady_clock::now() < deadline)

@@ -64,5 +64,61 @@ TEST(PlayerCommand, KeepsQuotesInsideWords) {
     EXPECT_EQ(words(absoluteCommand(command, dir.root())), expected);
 }
 
+TEST(PlayerCommand, ANameComesBeforeTheFirstEquals) {
+    arena_test::ProgramDir dir;
+    dir.write("a=b", "");
+    struct Case {
+        std::string word;
+        std::string name;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"mine=./bots/mine --deep", "mine", "./bots/mine --deep"},
+        {"Greedy-2.v_1=stupid", "Greedy-2.v_1", "stupid"},
+        {"x=VAR=1 prog", "x", "VAR=1 prog"},
+        {"stupid", "", "stupid"},
+        {"=./bot", "", "=./bot"},              // no name
+        {"mine=", "", "mine="},                // nothing to run
+        {"my bot=./bot", "", "my bot=./bot"},  // a blank is no part of a name
+        {"./bot --depth=3", "", "./bot --depth=3"},
+        {"a=b", "", "a=b"},  // an existing file here
+    };
+    for (const Case &c : cases) {
+        const NamedPlayer named = splitPlayerName(c.word, dir.root());
+        EXPECT_EQ(named.name, c.name) << c.word;
+        EXPECT_EQ(named.text, c.text) << c.word;
+    }
+}
+
+TEST(PlayerCommand, AProgramMustBeAnExecutableFile) {
+    arena_test::ProgramDir dir;
+    const std::string runs = dir.script("runs", "exit 0");
+    dir.write("plain", "");
+    std::filesystem::create_directories(dir.path("folder"));
+    std::filesystem::permissions(dir.path("folder"), std::filesystem::perms::owner_all);
+    struct Case {
+        std::string command;
+        std::string problem;  // a part of it; empty when the program can run
+    };
+    const std::vector<Case> cases = {
+        {runs + " --flag", ""},
+        {"sh -c true", ""},  // on the PATH
+        {"no-such-program-here", "is not found on the PATH"},
+        {dir.path("missing") + " x", "does not exist"},
+        {dir.path("plain"), "is not an executable file"},
+        {dir.path("folder"), "is not an executable file"},
+        {"", "the command is empty"},
+    };
+    for (const Case &c : cases) {
+        const std::optional<std::string> problem = programProblem(c.command);
+        if (c.problem.empty()) {
+            EXPECT_FALSE(problem) << c.command << ": " << *problem;
+        } else {
+            ASSERT_TRUE(problem) << c.command;
+            EXPECT_NE(problem->find(c.problem), std::string::npos) << c.command << ": " << *problem;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace arena

@@ -72,10 +72,12 @@ done)";
 }
 
 Outcome run(const QString &program, const std::vector<std::string> &args,
-            const std::string &workingDir) {
+            const std::string &workingDir, const std::function<void(QProcess &)> &prepare) {
     QProcess process;
     if (!workingDir.empty())
         process.setWorkingDirectory(QString::fromStdString(workingDir));
+    if (prepare)
+        prepare(process);
     QStringList list;
     for (const std::string &arg : args)
         list << QString::fromStdString(arg);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QProcess>
 #include <QString>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,8 +45,10 @@ struct Outcome {
     std::string err;
 };
 
+// `prepare` may change the process's environment or streams before it starts.
 Outcome run(const QString &program, const std::vector<std::string> &args,
-            const std::string &workingDir = "");
+            const std::string &workingDir = "",
+            const std::function<void(QProcess &)> &prepare = {});
 
 // The JSON objects of JSON lines, one a line; a line that is not one fails
 // the test.

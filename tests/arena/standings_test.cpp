@@ -65,21 +65,27 @@ TEST(Standings, CountsResultsVerdictsAndTimesPerPlayer) {
     EXPECT_EQ(a.timeouts, 0);
     EXPECT_EQ(a.failures, 0);
     EXPECT_EQ(a.moves, 5);
-    EXPECT_DOUBLE_EQ(a.medianMoveMs, 3.0);
+    EXPECT_NEAR(a.medianMoveMs, 3.0, 3.0 * 0.0005);  // the histogram's resolution
     EXPECT_DOUBLE_EQ(a.worstMoveMs, 5.0);
 
     const PlayerStanding &b = row(table, "b");
     EXPECT_EQ((std::vector<int>{b.games, b.wins, b.draws, b.losses}),
               (std::vector<int>{4, 3, 0, 1}));
     EXPECT_EQ(b.timeouts, 1);
-    EXPECT_EQ(b.failures, 1);               // no answer
-    EXPECT_DOUBLE_EQ(b.medianMoveMs, 4.5);  // of 1, 2, 7, 3000
+    EXPECT_EQ(b.failures, 1);                        // no answer
+    EXPECT_NEAR(b.medianMoveMs, 4.5, 7.0 * 0.0005);  // of 1, 2, 7, 3000
     EXPECT_DOUBLE_EQ(b.worstMoveMs, 3000.0);
 
     const PlayerStanding &c = row(table, "c");
     EXPECT_EQ((std::vector<int>{c.games, c.wins, c.draws, c.losses}),
               (std::vector<int>{3, 0, 1, 2}));
     EXPECT_EQ(c.failures, 2);  // corner colour, not started
+    EXPECT_EQ(c.out(Verdict::CornerColour), 1);
+    EXPECT_EQ(c.out(Verdict::NotStarted), 1);
+    EXPECT_EQ(c.out(Verdict::EqualPairs), 1);
+    EXPECT_EQ(b.out(Verdict::TimedOut), 1);
+    EXPECT_EQ(b.out(Verdict::NoAnswer), 1);
+    EXPECT_EQ(b.out(Verdict::BadColour), 0);
     EXPECT_EQ(c.moves, 0);
     EXPECT_DOUBLE_EQ(c.worstMoveMs, 0.0);
 
@@ -100,7 +106,7 @@ TEST(Standings, DoNotDependOnTheOrderOfTheGames) {
     Standings shuffled;
     for (const GameResult &g : list)
         shuffled.add(g);
-    EXPECT_EQ(summaryLine(forward, 5, false), summaryLine(shuffled, 5, false));
+    EXPECT_EQ(summaryLine(forward, 5, false, {}), summaryLine(shuffled, 5, false, {}));
     EXPECT_EQ(standingsTable(forward), standingsTable(shuffled));
 }
 
@@ -115,18 +121,36 @@ TEST(Standings, EqualPointsKeepTheCommandLineOrder) {
     EXPECT_EQ(table[1].player, "late");
 }
 
+TEST(Standings, MeetingsCountEachPairFromBothSides) {
+    Standings standings;
+    for (const GameResult &g : games())
+        standings.add(g);
+    const std::vector<PlayerStanding> rows = standings.table();  // b, a, c
+    std::vector<std::vector<int>> seen;
+    for (const Meeting &m : standings.meetings(rows))
+        seen.push_back({m.player[0], m.opponent[0], m.games, m.wins, m.draws, m.losses});
+    const std::vector<std::vector<int>> expected = {{'b', 'a', 2, 1, 0, 1}, {'b', 'c', 2, 2, 0, 0},
+                                                    {'a', 'b', 2, 1, 0, 1}, {'a', 'c', 1, 0, 1, 0},
+                                                    {'c', 'b', 2, 0, 0, 2}, {'c', 'a', 1, 0, 1, 0}};
+    EXPECT_EQ(seen, expected);
+}
+
 TEST(Standings, TheTableShowsEveryColumn) {
     Standings standings;
     for (const GameResult &g : games())
         standings.add(g);
     const std::string table = standingsTable(standings);
     EXPECT_EQ(table.rfind("5 games\n", 0), 0u) << table;
-    for (const char *column :
-         {"player", "games", "wins", "draws", "losses", "mean score", "mean margin", "time-outs",
-          "failures", "median ms", "worst ms", "rating", "95% interval"})
+    for (const char *column : {"player", "games", "wins", "draws", "losses", "mean score",
+                               "mean margin", "bad", "corner", "unstarted", "timed out",
+                               "no answer", "median ms", "worst ms", "rating", "95% interval"})
         EXPECT_NE(table.find(column), std::string::npos) << column;
-    // b: 4 games, 3 wins, 0 draws, 1 loss; a time-out and a failure.
+    // b: 4 games, 3 wins, 0 draws, 1 loss; then the head to head, b's row
+    // against b, a and c.
     EXPECT_NE(table.find("1  b  "), std::string::npos) << table;
+    const std::size_t headToHead = table.find("head to head");
+    ASSERT_NE(headToHead, std::string::npos) << table;
+    EXPECT_NE(table.find("\nb      -  1-0-1  2-0-0\n", headToHead), std::string::npos) << table;
 }
 
 }  // namespace

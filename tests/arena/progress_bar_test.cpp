@@ -1,0 +1,42 @@
+#include "progress_bar.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace arena {
+namespace {
+
+TEST(ProgressBar, ShowsGamesTimeTakenAndTimeLeft) {
+    struct Case {
+        int done;
+        int total;
+        double elapsed;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {0, 10, 0.2, "[..............................] 0/10 games, 0:00"},
+        {3, 10, 30.0, "[#########.....................] 3/10 games, 0:30, about 1:10 left"},
+        {1, 3, 1800.0, "[##########....................] 1/3 games, 30:00, about 1:00:00 left"},
+        {10, 10, 3725.4, "[##############################] 10/10 games, 1:02:05"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(progressLine(c.done, c.total, c.elapsed), c.line) << c.done << "/" << c.total;
+}
+
+TEST(ProgressBar, DrawsNothingWhenNotEnabled) {
+    std::ostringstream out;
+    ProgressBar bar(out, 10, false);
+    bar.show(3);
+    bar.finish();
+    EXPECT_EQ(out.str(), "");
+
+    ProgressBar shown(out, 10, true);
+    shown.show(3);
+    EXPECT_NE(out.str().find("3/10 games"), std::string::npos);
+    shown.finish();
+    EXPECT_EQ(out.str().substr(out.str().size() - 4), "\r\033[K");
+}
+
+}  // namespace
+}  // namespace arena
