@@ -3,6 +3,7 @@
 #include "arena_main.h"
 #include "arena_options.h"
 #include "game_records.h"
+#include "index_page.h"
 #include "interrupt_guard.h"
 #include "maps.h"
 #include "play_game.h"
@@ -12,11 +13,15 @@
 #include "standings.h"
 #include "standings_report.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -107,7 +112,10 @@ public:
         : options(options), maps(std::move(maps)), players(std::move(players)),
           schedule(std::move(schedule)), scratch(std::move(scratch)), jobs(jobs), out(out),
           err(err), guard(jobs),
-          progress(err, static_cast<int>(this->schedule.size()), showProgress) {}
+          progress(err, static_cast<int>(this->schedule.size()), showProgress) {
+        if (!options.outDir.empty())
+            index = std::make_unique<IndexPage>(options.outDir);
+    }
 
     // Plays every game, then writes the standings; returns the exit status.
     int run();
@@ -131,6 +139,7 @@ private:
     std::mutex resultsLock;  // guards what follows, and `out`, `err`
     ProgressBar progress;
     Standings standings;
+    std::unique_ptr<IndexPage> index;  // the run's page, with --out
     int done = 0;
     bool recordsFailed = false;
 };
@@ -147,8 +156,15 @@ int Tournament::run() {
     const bool interrupted = guard.interrupted();
     if (interrupted)
         err << "arena: interrupted; " << done << " of " << schedule.size() << " games played\n";
+    const std::string summary =
+        summaryLine(standings, static_cast<int>(schedule.size()), interrupted);
+    if (index &&
+        !index->finish(QJsonDocument::fromJson(QByteArray::fromStdString(summary)).object())) {
+        err << "arena: cannot write '" << options.outDir << "/index.html'\n";
+        recordsFailed = true;
+    }
     if (options.json)
-        out << summaryLine(standings, static_cast<int>(schedule.size()), interrupted) << "\n";
+        out << summary << "\n";
     else
         out << standingsTable(standings);
     out << std::flush;
@@ -208,7 +224,8 @@ void Tournament::report(const GameSetup &setup, const PlayedGame &played) {
     const bool recorded =
         setup.recordDir.empty() || writeGameRecords(setup.recordDir, setup.gameMap->field, played);
     const std::lock_guard<std::mutex> lock(resultsLock);
-    if (!recorded && !recordsFailed) {
+    const bool listed = !index || index->addGame(gameObject(played.result));
+    if ((!recorded || !listed) && !recordsFailed) {
         err << "arena: cannot write the records of a game in '" << setup.recordDir << "'\n";
         recordsFailed = true;
     }
