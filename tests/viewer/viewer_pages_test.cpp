@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPoint>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -35,7 +36,8 @@ constexpr int kWindowWidth = 1300;
 constexpr int kWindowHeight = 1150;
 
 // Players that go out of their own accord after a few legal moves: one
-// names a colour outside 1..6, the other its own corner's colour. The
+// names a colour outside 1..6, the other the opponent's corner colour,
+// which would join the two regions if it were played. The
 // count of moves is kept in the game's own directory.
 std::string quitterScript(int legalMoves, const std::string &lastAnswer) {
     return "n=$(cat moves 2>/dev/null || echo 0); echo $((n + 1)) > moves\n"
@@ -95,8 +97,8 @@ std::unique_ptr<ArenaRun> playRun() {
     auto run = std::make_unique<ArenaRun>();
     run->out = run->programs.path("out");
     const std::string badColour = run->programs.script("bad.sh", quitterScript(6, "echo 9"));
-    const std::string cornerColour =
-        run->programs.script("corner.sh", quitterScript(5, "head -c 1 tincta.in"));
+    const std::string cornerColour = run->programs.script(
+        "corner.sh", quitterScript(5, "tail -n 1 tincta.in | tail -c 2 | head -c 1"));
     QProcess arena;
     arena.setWorkingDirectory(QString::fromStdString(run->programs.root()));
     // The second quitter's name carries what would end a script element,
@@ -173,8 +175,19 @@ Field fieldAfter(const QJsonObject &replay, int last) {
     return field;
 }
 
-// The colour the window shows in the middle of each cell, drawn by its own
-// renderer with its own table.
+// Each cell is looked at in its first pixel, its middle and its last pixel,
+// so that a field drawn a pixel off, or with squares of another size, shows.
+constexpr int kSpots[] = {0, 7, 14};
+constexpr int kSpotsPerCell = 3;
+
+QPoint spot(int sample) {
+    const int cell = sample / kSpotsPerCell, at = kSpots[sample % kSpotsPerCell];
+    return QPoint((cell % tincta::kColumns) * tincta::kCellPixels + at,
+                  (cell / tincta::kColumns) * tincta::kCellPixels + at);
+}
+
+// What the window shows at those places, drawn by its own renderer with
+// its own colour table.
 std::vector<QColor> windowColours(const Field &field) {
     tincta::TinctaGuiQtImpl bridge;
     bridge.setView(nullptr);
@@ -182,10 +195,8 @@ std::vector<QColor> windowColours(const Field &field) {
     renderer.paint(bridge.colours);
     const QImage picture = renderer.pixmap.toImage();
     std::vector<QColor> colours;
-    for (int row = 0; row < tincta::kRows; ++row)
-        for (int column = 0; column < tincta::kColumns; ++column)
-            colours.push_back(picture.pixelColor(column * tincta::kCellPixels + 7,
-                                                 row * tincta::kCellPixels + 7));
+    for (int sample = 0; sample < tincta::kCells * kSpotsPerCell; ++sample)
+        colours.push_back(picture.pixelColor(spot(sample)));
     return colours;
 }
 
@@ -197,36 +208,37 @@ bool near(const QColor &a, const QColor &b) {
 }
 
 // Finds where on the screenshot the field lies, as the place where the most
-// cells in reading order match, and names every cell that differs there.
+// samples in reading order match, and names every cell that differs there.
 std::string fieldMismatch(const QImage &shot, const std::vector<QColor> &expected) {
     const int width = tincta::kColumns * tincta::kCellPixels;
     const int height = tincta::kRows * tincta::kCellPixels;
-    int best = -1, bestX = 0, bestY = 0;
+    const int samples = static_cast<int>(expected.size());
+    int best = -1;
+    QPoint origin;
     for (int y = 0; y + height <= shot.height() && y < 300; ++y)
         for (int x = 0; x + width <= shot.width() && x < 300; ++x) {
             int matched = 0;
-            while (matched < tincta::kCells &&
-                   near(shot.pixelColor(x + (matched % tincta::kColumns) * 15 + 7,
-                                        y + (matched / tincta::kColumns) * 15 + 7),
-                        expected[matched]))
+            while (matched < samples &&
+                   near(shot.pixelColor(QPoint(x, y) + spot(matched)), expected[matched]))
                 ++matched;
             if (matched > best)
-                best = matched, bestX = x, bestY = y;
+                best = matched, origin = QPoint(x, y);
         }
     if (best < 0)
         return "the screenshot is smaller than the field";
     std::ostringstream report;
     int wrong = 0;
-    for (int cell = 0; cell < tincta::kCells; ++cell) {
-        const int row = cell / tincta::kColumns, column = cell % tincta::kColumns;
-        const QColor seen = shot.pixelColor(bestX + column * 15 + 7, bestY + row * 15 + 7);
-        if (!near(seen, expected[cell]) && ++wrong <= 10)
-            report << "(" << row << ", " << column << ") shows " << seen.name().toStdString()
-                   << " instead of " << expected[cell].name().toStdString() << "; ";
+    for (int sample = 0; sample < samples; ++sample) {
+        const QColor seen = shot.pixelColor(origin + spot(sample));
+        const int cell = sample / kSpotsPerCell;
+        if (!near(seen, expected[sample]) && ++wrong <= 10)
+            report << "(" << cell / tincta::kColumns << ", " << cell % tincta::kColumns
+                   << ") shows " << seen.name().toStdString() << " instead of "
+                   << expected[sample].name().toStdString() << "; ";
     }
     if (wrong)
-        report << wrong << " cells differ, the field taken to lie at (" << bestX << ", " << bestY
-               << ")";
+        report << wrong << " samples differ, the field taken to lie at (" << origin.x() << ", "
+               << origin.y() << ")";
     return report.str();
 }
 
