@@ -7,7 +7,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cstdlib>
 #include <filesystem>
+
+#include <unistd.h>
 
 namespace arena {
 
@@ -30,19 +33,31 @@ std::string compact(const QJsonObject &object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
 }
 
+// A name of its own, so that two runs into one folder (slices of one
+// tournament, say) cannot mix their games.
+std::string gamesFile(const std::string &dir) {
+    std::string path = dir + "/.index-games-XXXXXX";
+    const int descriptor = ::mkstemp(path.data());
+    if (descriptor < 0)
+        return std::string();
+    ::close(descriptor);
+    return path;
+}
+
 }  // namespace
 
-IndexPage::IndexPage(const std::string &dir)
-    : dir(dir), gamesPath(dir + "/.index-games.jsonl"),
-      games(gamesPath, std::ios::out | std::ios::trunc) {
-    failed = !games;
+IndexPage::IndexPage(const std::string &dir) : dir(dir), gamesPath(gamesFile(dir)) {
+    if (!gamesPath.empty())
+        games.open(gamesPath, std::ios::out | std::ios::trunc);
+    failed = !games.is_open() || !games;
 }
 
 IndexPage::~IndexPage() {
     if (games.is_open())
         games.close();
     std::error_code error;
-    std::filesystem::remove(gamesPath, error);
+    if (!gamesPath.empty())
+        std::filesystem::remove(gamesPath, error);
 }
 
 bool IndexPage::addGame(const QJsonObject &game) {

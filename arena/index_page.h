@@ -31,7 +31,7 @@ public:
 
 private:
     std::string dir;
-    std::string gamesPath;
+    std::string gamesPath;  // empty when it could not be made
     std::ofstream games;
     bool failed = false;
 };

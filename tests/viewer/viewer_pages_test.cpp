@@ -396,7 +396,9 @@ TEST_F(ViewerPages, IndexListsEveryGameAndShowsTheArenasStandings) {
     const viewer_test::PageView page = viewer_test::openPage(
         viewer_test::fileUrl(index), run->programs.path("index.png"), kWindowWidth, 3000);
     ASSERT_TRUE(page.ok) << page.error;
-    EXPECT_FALSE(std::filesystem::exists(run->out + "/.index-games.jsonl"));
+    for (const auto &entry : std::filesystem::directory_iterator(run->out))
+        EXPECT_EQ(entry.path().filename().string().rfind(".index-games", 0), std::string::npos)
+            << "the games' file is left behind";
 
     // Every game played, once, each linking to its own page.
     std::multiset<int> listed;
