@@ -86,7 +86,9 @@ bool IndexPage::finish(const QJsonObject &summary) {
     const std::string tail = page.substr(at + marker.size());
 
     const std::string pagePath = dir + "/index.html";
-    const std::string partPath = pagePath + ".part";
+    // Written beside the games under a name of its own, then put in place
+    // whole: a reader never sees half a page.
+    const std::string partPath = gamesPath + ".html";
     {
         std::ofstream out(partPath, std::ios::out | std::ios::trunc);
         std::ifstream in(gamesPath);

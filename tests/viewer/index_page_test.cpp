@@ -62,6 +62,8 @@ TEST(IndexPage, StreamsEveryGameAndTheSummaryIntoThePageWithoutMoveTimes) {
     }
     const std::string page = readFile(dir.path("index.html"));
     EXPECT_EQ(page.find(kHostileName.toStdString()), std::string::npos);
+    for (const char *outside : {"src=", "href=\"http", "@import", "url("})
+        EXPECT_EQ(page.find(outside), std::string::npos) << outside;
 
     const QJsonArray games = embedded(page, "games-data").array();
     ASSERT_EQ(games.size(), 3);
