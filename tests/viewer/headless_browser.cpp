@@ -31,6 +31,9 @@ PageView openPage(const std::string &url, const std::string &pngPath, int width,
         "--disable-sync",
         "--hide-scrollbars",
         "--force-device-scale-factor=1",
+        // The console goes to standard error, where script errors show.
+        "--enable-logging=stderr",
+        "--v=0",
         "--user-data-dir=" + profile.path(),
         QString("--window-size=%1,%2").arg(width).arg(height),
         "--screenshot=" + QString::fromStdString(pngPath),
@@ -47,10 +50,14 @@ PageView openPage(const std::string &url, const std::string &pngPath, int width,
     }
     view.dom = process.readAllStandardOutput().toStdString();
     view.screenshot = pngPath;
+    const QString log = QString::fromLocal8Bit(process.readAllStandardError());
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        view.error = "the browser failed: " + process.readAllStandardError().toStdString();
+        view.error = "the browser failed: " + log.toStdString();
         return view;
     }
+    for (const QString &line : log.split('\n'))
+        if (line.contains(":CONSOLE:") && line.contains("Uncaught"))
+            view.scriptErrors += line.toStdString() + "\n";
     view.ok = true;
     return view;
 }

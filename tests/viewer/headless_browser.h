@@ -7,9 +7,10 @@ namespace viewer_test {
 // What the browser made of one page.
 struct PageView {
     bool ok = false;
-    std::string error;       // why not, when not ok
-    std::string screenshot;  // the PNG file written
-    std::string dom;         // the document after its scripts ran
+    std::string error;         // why not, when not ok
+    std::string screenshot;    // the PNG file written
+    std::string dom;           // the document after its scripts ran
+    std::string scriptErrors;  // errors that the page's scripts raised, a line each
 };
 
 // Opens `url` in chromium-headless-shell, with a fresh profile and nothing

@@ -268,6 +268,7 @@ TEST_F(ViewerPages, GamePageAtATurnShowsTheRulesFieldAndTheRecordedScores) {
                 viewer_test::fileUrl(dir + "/replay.html", "turn=" + std::to_string(turn)), png,
                 kWindowWidth, kWindowHeight);
             ASSERT_TRUE(page.ok) << page.error;
+            EXPECT_EQ(page.scriptErrors, "");
             const QImage shot(QString::fromStdString(png));
             ASSERT_FALSE(shot.isNull());
             EXPECT_EQ(fieldMismatch(shot, windowColours(expected)), "");
@@ -396,6 +397,7 @@ TEST_F(ViewerPages, IndexListsEveryGameAndShowsTheArenasStandings) {
     const viewer_test::PageView page = viewer_test::openPage(
         viewer_test::fileUrl(index), run->programs.path("index.png"), kWindowWidth, 3000);
     ASSERT_TRUE(page.ok) << page.error;
+    EXPECT_EQ(page.scriptErrors, "");
     for (const auto &entry : std::filesystem::directory_iterator(run->out))
         EXPECT_EQ(entry.path().filename().string().rfind(".index-games", 0), std::string::npos)
             << "the games' file is left behind";
