@@ -2,6 +2,7 @@
 
 #include "exchange_files.h"
 #include "play_game.h"
+#include "replay_page.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -69,8 +70,10 @@ std::string replayJson(const tincta::Field &start, const PlayedGame &game) {
 
 bool writeGameRecords(const std::string &dir, const tincta::Field &start, const PlayedGame &game) {
     const bool map = writeFile(dir + "/map.txt", tincta::fieldToText(start));
-    const bool replay = writeFile(dir + "/replay.json", replayJson(start, game));
-    return map && replay;
+    const std::string replay = replayJson(start, game);
+    const bool json = writeFile(dir + "/replay.json", replay);
+    const bool page = writeFile(dir + "/replay.html", replayPage(replay));
+    return map && json && page;
 }
 
 }  // namespace arena

@@ -12,8 +12,9 @@ struct PlayedGame;
 // JSON format that arena/README.md describes.
 std::string replayJson(const tincta::Field &start, const PlayedGame &game);
 
-// Writes "map.txt" (loadable with "referee --map") and "replay.json" into
-// `dir`, which the game's trace and standard error files already share.
+// Writes "map.txt" (loadable with "referee --map"), "replay.json" and its
+// page "replay.html" into `dir`, which the game's trace and standard error
+// files already share.
 // False when a file could not be written.
 bool writeGameRecords(const std::string &dir, const tincta::Field &start, const PlayedGame &game);
 

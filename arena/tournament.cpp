@@ -4,6 +4,7 @@
 #include "arena_options.h"
 #include "child_processes.h"
 #include "game_records.h"
+#include "index_page.h"
 #include "interrupt_guard.h"
 #include "maps.h"
 #include "play_game.h"
@@ -16,12 +17,16 @@
 #include "standings.h"
 #include "standings_report.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -183,7 +188,10 @@ public:
         : options(options), settings(std::move(settings)), maps(std::move(maps)),
           players(std::move(players)), schedule(schedule), scratch(std::move(scratch)),
           launch(std::move(launch)), jobs(jobs), out(out), err(err), guard(2 * jobs),
-          progress(err, static_cast<int>(schedule.size()), showProgress) {}
+          progress(err, static_cast<int>(schedule.size()), showProgress) {
+        if (!options.outDir.empty())
+            index = std::make_unique<IndexPage>(options.outDir);
+    }
 
     // Plays every game, then writes the standings; returns the exit status.
     int run();
@@ -211,6 +219,7 @@ private:
     std::mutex resultsLock;                // guards what follows, and `out`, `err`
     ProgressBar progress;
     Standings standings;
+    std::unique_ptr<IndexPage> index;  // the run's page, with --out
     int done = 0;
     bool recordsFailed = false;
     std::atomic<bool> failed{false};  // the arena itself failed in a game
@@ -228,9 +237,15 @@ int Tournament::run() {
     const bool interrupted = guard.interrupted();
     if (interrupted)
         err << "arena: interrupted; " << done << " of " << schedule.size() << " games played\n";
+    const std::string summary =
+        summaryLine(standings, static_cast<int>(schedule.size()), interrupted, settings);
+    if (index &&
+        !index->finish(QJsonDocument::fromJson(QByteArray::fromStdString(summary)).object())) {
+        err << "arena: cannot write '" << options.outDir << "/index.html'\n";
+        recordsFailed = true;
+    }
     if (options.json)
-        out << summaryLine(standings, static_cast<int>(schedule.size()), interrupted, settings)
-            << "\n";
+        out << summary << "\n";
     else
         out << standingsTable(standings);
     checkWritten();
@@ -320,7 +335,8 @@ void Tournament::report(const GameSetup &setup, const PlayedGame &played) {
         setup.recordDir.empty() ||
         (writeGameRecords(setup.recordDir, setup.gameMap->field, played) && !played.traceLost);
     const std::lock_guard<std::mutex> lock(resultsLock);
-    if (!recorded && !recordsFailed) {
+    const bool listed = !index || index->addGame(gameObject(played.result));
+    if ((!recorded || !listed) && !recordsFailed) {
         err << "arena: cannot write the records of a game in '" << setup.recordDir << "'\n";
         recordsFailed = true;
     }

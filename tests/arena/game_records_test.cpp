@@ -111,7 +111,7 @@ TEST_F(GameRecords, TheReplayHoldsTheStartAndEveryTurn) {
 
 TEST_F(GameRecords, AGameDirectoryHoldsEveryRecord) {
     ASSERT_TRUE(writeGameRecords(dir->path("records"), map->field, *game));
-    for (const char *name : {"map.txt", "replay.json", "trace.txt", "team1.stderr"})
+    for (const char *name : {"map.txt", "replay.json", "replay.html", "trace.txt", "team1.stderr"})
         EXPECT_TRUE(std::filesystem::exists(dir->path("records/") + name)) << name;
     // The greedy player has no standard error of its own.
     EXPECT_FALSE(std::filesystem::exists(dir->path("records/team0.stderr")));

@@ -1,3 +1,4 @@
+#include "field_colours.h"
 #include "q_field_painter.h"
 #include "tincta_gui_qt_impl.h"
 #include "tincta_widget.h"
@@ -74,6 +75,19 @@ TEST_F(FieldViewTest, TableHoldsTheSixColoursWithHalfAlphaForFiveAndSix) {
     EXPECT_EQ(bridge.colours[4], QColor(Qt::yellow));
     EXPECT_EQ(bridge.colours[5], QColor(0, 0, 255, 127));
     EXPECT_EQ(bridge.colours[6], QColor(255, 0, 0, 127));
+}
+
+// The arena's pages draw the field from the plain table; it must be the
+// window's own, entry by entry and in the background beneath.
+TEST_F(FieldViewTest, PlainColourTableForPagesEqualsTheWindowsTable) {
+    std::map<int, QColor> plain;
+    for (const tincta::FieldColour &c : tincta::kFieldColours)
+        plain[c.number] = QColor(c.red, c.green, c.blue, c.alpha);
+    EXPECT_EQ(plain, bridge.colours);
+    const tincta::FieldColour &white = tincta::kFieldBackground;
+    const Field field = stripedField();
+    EXPECT_EQ(tincta::QFieldPainter(&field).pixmap.toImage().pixelColor(0, 0),
+              QColor(white.red, white.green, white.blue, white.alpha));
 }
 
 TEST_F(FieldViewTest, SecondSetViewReplacesTheViewAndKeepsTheTable) {

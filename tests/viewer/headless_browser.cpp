@@ -1,0 +1,72 @@
+#include "headless_browser.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace viewer_test {
+
+PageView openPage(const std::string &url, const std::string &pngPath, int width, int height) {
+    PageView view;
+    const QString browser = QStandardPaths::findExecutable("chromium-headless-shell");
+    if (browser.isEmpty()) {
+        view.error = "chromium-headless-shell is not installed (scripts/packages lists it)";
+        return view;
+    }
+    QTemporaryDir profile;
+    if (!profile.isValid()) {
+        view.error = "no temporary directory for the browser's profile";
+        return view;
+    }
+    const QStringList arguments = {
+        "--headless",
+        "--no-sandbox",
+        "--disable-gpu",
+        "--disable-quic",
+        "--no-first-run",
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-sync",
+        "--hide-scrollbars",
+        "--force-device-scale-factor=1",
+        // The console goes to standard error, where script errors show.
+        "--enable-logging=stderr",
+        "--v=0",
+        "--user-data-dir=" + profile.path(),
+        QString("--window-size=%1,%2").arg(width).arg(height),
+        "--screenshot=" + QString::fromStdString(pngPath),
+        "--dump-dom",
+        QString::fromStdString(url),
+    };
+    QProcess process;
+    process.start(browser, arguments);
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        view.error = "the browser did not finish within a minute";
+        return view;
+    }
+    view.dom = process.readAllStandardOutput().toStdString();
+    view.screenshot = pngPath;
+    const QString log = QString::fromLocal8Bit(process.readAllStandardError());
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        view.error = "the browser failed: " + log.toStdString();
+        return view;
+    }
+    for (const QString &line : log.split('\n'))
+        if (line.contains(":CONSOLE:") && line.contains("Uncaught"))
+            view.scriptErrors += line.toStdString() + "\n";
+    view.ok = true;
+    return view;
+}
+
+std::string fileUrl(const std::string &path, const std::string &fragment) {
+    QUrl url = QUrl::fromLocalFile(QString::fromStdString(path));
+    if (!fragment.empty())
+        url.setFragment(QString::fromStdString(fragment));
+    return url.toString(QUrl::FullyEncoded).toStdString();
+}
+
+}  // namespace viewer_test
