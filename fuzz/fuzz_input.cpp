@@ -37,6 +37,10 @@ public:
 
 std::string inputFile(const std::uint8_t *data, std::size_t size) {
     static const InputFolder input;
+    // A new file rather than the old one emptied: on ext4, emptying a file
+    // that was just written forces it to disk on close, which costs more than
+    // the whole read.
+    std::remove(input.file.c_str());
     std::FILE *file = std::fopen(input.file.c_str(), "wb");
     if (!file || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0) {
         std::perror("fuzz: cannot write the input file");
