@@ -42,7 +42,7 @@ std::string inputFile(const std::uint8_t *data, std::size_t size) {
     // the whole read.
     std::remove(input.file.c_str());
     std::FILE *file = std::fopen(input.file.c_str(), "wb");
-    if (!file || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0) {
+    if (!file || (size > 0 && std::fwrite(data, 1, size, file) != size) || std::fclose(file) != 0) {
         std::perror("fuzz: cannot write the input file");
         std::abort();
     }
