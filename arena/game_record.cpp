@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cmath>
+#include <limits>
 
 namespace arena {
 
@@ -52,6 +53,13 @@ QJsonObject teamObject(const TeamResult &team) {
 
 bool isInt(const QJsonValue &value) {
     return value.isDouble() && value.toDouble() == std::floor(value.toDouble());
+}
+
+// A seed as the arena draws maps with it. A number outside the range of a
+// 32-bit unsigned integer has no such value: converting it would be undefined.
+bool isSeed(const QJsonValue &value) {
+    return isInt(value) && value.toDouble() >= 0 &&
+           value.toDouble() <= std::numeric_limits<std::uint32_t>::max();
 }
 
 bool readTeam(const QJsonValue &value, TeamResult &team, std::string &error) {
@@ -154,6 +162,10 @@ std::optional<GameResult> parseGameLine(const std::string &line, std::string &er
     if (type != QLatin1String("game") || !isInt(object["game"]) || !isInt(object["map"]) ||
         !isInt(object["turns"]) || teams.size() != 2) {
         error = "not a game line of the arena";
+        return std::nullopt;
+    }
+    if (object["seed"].isDouble() && !isSeed(object["seed"])) {
+        error = "the seed of the game line is not a whole number from 0 to 4294967295";
         return std::nullopt;
     }
     GameResult game;

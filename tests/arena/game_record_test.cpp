@@ -41,10 +41,12 @@ void expectSame(const GameResult &a, const GameResult &b) {
 
 TEST(GameRecord, ALineReadsBackAsTheSameGame) {
     GameResult seeded = sample();
+    GameResult largestSeed = sample();
+    largestSeed.seed = 4294967295u;
     GameResult fromFile = sample();
     fromFile.seed.reset();
     fromFile.mapFile = "maps/spiral \"1\".txt";
-    for (const GameResult &game : {seeded, fromFile}) {
+    for (const GameResult &game : {seeded, largestSeed, fromFile}) {
         const std::string line = gameLine(game);
         EXPECT_EQ(line.find('\n'), std::string::npos);
         std::string error;
@@ -103,10 +105,15 @@ TEST(GameRecord, OtherLinesAreRefusedWithAReason) {
     const std::string good = gameLine(sample());
     std::string unknownVerdict = good;
     unknownVerdict.replace(unknownVerdict.find("bad-colour"), 10, "resigned!!");
+    const auto withSeed = [&good](const std::string &seed) {
+        std::string line = good;
+        return line.replace(line.find("\"seed\":4"), 8, "\"seed\":" + seed);
+    };
     for (const std::string &line :
          {std::string("not json"), std::string("[1,2]"), std::string(R"({"type":"game"})"),
           std::string(R"({"type":"other","game":1})"), good.substr(0, good.size() / 2),
-          unknownVerdict}) {
+          unknownVerdict, withSeed("-1"), withSeed("4294967296"), withSeed("1e300"),
+          withSeed("2.5")}) {
         std::string error;
         EXPECT_FALSE(parseGameLine(line, error)) << line;
         EXPECT_FALSE(error.empty()) << line;
