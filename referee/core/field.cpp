@@ -19,31 +19,34 @@ struct Cell {
 };
 
 // The cells that a walk has entered but whose neighbours it has not looked
-// at yet. One per thread, emptied by every walk: the arena plays games on
-// several threads at once, and a warm stack allocates nothing.
-std::vector<Cell> &emptyStack() {
+// at yet. One per thread: the arena plays games on several threads at once.
+// A cell is entered at most once, so a stack with room for every cell never
+// grows during a walk, and a warm one allocates nothing.
+Cell *stackFor(const Field &field) {
     thread_local std::vector<Cell> stack;
-    stack.clear();
-    return stack;
+    const std::size_t cells = field.size() * field[0].size();
+    if (stack.size() < cells)
+        stack.resize(cells);
+    return stack.data();
 }
 
-// Walks the 4-connected region of (row, column) without recursion. `enter`
-// decides whether the walk may step onto a cell and takes it if so; a cell
-// it has taken must be refused ever after, or the walk would not end. The
-// set of cells taken does not depend on the order of the walk, so the
-// result is that of the depth-first walk in the order above, below, left,
-// right.
+// Walks the 4-connected region of (row, column) without recursion, from a
+// start cell that the caller has already taken. `enter` decides whether the
+// walk may step onto a cell and takes it if so; a cell it has taken must be
+// refused ever after, or the walk would not end. The set of cells taken does
+// not depend on the order of the walk, so the result is that of the
+// depth-first walk in the order above, below, left, right.
 template <typename Enter> void walk(const Field &field, int row, int column, Enter &&enter) {
     const int rows = static_cast<int>(field.size());
     const int columns = static_cast<int>(field[0].size());
-    std::vector<Cell> &stack = emptyStack();
-    stack.push_back({row, column});
-    while (!stack.empty()) {
-        const Cell cell = stack.back();
-        stack.pop_back();
+    Cell *const stack = stackFor(field);
+    int top = 0;
+    stack[top++] = {row, column};
+    while (top > 0) {
+        const Cell cell = stack[--top];
         auto step = [&](int r, int c) {
             if (enter(r, c))
-                stack.push_back({r, c});
+                stack[top++] = {r, c};
         };
         if (cell.row > 0)
             step(cell.row - 1, cell.column);
