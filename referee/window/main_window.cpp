@@ -125,7 +125,8 @@ void main_window::nextStep() {
 
 void main_window::reportTurn() {
     const tincta::TurnReport &turn = manager.lastTurn();
-    // Only a program player can fail to give a colour, and it knows why.
+    // A program player knows why it gave no colour in 1..6: its program did
+    // not start, was too slow or left no answer.
     tincta::ProgramOutcome outcome = tincta::ProgramOutcome::None;
     if (auto *program = dynamic_cast<const tincta::TinctaLogicTeam01 *>(manager.teams[turn.team]))
         outcome = program->lastOutcome();

@@ -25,7 +25,8 @@ class TinctaGuiQtImpl;
 class main_window : public QMainWindow {
     Q_OBJECT
 public:
-    // Takes its options from the application's command line.
+    // Takes its options from the application's command line as text, in
+    // which bytes that the locale's encoding does not allow are lost.
     explicit main_window(QWidget *parent = nullptr);
     // Takes its options from `arguments`, whose first element is the
     // program's name.
