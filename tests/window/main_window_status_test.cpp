@@ -2,9 +2,11 @@
 #include "tincta_logic.h"
 #include "window_test_support.h"
 
+#include <QDir>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -91,10 +93,17 @@ TEST_F(MainWindowStatusTest, NamesTheColoursThatTookTheTeamsOut) {
 }
 
 TEST_F(MainWindowStatusTest, TellsAProgramThatDidNotStart) {
+    // The player writes its field file before it tries the program; it goes
+    // to a folder of the test's own.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
     main_window window{QStringList{QStringLiteral("referee"), QStringLiteral("--first"),
                                    QStringLiteral("/nonexistent/player program")}};
     expectMessages(window, {"turn 0: team 0 is out: its program did not start"});
     EXPECT_NE(err.text().find("unable to start process"), std::string::npos);
+    QDir::setCurrent(previous);
 }
 
 }  // namespace
