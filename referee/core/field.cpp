@@ -1,5 +1,9 @@
 #include "field.h"
 
+#include "bordered_board.h"
+
+#include <algorithm>
+
 namespace tincta {
 
 namespace {
@@ -7,6 +11,52 @@ namespace {
 bool outside(const Field &field, int row, int column) {
     return row < 0 || column < 0 || row >= static_cast<int>(field.size()) ||
            column >= static_cast<int>(field[0].size());
+}
+
+struct Cell {
+    int row;
+    int column;
+};
+
+// The cells that a walk has entered but whose neighbours it has not looked
+// at yet. One per thread: the arena plays games on several threads at once.
+// A cell is entered at most once, so a stack with room for every cell never
+// grows during a walk, and a warm one allocates nothing.
+Cell *stackFor(const Field &field) {
+    thread_local std::vector<Cell> stack;
+    const std::size_t cells = field.size() * field[0].size();
+    if (stack.size() < cells)
+        stack.resize(cells);
+    return stack.data();
+}
+
+// Walks the 4-connected region of (row, column) without recursion, from a
+// start cell that the caller has already taken. `enter` decides whether the
+// walk may step onto a cell and takes it if so; a cell it has taken must be
+// refused ever after, or the walk would not end. The set of cells taken does
+// not depend on the order of the walk, so the result is that of the
+// depth-first walk in the order above, below, left, right.
+template <typename Enter> void walk(const Field &field, int row, int column, Enter &&enter) {
+    const int rows = static_cast<int>(field.size());
+    const int columns = static_cast<int>(field[0].size());
+    Cell *const stack = stackFor(field);
+    int top = 0;
+    stack[top++] = {row, column};
+    while (top > 0) {
+        const Cell cell = stack[--top];
+        auto step = [&](int r, int c) {
+            if (enter(r, c))
+                stack[top++] = {r, c};
+        };
+        if (cell.row > 0)
+            step(cell.row - 1, cell.column);
+        if (cell.row < rows - 1)
+            step(cell.row + 1, cell.column);
+        if (cell.column > 0)
+            step(cell.row, cell.column - 1);
+        if (cell.column < columns - 1)
+            step(cell.row, cell.column + 1);
+    }
 }
 
 }  // namespace
@@ -18,16 +68,23 @@ Field emptyField() {
 void recolour(Field &field, int colour, int match, int row, int column) {
     if (outside(field, row, column))
         return;
-    int &cell = field[row][column];
+    int &start = field[row][column];
     if (match == -1)
-        match = cell;
-    else if (cell != match)
+        match = start;
+    else if (start != match)
         return;
-    cell = colour;
-    recolour(field, colour, match, row - 1, column);
-    recolour(field, colour, match, row + 1, column);
-    recolour(field, colour, match, row, column - 1);
-    recolour(field, colour, match, row, column + 1);
+    // A cell that has taken the new colour no longer matches; that is what
+    // ends the walk. With the colour it already has, nothing would change.
+    if (colour == match)
+        return;
+    start = colour;
+    walk(field, row, column, [&](int r, int c) {
+        int &cell = field[r][c];
+        if (cell != match)
+            return false;
+        cell = colour;
+        return true;
+    });
 }
 
 int regionSize(const Field &field, VisitedMask &visited, int row, int column, int match) {
@@ -41,29 +98,37 @@ int regionSize(const Field &field, VisitedMask &visited, int row, int column, in
     if (visited[row][column])
         return 0;
     visited[row][column] = true;
-    return 1 + regionSize(field, visited, row - 1, column, colour) +
-           regionSize(field, visited, row + 1, column, colour) +
-           regionSize(field, visited, row, column - 1, colour) +
-           regionSize(field, visited, row, column + 1, colour);
+    int size = 1;
+    walk(field, row, column, [&](int r, int c) {
+        if (field[r][c] != colour || visited[r][c])
+            return false;
+        visited[r][c] = true;
+        ++size;
+        return true;
+    });
+    return size;
 }
 
 ScorePair territories(const Field &field) {
-    const int rows = static_cast<int>(field.size());
-    const int columns = static_cast<int>(field[0].size());
-    VisitedMask visited(rows, std::vector<bool>(columns, false));
-    const int first = regionSize(field, visited, 0, 0, -1);
-    const int second = regionSize(field, visited, rows - 1, columns - 1, -1);
+    // One board per thread, reloaded by every call: its marks are the mask
+    // that the two counts share.
+    thread_local BorderedBoard board;
+    board.load(field);
+    const int first = board.fill(board.at(0, 0));
+    // A marked corner lies in team 0's region, which team 0 has counted in
+    // full; any other corner's region is still wholly unmarked.
+    const int corner =
+        board.at(static_cast<int>(field.size()) - 1, static_cast<int>(field[0].size()) - 1);
+    const int second = board.marked(corner) ? 0 : board.fill(corner);
     return {first, second};
 }
 
 void rotateField(Field &field) {
-    const int rows = static_cast<int>(field.size());
-    const int columns = static_cast<int>(field[0].size());
-    Field turned(rows, std::vector<int>(columns, 0));
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c)
-            turned[r][c] = field[rows - 1 - r][columns - 1 - c];
-    field = std::move(turned);
+    // Turning by half a circle reverses the order of the rows and the order
+    // of the cells within each row; done in place, it needs no second grid.
+    std::reverse(field.begin(), field.end());
+    for (auto &row : field)
+        std::reverse(row.begin(), row.end());
 }
 
 }  // namespace tincta

@@ -25,9 +25,8 @@ constexpr int kColours = 6;
 Field emptyField();
 
 // Floods the region of cell (row, column) with `colour`. `match` is the
-// colour the walk may enter, or -1 for the colour of the start cell. The
-// walk stops only because recoloured cells no longer match, so `colour`
-// must differ from the start cell's colour.
+// colour the walk may enter, or -1 for the colour of the start cell. A
+// `colour` equal to the colour matched leaves the field as it is.
 void recolour(Field &field, int colour, int match, int row, int column);
 
 // Counts the cells of the region of (row, column) that `visited` does not

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "bordered_board.h"
 #include "tincta_logic.h"
+
+#include <vector>
 
 namespace tincta {
 
@@ -12,13 +15,13 @@ public:
     ~TinctaLogicTeam02() override;
 
 private:
-    int markRegion(int row, int column, int colour, bool markOwn);
-    bool isFrontier(int row, int column) const;
-
-    // Work storage that stays allocated between calls; every call rebuilds it.
-    Field fieldCopy;
-    VisitedMask counted;    // cells that some flood of this call has counted
-    VisitedMask ownRegion;  // the cells of the player's own region
+    // Work storage that stays allocated between calls; every call reloads
+    // it. The board's marks are the cells that some fill of this call has
+    // counted, the own region first.
+    BorderedBoard board;
+    // Cells outside the own region that touch it, once for each own cell
+    // they touch.
+    std::vector<int> frontier;
     int colourCount = kColours;
 };
 

@@ -2,50 +2,56 @@
 
 #include "tincta_manager.h"
 
-#include <QLatin1String>
+#include <QFile>
 #include <QStringList>
 
 namespace {
 
-// Command texts and map paths are handed on in the local 8-bit encoding:
-// that is how the file system and the process launcher read names, so a
-// folder or program with non-ASCII letters in its name is still found.
-std::string toLocalBytes(const QString &value) {
-    return value.toLocal8Bit().toStdString();
-}
-
-void choosePlayer(tincta::TinctaManager &manager, int team, const QString &choice,
+void choosePlayer(tincta::TinctaManager &manager, int team, const std::string &choice,
                   PlayerStore &players) {
-    if (choice == QLatin1String("stupid"))
+    if (choice == "stupid")
         manager.setLogic(team, makePlayer(players, tincta::kBuiltInPlayer, ""));
-    else if (choice != QLatin1String("human"))
-        manager.setLogic(team, makePlayer(players, tincta::kProgramPlayer, toLocalBytes(choice)));
+    else if (choice != "human")
+        manager.setLogic(team, makePlayer(players, tincta::kProgramPlayer, choice));
     // "human" keeps whatever player the team has by now.
 }
 
 }  // namespace
 
-void applyOptions(tincta::TinctaManager &manager, const QStringList &arguments,
+CommandLine commandLine(int argc, char **argv) {
+    return CommandLine(argv, argv + argc);
+}
+
+CommandLine commandLine(const QStringList &arguments) {
+    CommandLine bytes;
+    bytes.reserve(static_cast<std::size_t>(arguments.size()));
+    for (const QString &argument : arguments)
+        bytes.push_back(QFile::encodeName(argument).toStdString());
+    return bytes;
+}
+
+void applyOptions(tincta::TinctaManager &manager, const CommandLine &arguments,
                   PlayerStore &players) {
-    const qsizetype count = arguments.size();
+    const std::size_t count = arguments.size();
     // Only whole arguments are matched, and the value after an option is
-    // taken whatever it holds, even when it looks like an option itself.
-    for (qsizetype i = 0; i < count; ++i) {
-        const QString &argument = arguments[i];
+    // taken whatever it holds, even when it looks like an option itself. The
+    // options are plain ASCII, so comparing bytes is comparing text.
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string &argument = arguments[i];
         int team = -1;
-        if (argument == QLatin1String("--first"))
+        if (argument == "--first")
             team = 0;
-        else if (argument == QLatin1String("--second"))
+        else if (argument == "--second")
             team = 1;
 
         if (team >= 0) {
             if (++i >= count)
                 return;
             choosePlayer(manager, team, arguments[i], players);
-        } else if (argument == QLatin1String("--map")) {
+        } else if (argument == "--map") {
             if (++i >= count)
                 return;
-            manager.loadMap(toLocalBytes(arguments[i]));
+            manager.loadMap(arguments[i]);
         }
     }
 }

@@ -4,7 +4,10 @@
 
 int main(int argc, char *argv[]) {
     QApplication application(argc, argv);
-    main_window window;
+    // The arguments as bytes, after the application has taken its own
+    // options out: decoded to text, a name with bytes that are not valid in
+    // the locale's encoding would no longer name its file.
+    main_window window(commandLine(argc, argv));
     window.show();
     // The window goes before the application object, as locals do.
     return application.exec();

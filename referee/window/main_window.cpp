@@ -2,7 +2,9 @@
 
 #include "command_line.h"
 #include "tincta_gui_qt_impl.h"
+#include "tincta_logic_team01.h"
 #include "tincta_widget.h"
+#include "turn_message.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -23,7 +25,10 @@ constexpr int kTurnIntervalMs = 100;
 
 main_window::main_window(QWidget *parent) : main_window(QCoreApplication::arguments(), parent) {}
 
-main_window::main_window(const QStringList &arguments, QWidget *parent) : QMainWindow(parent) {
+main_window::main_window(const QStringList &arguments, QWidget *parent)
+    : main_window(commandLine(arguments), parent) {}
+
+main_window::main_window(const CommandLine &arguments, QWidget *parent) : QMainWindow(parent) {
     setupForm();
 
     auto *scoreOne = new QLabel(QStringLiteral("One"));
@@ -33,6 +38,9 @@ main_window::main_window(const QStringList &arguments, QWidget *parent) : QMainW
     auto *step = new QPushButton(QStringLiteral("step"));
 
     timer = new QTimer(this);
+    // A coarse timer may fire each tick a little late or early, and the
+    // errors pile up over a game; the turns keep their 100 ms beat.
+    timer->setTimerType(Qt::PreciseTimer);
     connect(timer, SIGNAL(timeout()), this, SLOT(nextStep()));
 
     view = new TinctaWidget();
@@ -110,8 +118,19 @@ void main_window::nextStep() {
     manager.playTurn(turn++);
     view->setUpdatesEnabled(true);
     view->repaint();
+    reportTurn();
     if (manager.finished)
         timer->stop();
+}
+
+void main_window::reportTurn() {
+    const tincta::TurnReport &turn = manager.lastTurn();
+    // A program player knows why it gave no colour in 1..6: its program did
+    // not start, was too slow or left no answer.
+    tincta::ProgramOutcome outcome = tincta::ProgramOutcome::None;
+    if (auto *program = dynamic_cast<const tincta::TinctaLogicTeam01 *>(manager.teams[turn.team]))
+        outcome = program->lastOutcome();
+    statusbar->showMessage(turnMessage(turn, manager.field, manager.finished, outcome));
 }
 
 void main_window::Stop() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "command_line.h"
 #include "player_store.h"
 #include "tincta_manager.h"
 
@@ -24,11 +25,15 @@ class TinctaGuiQtImpl;
 class main_window : public QMainWindow {
     Q_OBJECT
 public:
-    // Takes its options from the application's command line.
+    // Takes its options from the application's command line as text, in
+    // which bytes that the locale's encoding does not allow are lost.
     explicit main_window(QWidget *parent = nullptr);
     // Takes its options from `arguments`, whose first element is the
     // program's name.
     explicit main_window(const QStringList &arguments, QWidget *parent = nullptr);
+    // The same with the arguments' bytes as main received them, so that
+    // paths that are not valid text in the locale's encoding still work.
+    explicit main_window(const CommandLine &arguments, QWidget *parent = nullptr);
     ~main_window() override;
 
 public slots:
@@ -53,4 +58,5 @@ public:
 
 private:
     void setupForm();
+    void reportTurn();
 };

@@ -25,11 +25,11 @@ public:
 class QFieldPainter : public QFieldObject {
 public:
     explicit QFieldPainter(const Field *field);
-    virtual ~QFieldPainter();
 
     // The table is not const: a colour number without an entry gets a
     // default colour entry, so that each such number is added only once.
     virtual void paint(std::map<int, QColor> &colours);
+    virtual ~QFieldPainter();
 
     const Field *field;
 };

@@ -1,11 +1,13 @@
 #include "field.h"
 #include "field_fixtures.h"
+#include "reference_rules.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <deque>
 #include <initializer_list>
+#include <random>
 #include <string>
 
 namespace tincta {
@@ -265,6 +267,75 @@ TEST(RotateField, TurnsByHalfACircle) {
             ASSERT_EQ(twice[r][c], random[kRows - 1 - r][kColumns - 1 - c]);
     rotateField(twice);
     EXPECT_EQ(twice, random);
+}
+
+TEST(Recolour, WithTheColourItMatchesChangesNothing) {
+    const Field before = fieldFromRows({"3321", "3421", "5446"});
+    for (int match : {-1, 3}) {
+        Field field = before;
+        recolour(field, 3, match, 0, 0);
+        EXPECT_EQ(field, before) << "match " << match;
+    }
+}
+
+// The rules' walks against their recursive definition, on fields of every
+// kind: from the corners as the game uses them, and from cells anywhere with
+// every kind of colour to match, on masks that earlier counts have left
+// partly marked.
+TEST(FieldRules, AgreeWithTheRecursiveRulesOnEveryKindOfField) {
+    std::mt19937 random(2024);
+    auto pick = [&random](int below) {
+        return std::uniform_int_distribution<int>(0, below - 1)(random);
+    };
+    for (const reference::FieldCase &c : reference::fieldCases(12)) {
+        SCOPED_TRACE(c.name);
+        const Field &field = c.field;
+        ASSERT_EQ(territories(field), reference::territories(field));
+
+        for (int colour = 1; colour <= kColours; ++colour) {
+            if (colour == field[0][0])
+                continue;
+            Field fast = field;
+            Field plain = field;
+            recolour(fast, colour, -1, 0, 0);
+            reference::recolour(plain, colour, -1, 0, 0);
+            ASSERT_EQ(fast, plain) << "move to colour " << colour;
+            ASSERT_EQ(territories(fast), reference::territories(plain));
+        }
+
+        VisitedMask fastMask(kRows, std::vector<bool>(kColumns, false));
+        VisitedMask plainMask = fastMask;
+        for (int walk = 0; walk < 40; ++walk) {
+            const int row = pick(kRows + 2) - 1;  // one step outside now and then
+            const int column = pick(kColumns + 2) - 1;
+            const bool inside = row >= 0 && row < kRows && column >= 0 && column < kColumns;
+            const int own = inside ? field[row][column] : 1;
+            const int kinds[] = {-1, own, own % kColours + 1};
+            const int match = kinds[pick(3)];
+            SCOPED_TRACE("walk from " + std::to_string(row) + "," + std::to_string(column) +
+                         " matching " + std::to_string(match));
+
+            ASSERT_EQ(regionSize(field, fastMask, row, column, match),
+                      reference::regionSize(field, plainMask, row, column, match));
+            ASSERT_EQ(fastMask, plainMask);
+
+            // The recursive flood ends only with a new colour that differs
+            // from the colour it matches.
+            const int matched = match == -1 ? own : match;
+            const int colour = matched % kColours + 1;
+            Field fast = field;
+            Field plain = field;
+            recolour(fast, colour, match, row, column);
+            reference::recolour(plain, colour, match, row, column);
+            ASSERT_EQ(fast, plain);
+        }
+
+        Field fast = field;
+        Field plain = field;
+        rotateField(fast);
+        reference::rotateField(plain);
+        ASSERT_EQ(fast, plain);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "tincta_logic_team02.h"
 
 #include "field_fixtures.h"
+#include "reference_greedy.h"
 
 #include "tincta_gui.h"
 #include "tincta_manager.h"
@@ -10,6 +11,7 @@
 
 #include <cstdlib>
 #include <initializer_list>
+#include <random>
 #include <sstream>
 
 namespace tincta {
@@ -136,6 +138,27 @@ TEST(TinctaLogicTeam02, PlaysAWholeGameOnTheDefaultField) {
     // Greedy players never break a rule; the game ends with the field covered.
     EXPECT_EQ(err.str(), "");
     EXPECT_EQ(manager.history.back().first + manager.history.back().second, kCells);
+}
+
+// Fields of many shapes, down to a single cell, where the player must take
+// its bounds from the field it is given.
+TEST(TinctaLogicTeam02, AgreesWithThePlainRecursivePlayerOnFieldsOfAnyShape) {
+    std::mt19937 random(7);
+    const std::pair<int, int> shapes[] = {{1, 1}, {1, 6}, {6, 1}, {2, 2}, {3, 4}, {9, 7}, {41, 45}};
+    TinctaLogicTeam02 player;
+    reference::GreedyPlayer plain;
+    for (const auto &[rows, columns] : shapes) {
+        for (int colours = 2; colours <= kColours; ++colours) {
+            for (int trial = 0; trial < 20; ++trial) {
+                Field field(rows, std::vector<int>(columns));
+                for (auto &row : field)
+                    for (int &cell : row)
+                        cell = std::uniform_int_distribution<int>(1, colours)(random);
+                ASSERT_EQ(player.chooseColour(field), plain.chooseColour(field))
+                    << rows << " x " << columns << ", colours " << colours << ", trial " << trial;
+            }
+        }
+    }
 }
 
 }  // namespace
