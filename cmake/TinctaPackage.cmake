@@ -57,8 +57,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS bubblewrap)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "referee and display for a two-team colour-flooding game")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Two teams share a field of 41 by 45 coloured cells. Each owns the region at
+# The long description; CPack puts the summary in front of it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Two teams share a field of 41 by 45 coloured cells. Each owns the region at
 its corner and in turn names a colour that its region takes, absorbing every
 neighbouring region of that colour; the larger region wins.
 .

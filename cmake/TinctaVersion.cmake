@@ -11,10 +11,11 @@
 # TINCTA_SOURCE_DATE_EPOCH (the time of the last commit, for dates written
 # into generated files; the configure time outside git).
 
+find_package(Git QUIET)
+
 function(tincta_compute_version)
   set(version ${PROJECT_VERSION})
   string(TIMESTAMP epoch "%s" UTC)
-  find_package(Git QUIET)
   if(GIT_FOUND)
     execute_process(COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} rev-parse --short=7 HEAD
       OUTPUT_VARIABLE hash OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE no_git ERROR_QUIET)
