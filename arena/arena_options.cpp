@@ -221,7 +221,7 @@ ParsedOptions parseArenaOptions(const std::vector<std::string> &args) {
 
 std::string arenaHelp() {
     return R"(Usage: arena [OPTIONS] PLAYER PLAYER [PLAYER...]
-       arena [--json] [--skip-cut] --merge FILE...
+   or: arena [--json] [--skip-cut] --merge FILE...
 
 Plays games of the colour-flooding game without a window, by the referee's
 own rules, and prints who won and why. With two players it plays a match,

@@ -1,18 +1,22 @@
-# Shared by scripts/run and scripts/test: installs what is missing and builds.
+# Shared by scripts/run, scripts/test and scripts/package: installs what is missing and builds.
 # Sourced, not run.
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Installs every package of scripts/packages that dpkg does not list as installed.
 install_missing() {
+    install_packages $(grep -v '^#' "$top/scripts/packages")
+}
+
+# Installs those of the packages named that dpkg does not list as installed.
+install_packages() {
     local missing=()
     local package
-    while read -r package; do
-        [ -z "$package" ] && continue
+    for package in "$@"; do
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
             missing+=("$package")
         fi
-    done < <(grep -v '^#' "$top/scripts/packages")
+    done
     [ ${#missing[@]} -eq 0 ] && return 0
     if [ "$(id -u)" -ne 0 ]; then
         echo "missing packages: ${missing[*]}; run this script as root (or with sudo) to install them" >&2
