@@ -275,9 +275,11 @@ Options:
                      records and results hidden, and the limits below. A run
                      that cannot make the sandbox stops before the first
                      game (exit 2); it never runs a program without it.
-  --memory-limit MIB address space of each sandboxed process (default 2048)
+  --memory-limit M   address space of each sandboxed process, in MiB
+                     (default 2048)
   --cpu-limit S      CPU seconds of each sandboxed process (default 10)
-  --file-limit MIB   largest file a sandboxed program writes (default 64)
+  --file-limit M     largest file a sandboxed program writes, in MiB
+                     (default 64)
   --process-limit N  processes and threads of a sandboxed program
                      (default 128)
   --sandbox-uid U    as root, the programs of game slot s run as user and
