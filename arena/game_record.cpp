@@ -1,5 +1,7 @@
 #include "game_record.h"
 
+#include <cstring>
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -48,6 +50,14 @@ QJsonObject teamObject(const TeamResult &team) {
         times.append(ms);
     object["moves"] = static_cast<int>(team.moveMs.size());
     object["move_ms"] = times;
+    if (!team.cpuMs.empty()) {
+        QJsonArray cpu;
+        for (double ms : team.cpuMs)
+            cpu.append(ms);
+        object["cpu_ms"] = cpu;
+    }
+    if (!team.signal.empty())
+        object["signal"] = text(team.signal);
     return object;
 }
 
@@ -86,10 +96,24 @@ bool readTeam(const QJsonValue &value, TeamResult &team, std::string &error) {
         }
         team.moveMs.push_back(ms.toDouble());
     }
+    for (const QJsonValue &ms : object["cpu_ms"].toArray()) {
+        if (!ms.isDouble()) {
+            error = "a CPU time of the game line is not a number";
+            return false;
+        }
+        team.cpuMs.push_back(ms.toDouble());
+    }
+    if (object["signal"].isString())
+        team.signal = object["signal"].toString().toStdString();
     return true;
 }
 
 }  // namespace
+
+std::string signalName(int signal) {
+    const char *abbreviation = ::sigabbrev_np(signal);
+    return abbreviation ? std::string("SIG") + abbreviation : "signal " + std::to_string(signal);
+}
 
 const char *verdictName(Verdict verdict) {
     for (const VerdictName &entry : kVerdictNames)

@@ -23,6 +23,9 @@ enum class Verdict {
     FieldCovered,  // the two regions covered the field after its turn
 };
 
+// The name of a signal as a game line carries it: "SIGSEGV".
+std::string signalName(int signal);
+
 // The names that JSON lines and replays use.
 const char *verdictName(Verdict verdict);
 std::optional<Verdict> verdictFromName(const std::string &name);
@@ -39,6 +42,13 @@ struct TeamResult {
     Verdict verdict = Verdict::None;
     std::optional<int> value;    // the colour named, for BadColour and CornerColour
     std::vector<double> moveMs;  // wall time of each of its moves, in ms
+    // For a program: the CPU time of each move, of the program and all it
+    // started, in ms; a move far slower in wall time than in CPU time waited
+    // for a loaded machine rather than thought.
+    std::vector<double> cpuMs;
+    // The signal that ended the program in the turn its team went out
+    // ("SIGSEGV"), when one did.
+    std::string signal;
 };
 
 struct GameResult {

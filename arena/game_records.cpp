@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -54,6 +55,10 @@ std::string replayJson(const tincta::Field &start, const PlayedGame &game) {
         if (turn.played) {
             object["colour"] = turn.colour;
             object["ms"] = turn.ms;
+            if (turn.cpuMs > 0.0)
+                object["cpu_ms"] = std::round(turn.cpuMs * 1000.0) / 1000.0;
+            if (turn.signal != 0)
+                object["signal"] = QString::fromStdString(signalName(turn.signal));
         }
         object["scores"] = QJsonArray{turn.scores[0], turn.scores[1]};
         QJsonArray out;

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -264,6 +265,7 @@ void GameRun::record(const tincta::TurnReport &report) {
             // A program ended for being too slow was killed by the arena.
             if (mover.program->lastOutcome() != tincta::ProgramOutcome::TimedOut)
                 turn.signal = mover.runner->lastSignal();
+            result.teams[report.team].cpuMs.push_back(std::round(turn.cpuMs * 1000.0) / 1000.0);
         }
         if (mover.program && !mover.log.empty())
             capLog(seats[report.team], setup.stderrLimit);
@@ -281,6 +283,8 @@ void GameRun::record(const tincta::TurnReport &report) {
         out.outTurn = report.turn;
         if (verdict == Verdict::BadColour || verdict == Verdict::CornerColour)
             out.value = report.colour;
+        if (team == report.team && turn.signal != 0)
+            out.signal = signalName(turn.signal);
     }
     result.turns = report.turn + 1;
     result.teams[0].score = report.scores.first;

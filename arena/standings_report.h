@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sandbox.h"
 #include "standings.h"
 
 #include <cstdint>
@@ -25,6 +26,8 @@ struct RunSettings {
     int jobs = 0;
     int shardIndex = 1;
     int shardCount = 1;
+    // With --sandbox, its limits; null without it.
+    const SandboxLimits *sandbox = nullptr;
     // For a merge, only these: the files read, and the settings that every
     // summary among them shares (without jobs and shard) as a JSON object,
     // or empty when they differ or there were none.

@@ -419,6 +419,8 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
     settings.jobs = jobs;
     settings.shardIndex = options.shardIndex;
     settings.shardCount = options.shardCount;
+    if (options.sandbox)
+        settings.sandbox = &options.limits;
     // What a program leaves behind after its launcher died is handed to the
     // arena, and ended.
     becomeSubreaper();

@@ -16,8 +16,10 @@ GameResult sample() {
     game.map = 3;
     game.seed = 4;
     game.turns = 9;
-    game.teams[0] = {"./bot --deep", 2, 12, 4, Verdict::BadColour, 9, {12.345, 0.001}};
-    game.teams[1] = {"stupid", 0, 40, 8, Verdict::EqualPairs, std::nullopt, {0.02, 0.03, 0.04}};
+    game.teams[0] = {"./bot --deep",  2,           12,       4, Verdict::BadColour, 9,
+                     {12.345, 0.001}, {3.5, 0.25}, "SIGSEGV"};
+    game.teams[1] = {"stupid",           0,  40, 8, Verdict::EqualPairs, std::nullopt,
+                     {0.02, 0.03, 0.04}, {}, ""};
     return game;
 }
 
@@ -36,6 +38,8 @@ void expectSame(const GameResult &a, const GameResult &b) {
         EXPECT_EQ(a.teams[team].verdict, b.teams[team].verdict);
         EXPECT_EQ(a.teams[team].value, b.teams[team].value);
         EXPECT_EQ(a.teams[team].moveMs, b.teams[team].moveMs);
+        EXPECT_EQ(a.teams[team].cpuMs, b.teams[team].cpuMs);
+        EXPECT_EQ(a.teams[team].signal, b.teams[team].signal);
     }
 }
 

@@ -278,3 +278,30 @@ TEST_F(PlayGame, AnInterruptEndsTheRunningProgramAtOnce) {
 
 }  // namespace
 }  // namespace arena
+
+namespace arena {
+namespace {
+
+TEST_F(PlayGame, TellsTheSignalThatEndedAProgramAndTheCpuTimeOfEachMove) {
+    // Plays two moves, burning CPU in a child it waits for, then dies.
+    const std::string dies = dir.script(
+        "dies", "n=$(cat " + dir.path("count") + " 2>/dev/null || echo 0)\n"
+                "echo $((n + 1)) > " + dir.path("count") + "\n"
+                "if [ \"$n\" -ge 2 ]; then kill -SEGV $$; fi\n"
+                "sh -c 'i=0; while [ $i -lt 20000 ]; do i=$((i+1)); done'\n(\n" +
+                    arena_test::neighbourScript() + "\n)");
+    const PlayedGame game = play(program(dies), kStupid);
+    const TeamResult &team = game.result.teams[0];
+    EXPECT_EQ(team.verdict, Verdict::NoAnswer);
+    EXPECT_EQ(team.signal, "SIGSEGV");
+    EXPECT_EQ(team.outTurn, 4);
+    ASSERT_EQ(team.cpuMs.size(), team.moveMs.size());
+    // The child's counting loop is the program's own CPU time.
+    EXPECT_GT(team.cpuMs[0], 1.0);
+    EXPECT_TRUE(game.result.teams[1].cpuMs.empty()) << "the built-in player runs no program";
+    EXPECT_EQ(game.result.teams[1].signal, "");
+    EXPECT_EQ(game.turns[4].signal, SIGSEGV);
+}
+
+}  // namespace
+}  // namespace arena
