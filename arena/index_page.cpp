@@ -16,13 +16,15 @@ namespace arena {
 
 namespace {
 
-// The move times make up most of a game's line and the page shows none of
-// them; leaving them out keeps the page of a long run small enough to open.
+// The move times (wall and CPU) make up most of a game's line and the page
+// shows none of them; leaving them out keeps the page of a long run small
+// enough to open.
 QJsonObject listedGame(QJsonObject game) {
     QJsonArray teams = game["teams"].toArray();
     for (int team = 0; team < teams.size(); ++team) {
         QJsonObject object = teams[team].toObject();
         object.remove("move_ms");
+        object.remove("cpu_ms");
         teams[team] = object;
     }
     game["teams"] = teams;

@@ -108,6 +108,7 @@ Results resultsOf(const std::string &out) {
         for (const QJsonValue &value : line["teams"].toArray()) {
             QJsonObject team = value.toObject();
             team.remove("move_ms");
+            team.remove("cpu_ms");
             teams.append(team);
         }
         line["teams"] = teams;

@@ -74,6 +74,7 @@ TEST(IndexPage, StreamsEveryGameAndTheSummaryIntoThePageWithoutMoveTimes) {
         for (int team = 0; team < 2; ++team) {
             QJsonObject expected = sent["teams"].toArray()[team].toObject();
             expected.remove("move_ms");
+            expected.remove("cpu_ms");
             EXPECT_EQ(listed["teams"].toArray()[team].toObject(), expected);
         }
         listed.remove("teams");
