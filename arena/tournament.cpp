@@ -32,6 +32,7 @@
 #include <ostream>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,6 +144,26 @@ std::string regularFileOf(int fd) {
     std::error_code error;
     const fs::path path = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
     return error ? std::string() : path.string();
+}
+
+// Leaves a launcher waiting on a pipe that only this process holds open: when
+// the arena ends in any way, even by SIGKILL, it removes the scratch
+// directory. (A run that ends normally removes it first itself.)
+void removeWhenArenaEnds(const std::string &launcher, const std::string &scratch) {
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0)
+        return;
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    ChildStreams streams;
+    streams.input = null;
+    streams.output = null;
+    streams.error = null;
+    streams.control = pipe[0];
+    startChild({launcher, "--remove-when-closed", scratch}, std::string(), streams);
+    ::close(pipe[0]);
+    if (null >= 0)
+        ::close(null);
+    // The write end stays open, unused, for as long as the arena lives.
 }
 
 // How the run starts its programs: the launcher, and with --sandbox a
@@ -405,6 +426,7 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
     std::optional<ProgramLaunch> launch = programLaunch(options, scratch.path(), err);
     if (!launch)
         return options.sandbox ? kExitUsage : kExitFailed;
+    removeWhenArenaEnds(launch->launcher, scratch.path());
 
     int jobs =
         options.jobs > 0 ? options.jobs : static_cast<int>(std::thread::hardware_concurrency());

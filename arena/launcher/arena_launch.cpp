@@ -11,10 +11,16 @@
 // everything and itself.
 //
 //   arena-launch [--uid U --gid G] [--limit NAME=VALUE]... -- PROGRAM [ARG]...
+//   arena-launch --remove-when-closed DIR
 //
 // Limits are set on the program only (names: as, cpu, fsize, nproc); --uid
 // and --gid run the program as that user, for a launcher that runs as root
 // inside a sandbox.
+//
+// The second form keeps the arena's scratch directory from outliving it:
+// it waits until descriptor 3 reads as closed, which happens when the arena
+// ends however it ends, even by SIGKILL, and then removes DIR if it is still
+// there.
 
 #include "launch_protocol.h"
 
@@ -23,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -374,7 +381,28 @@ void Launcher::endTurn() {
 
 }  // namespace
 
+// Waits for the arena to go, then removes what it left in `dir`; the
+// launchers end their programs at the same time, so it tries for a while.
+int removeWhenClosed(const char *dir) {
+    for (;;) {
+        char byte;
+        const ssize_t got = ::read(kControlFd, &byte, 1);
+        if (got == 0 || (got < 0 && errno != EINTR))
+            break;
+    }
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        std::error_code error;
+        if (!std::filesystem::exists(dir, error))
+            return 0;
+        std::filesystem::remove_all(dir, error);
+        ::usleep(100 * 1000);
+    }
+    return 1;
+}
+
 int main(int argc, char **argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--remove-when-closed") == 0)
+        return removeWhenClosed(argv[2]);
     Launcher launcher(parseOptions(argc, argv));
     return launcher.run();
 }

@@ -252,3 +252,41 @@ TEST_F(HostilePrograms, ASandboxThatCannotBeMadeStopsTheRunBeforeAnyGame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HostilePrograms, NothingOutlivesTheArenaKilledOutright) {
+    // The program leaves a process of its own and then thinks for long.
+    const std::string started = dir.path("started");
+    const std::string stubborn = dir.script(
+        "stubborn", "setsid -f sleep 86401\n( exec sleep 86401 ) &\necho $$ >> " + started +
+                        "\nexec sleep 86401");
+    const std::string scratch = dir.path("tmp");
+    fs::create_directory(scratch);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", QString::fromStdString(scratch));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(ARENA_PROGRAM),
+                  {"--json", "--move-limit", "60000", QString::fromStdString(stubborn), "stupid"});
+    ASSERT_TRUE(process.waitForStarted());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (dir.read("started").empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_FALSE(dir.read("started").empty()) << "the program never started";
+    ASSERT_FALSE(arena_test::processesWith(kMarker).empty());
+
+    process.kill();  // SIGKILL: the arena can do nothing more itself
+    ASSERT_TRUE(process.waitForFinished(10000));
+    std::vector<long long> left = arena_test::processesWith(kMarker);
+    bool scratchLeft = !fs::is_empty(scratch);
+    for (int wait = 0; wait < 100 && (!left.empty() || scratchLeft); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        left = arena_test::processesWith(kMarker);
+        scratchLeft = !fs::is_empty(scratch);
+    }
+    EXPECT_EQ(left, std::vector<long long>{}) << "left behind";
+    EXPECT_FALSE(scratchLeft) << "the arena's scratch directory stayed";
+}
+
+}  // namespace
