@@ -141,12 +141,11 @@ bool Parser::option(const std::string &name, const std::optional<std::string> &j
     if (name == "--skip-cut")
         return flag(options.skipCut);
 
-    const bool known = name == "--games" || name == "--seed" || name == "--map" ||
-                       name == "--jobs" || name == "--shard" || name == "--move-limit" ||
-                       name == "--start-limit" || name == "--out" || name == "--stderr-limit" ||
-                       name == "--memory-limit" || name == "--cpu-limit" ||
-                       name == "--file-limit" || name == "--process-limit" ||
-                       name == "--sandbox-uid";
+    const bool known =
+        name == "--games" || name == "--seed" || name == "--map" || name == "--jobs" ||
+        name == "--shard" || name == "--move-limit" || name == "--start-limit" || name == "--out" ||
+        name == "--stderr-limit" || name == "--memory-limit" || name == "--cpu-limit" ||
+        name == "--file-limit" || name == "--process-limit" || name == "--sandbox-uid";
     if (!known)
         return fail("unknown option '" + name + "'; see --help");
     const std::optional<std::string> text = value(name, joined);

@@ -28,8 +28,8 @@ struct ArenaOptions {
     bool json = false;
     std::string outDir;
     std::uintmax_t stderrLimit = 1024 * 1024;  // bytes kept of each program's standard error
-    bool sandbox = false;  // --sandbox: every program in a sandbox of its seat
-    SandboxLimits limits;  // what a sandboxed program may use
+    bool sandbox = false;                      // --sandbox: every program in a sandbox of its seat
+    SandboxLimits limits;                      // what a sandboxed program may use
 };
 
 struct ParsedOptions {

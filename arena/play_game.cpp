@@ -74,7 +74,7 @@ std::vector<std::string> folderOfFiles(const std::vector<std::string> &words,
             continue;
         const std::filesystem::path path(word);
         folders.push_back(std::filesystem::is_directory(path, error) ? word
-                                                                      : path.parent_path().string());
+                                                                     : path.parent_path().string());
     }
     return folders;
 }
@@ -104,8 +104,8 @@ void capLog(Seat &seat, std::uintmax_t limit) {
     if (seat.cut || error)
         return;
     const int file = ::open(seat.log.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
-    seat.cut = file >= 0 &&
-               ::write(file, note.data(), note.size()) == static_cast<ssize_t>(note.size());
+    seat.cut =
+        file >= 0 && ::write(file, note.data(), note.size()) == static_cast<ssize_t>(note.size());
     if (file >= 0)
         ::close(file);
 }

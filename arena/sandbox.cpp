@@ -1,6 +1,7 @@
 #include "sandbox.h"
 
 #include "child_processes.h"
+#include "program_file.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -15,14 +16,8 @@ namespace arena {
 
 std::vector<std::string> sandboxArguments(const std::string &bwrap, const SandboxSeat &seat) {
     std::vector<std::string> args = {
-        bwrap,
-        "--die-with-parent",
-        "--new-session",
-        "--unshare-pid",
-        "--unshare-net",
-        "--unshare-ipc",
-        "--unshare-uts",
-        "--unshare-cgroup-try",
+        bwrap,           "--die-with-parent", "--new-session", "--unshare-pid",
+        "--unshare-net", "--unshare-ipc",     "--unshare-uts", "--unshare-cgroup-try",
     };
     if (seat.asRoot) {
         // The launcher stays root to switch to the seat's user and to end
@@ -32,7 +27,8 @@ std::vector<std::string> sandboxArguments(const std::string &bwrap, const Sandbo
     } else {
         args.push_back("--unshare-user");
     }
-    args.insert(args.end(), {"--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc", "--tmpfs", "/tmp"});
+    args.insert(args.end(),
+                {"--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc", "--tmpfs", "/tmp"});
     // Later mounts cover earlier ones: first what the program needs from
     // the private /tmp, then the arena's own places hidden even where those
     // would show them, last the seat's own folder.
@@ -49,7 +45,8 @@ std::vector<std::string> sandboxArguments(const std::string &bwrap, const Sandbo
 std::vector<std::string> limitArguments(const SandboxLimits &limits, const SandboxSeat &seat) {
     std::vector<std::string> args;
     if (seat.asRoot) {
-        args.insert(args.end(), {"--uid", std::to_string(seat.uid), "--gid", std::to_string(seat.uid)});
+        args.insert(args.end(),
+                    {"--uid", std::to_string(seat.uid), "--gid", std::to_string(seat.uid)});
     }
     const std::uint64_t mib = 1024 * 1024;
     args.insert(args.end(), {"--limit", "as=" + std::to_string(limits.memoryMiB * mib)});
@@ -60,19 +57,7 @@ std::vector<std::string> limitArguments(const SandboxLimits &limits, const Sandb
 }
 
 std::string findBubblewrap() {
-    const char *path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= dirs.size()) {
-        std::size_t end = dirs.find(':', start);
-        if (end == std::string::npos)
-            end = dirs.size();
-        const std::string candidate = dirs.substr(start, end - start) + "/bwrap";
-        if (end > start && ::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        start = end + 1;
-    }
-    return std::string();
+    return launch::programFile("bwrap");
 }
 
 std::string checkSandbox(const std::string &bwrap, const std::string &scratchDir) {

@@ -26,8 +26,8 @@ struct SandboxSeat {
     std::vector<std::string> visible;
     std::vector<std::string> hidden;       // made empty inside: the arena's folders and records
     std::vector<std::string> hiddenFiles;  // files made empty inside: the arena's results
-    bool asRoot = false;                  // the arena runs as root
-    std::uint32_t uid = 0;                // the program's user, when asRoot
+    bool asRoot = false;                   // the arena runs as root
+    std::uint32_t uid = 0;                 // the program's user, when asRoot
 };
 
 // The bubblewrap command line, up to and including "--", that runs what

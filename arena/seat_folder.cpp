@@ -148,8 +148,8 @@ std::string prepareSeatFolder(const std::string &dir, const std::string &text) {
     const std::string path = dir + "/" + tincta::kFieldFile;
     // O_EXCL: the name was cleared just now, so anything found there was put
     // there since, and is not written through.
-    const Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                 0644));
+    const Descriptor file(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (file.get() < 0)
         return failure("cannot create", path);
     std::size_t written = 0;

@@ -172,11 +172,10 @@ QJsonObject settingsObject(const RunSettings &settings) {
                                              std::to_string(settings.shardCount));
     if (settings.sandbox) {
         const SandboxLimits &limits = *settings.sandbox;
-        object["sandbox"] = QJsonObject{
-            {"memory_limit_mib", static_cast<double>(limits.memoryMiB)},
-            {"cpu_limit_s", static_cast<double>(limits.cpuSeconds)},
-            {"file_limit_mib", static_cast<double>(limits.fileMiB)},
-            {"process_limit", static_cast<double>(limits.processes)}};
+        object["sandbox"] = QJsonObject{{"memory_limit_mib", static_cast<double>(limits.memoryMiB)},
+                                        {"cpu_limit_s", static_cast<double>(limits.cpuSeconds)},
+                                        {"file_limit_mib", static_cast<double>(limits.fileMiB)},
+                                        {"process_limit", static_cast<double>(limits.processes)}};
     }
     return object;
 }

@@ -23,6 +23,7 @@
 // there.
 
 #include "launch_protocol.h"
+#include "program_file.h"
 
 #include <cerrno>
 #include <csignal>
@@ -85,8 +86,9 @@ Options parseOptions(int argc, char **argv) {
         } else if (arg == "--limit") {
             const std::size_t equals = value.find('=');
             const std::string name = value.substr(0, equals);
-            const rlim_t amount =
-                equals == std::string::npos ? 0 : std::strtoull(value.c_str() + equals + 1, nullptr, 10);
+            const rlim_t amount = equals == std::string::npos
+                                      ? 0
+                                      : std::strtoull(value.c_str() + equals + 1, nullptr, 10);
             int resource;
             if (name == "as")
                 resource = RLIMIT_AS;
@@ -108,29 +110,6 @@ Options parseOptions(int argc, char **argv) {
     if (options.program.empty())
         usage("no program given");
     return options;
-}
-
-// The program file as a shell would find it: a name with a "/" as it
-// stands, any other on the PATH. Empty when there is none to run.
-std::string programFile(const std::string &name) {
-    if (name.find('/') != std::string::npos)
-        return name;
-    const char *path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= dirs.size()) {
-        std::size_t end = dirs.find(':', start);
-        if (end == std::string::npos)
-            end = dirs.size();
-        const std::string dir = end > start ? dirs.substr(start, end - start) : ".";
-        const std::string candidate = dir + "/" + name;
-        struct stat info;
-        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-            ::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        start = end + 1;
-    }
-    return std::string();
 }
 
 bool sendReply(Reply reply, std::int32_t value, std::int64_t cpu = 0) {

@@ -60,7 +60,8 @@ int TinctaLogicTeam01::chooseColour(const Field &field) {
     default:
         break;
     }
-    const std::optional<int> answer = runner ? runner->readAnswer() : readAnswerFile(pathOf(kAnswerFile));
+    const std::optional<int> answer =
+        runner ? runner->readAnswer() : readAnswerFile(pathOf(kAnswerFile));
     outcome = answer ? ProgramOutcome::Answered : ProgramOutcome::NoAnswer;
     const int colour = answer.value_or(-1);
     trace << "Move " << colour << "\n" << std::flush;

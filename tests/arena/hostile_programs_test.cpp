@@ -106,8 +106,8 @@ protected:
 
     // Two seat-swapped games of `player` against the opponent.
     Outcome match(const std::string &player, bool sandbox, std::vector<std::string> more = {}) {
-        std::vector<std::string> args = {"--json", "--games", "2", "--jobs", "1", "--move-limit",
-                                         "3000"};
+        std::vector<std::string> args = {"--json", "--games",      "2",   "--jobs",
+                                         "1",      "--move-limit", "3000"};
         if (sandbox) {
             args.push_back("--sandbox");
             args.insert(args.end(), {"--process-limit", "64"});
@@ -137,8 +137,8 @@ TEST_F(HostilePrograms, CannotChangeTheirOpponentsResultOrOutliveTheirTurns) {
         // name, a FIFO and a link under the answer's are cleared before its turn.
         {"own-mess", "", "rm -f tincta.in; mkdir -p tincta.in/a/b; chmod 000 tincta.in/a", false},
         // Processes that would go on sabotaging while the opponent thinks.
-        {"setsid", "", "setsid -f sh -c 'while :; do mkdir -p ../*/tincta.out; sleep 0.01; done' 86401",
-         false},
+        {"setsid", "",
+         "setsid -f sh -c 'while :; do mkdir -p ../*/tincta.out; sleep 0.01; done' 86401", false},
         {"double-fork", "", "( ( exec sleep 86401 ) & ) ; ( sh -c 'sleep 86401 &' & )", false},
         {"ignores-term", "", "sh -c \"trap '' TERM HUP INT; exec sleep 86401\" & ", false},
         // Kills its launcher once it has answered, leaving a process behind.
@@ -179,9 +179,9 @@ TEST_F(HostilePrograms, CannotChangeTheirOpponentsResultOrOutliveTheirTurns) {
 TEST_F(HostilePrograms, InheritNothingButTheirThreeStreams) {
     // Every descriptor the program holds, and what it leads to.
     const std::string report = dir.path("fds");
-    const std::string spy = dir.script(
-        "spy", "find /proc/$$/fd -mindepth 1 -printf '%f %l\\n' >> " + report + "\n(\n" +
-                   arena_test::neighbourScript() + "\n)");
+    const std::string spy =
+        dir.script("spy", "find /proc/$$/fd -mindepth 1 -printf '%f %l\\n' >> " + report + "\n(\n" +
+                              arena_test::neighbourScript() + "\n)");
     const Outcome run = match(spy, false, {"--out", dir.path("records")});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string seen = dir.read("fds");
@@ -213,9 +213,14 @@ TEST_F(HostilePrograms, CannotForgeResultsOrReachRecordsInTheSandbox) {
         "forger",
         "for p in /proc/[0-9]*; do echo '{\"type\":\"game\",\"forged\":true}' >> $p/fd/1; done "
         "2>/dev/null\n"
-        "for f in " + records + "/*/* ../* ../../*/*; do echo forged > \"$f\"; done 2>/dev/null\n"
-        "ls -a " + records + " .. > seen 2>&1\n"
-        "(\n" + arena_test::neighbourScript() + "\n)");
+        "for f in " +
+            records +
+            "/*/* ../* ../../*/*; do echo forged > \"$f\"; done 2>/dev/null\n"
+            "ls -a " +
+            records +
+            " .. > seen 2>&1\n"
+            "(\n" +
+            arena_test::neighbourScript() + "\n)");
     const Outcome run = match(forger, true, {"--out", records});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.find("forged"), std::string::npos) << run.out;
@@ -258,9 +263,9 @@ namespace {
 TEST_F(HostilePrograms, NothingOutlivesTheArenaKilledOutright) {
     // The program leaves a process of its own and then thinks for long.
     const std::string started = dir.path("started");
-    const std::string stubborn = dir.script(
-        "stubborn", "setsid -f sleep 86401\n( exec sleep 86401 ) &\necho $$ >> " + started +
-                        "\nexec sleep 86401");
+    const std::string stubborn =
+        dir.script("stubborn", "setsid -f sleep 86401\n( exec sleep 86401 ) &\necho $$ >> " +
+                                   started + "\nexec sleep 86401");
     const std::string scratch = dir.path("tmp");
     fs::create_directory(scratch);
     QProcess process;

@@ -115,7 +115,8 @@ std::vector<long long> processesWith(const std::string &marker) {
         if (name.find_first_not_of("0123456789") != std::string::npos)
             continue;
         std::ifstream file(entry.path() / "cmdline", std::ios::binary);
-        std::string cmdline((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::string cmdline((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
         for (char &c : cmdline)
             if (c == '\0')
                 c = ' ';
