@@ -91,7 +91,8 @@ int Search::negamax(const Position &position, int mover, int depth, int ply, int
     // 1. Decided games. A territory never shrinks, so more than half the
     //    field is a sure win; regions that cover the field have more than half
     //    on one side, since the field has an odd number of cells.
-    if (own.score > kHalfField || other.score > kHalfField || stall >= kStallTurns)
+    //    The root is searched all the same, since it must name a move.
+    if (ply > 0 && (own.score > kHalfField || other.score > kHalfField || stall >= kStallTurns))
         return decidedValue(own.score, other.score);
     if (depth == 0)
         return evaluate(*graph_, position, mover);
@@ -239,7 +240,8 @@ int Search::choose(const Cells &cells, const Limits &limits, Report &report,
             }
             break;
         }
-        report.colour = rootBest_;
+        if (rootBest_ != 0)
+            report.colour = rootBest_;
         report.depth = depth;
         report.value = v;
         report.nodes = nodes_;
