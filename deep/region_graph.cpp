@@ -133,7 +133,8 @@ void RegionGraph::gains(const Position &position, int mover, int gain[kColours +
             const int r = (w << 6) | __builtin_ctzll(bits);
             bits &= bits - 1;
             gain[colour_[r]] += size_[r];
-            reach += size_[r];
+            if (colour_[r] != 0)
+                reach += size_[r];
         }
     }
 }

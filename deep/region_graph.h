@@ -66,7 +66,8 @@ public:
     bool cornersShareRegion() const { return label_[kOwnCorner] == label_[kOpponentCorner]; }
 
     // The cells each colour 1..6 would add to `mover`'s territory right now
-    // (gain[0] unused), and the size of all that it touches and could take.
+    // (gain[0] unused), and the size of all that it touches and could take
+    // (inert regions left out).
     void gains(const Position &position, int mover, int gain[kColours + 1], int &reach) const;
 
     // `mover` takes `colour`, absorbing every neighbouring region of that
