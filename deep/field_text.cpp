@@ -1,5 +1,8 @@
 #include "field_text.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -37,20 +40,28 @@ int parseField(const char *text, std::size_t length, Cells &cells) {
 }
 
 int readField(const char *path, Cells &cells) {
+    // Plain system calls: no stream buffer is allocated, here or at the end.
     std::size_t length = 0;
-    if (std::FILE *file = std::fopen(path, "rb")) {
-        length = std::fread(fileBuffer, 1, sizeof fileBuffer, file);
-        std::fclose(file);
+    const int file = open(path, O_RDONLY | O_CLOEXEC);
+    if (file >= 0) {
+        for (;;) {
+            const ssize_t got = read(file, fileBuffer + length, sizeof fileBuffer - length);
+            if (got <= 0 || (length += got) == sizeof fileBuffer)
+                break;
+        }
+        close(file);
     }
     return parseField(fileBuffer, length, cells);
 }
 
 bool writeAnswer(const char *path, int colour) {
-    std::FILE *file = std::fopen(path, "wb");
-    if (!file)
+    char text[16];
+    const int length = std::snprintf(text, sizeof text, "%d\r\n", colour);
+    const int file = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (file < 0)
         return false;
-    const bool written = std::fprintf(file, "%d\r\n", colour) > 0;
-    return std::fclose(file) == 0 && written;
+    const bool written = write(file, text, length) == length;
+    return close(file) == 0 && written;
 }
 
 }  // namespace deep

@@ -1,6 +1,7 @@
 // deep: plays one turn for the referee. It reads the field from "tincta.in"
 // in the current folder, searches as deep as its time budget allows and
 // writes the chosen colour to "tincta.out". It prints nothing unless asked.
+#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -19,12 +20,14 @@ namespace {
 // the kernel tells it; 0 if it cannot be told. The referee times a move from
 // the start of the program, so loading the program counts against the budget.
 double processAgeMs() {
-    std::FILE *stat = std::fopen("/proc/self/stat", "r");
-    if (!stat)
+    const int stat = open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+    if (stat < 0)
         return 0;
     char text[1024];
-    const std::size_t length = std::fread(text, 1, sizeof text - 1, stat);
-    std::fclose(stat);
+    const ssize_t length = read(stat, text, sizeof text - 1);
+    close(stat);
+    if (length <= 0)
+        return 0;
     text[length] = '\0';
     // The start time is field 22; the name in field 2 may hold spaces, so
     // the count starts after its closing parenthesis (field 3 follows it).

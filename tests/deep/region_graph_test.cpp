@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -45,6 +46,10 @@ struct Case {
     unsigned seed;
     int colours;
 };
+
+void PrintTo(const Case &c, std::ostream *out) {
+    *out << c.name;
+}
 
 class RegionGraphGame : public testing::TestWithParam<Case> {};
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -48,6 +49,10 @@ struct Case {
     int mover;
     int depth;
 };
+
+void PrintTo(const Case &c, std::ostream *out) {
+    *out << c.name;
+}
 
 class SearchValue : public testing::TestWithParam<Case> {};
 
