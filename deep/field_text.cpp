@@ -1,0 +1,67 @@
+#include "field_text.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace deep {
+
+namespace {
+
+// Room for the largest sound file (41 lines of 45 digits and CR LF) many
+// times over; whatever lies beyond is never looked at.
+char fileBuffer[1 << 16];
+
+}  // namespace
+
+int parseField(const char *text, std::size_t length, Cells &cells) {
+    std::memset(cells, 0, sizeof cells);
+    int sound = 0;
+    std::size_t at = 0;
+    for (int row = 0; row < kRows && at < length; ++row) {
+        std::size_t end = at;
+        while (end < length && text[end] != '\n')
+            ++end;
+        std::size_t lineLength = end - at;
+        if (lineLength > 0 && end < length && text[end - 1] == '\r')
+            --lineLength;  // a CR right before the LF belongs to the line end
+        for (std::size_t column = 0; column < lineLength && column < kColumns; ++column) {
+            const char c = text[at + column];
+            if (c >= '1' && c <= '6') {
+                cells[row * kColumns + column] = static_cast<std::uint8_t>(c - '0');
+                ++sound;
+            }
+        }
+        at = end + 1;
+    }
+    return kCells - sound;
+}
+
+int readField(const char *path, Cells &cells) {
+    // Plain system calls: no stream buffer is allocated, here or at the end.
+    std::size_t length = 0;
+    const int file = open(path, O_RDONLY | O_CLOEXEC);
+    if (file >= 0) {
+        for (;;) {
+            const ssize_t got = read(file, fileBuffer + length, sizeof fileBuffer - length);
+            if (got <= 0 || (length += got) == sizeof fileBuffer)
+                break;
+        }
+        close(file);
+    }
+    return parseField(fileBuffer, length, cells);
+}
+
+bool writeAnswer(const char *path, int colour) {
+    char text[16];
+    const int length = std::snprintf(text, sizeof text, "%d\r\n", colour);
+    const int file = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (file < 0)
+        return false;
+    const bool written = write(file, text, length) == length;
+    return close(file) == 0 && written;
+}
+
+}  // namespace deep

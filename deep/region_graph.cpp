@@ -1,0 +1,163 @@
+#include "region_graph.h"
+
+#include <cstring>
+
+namespace deep {
+
+namespace {
+
+// Scratch space of the labelling; static, so that nothing is allocated.
+int stack[kCells];
+int cellsByRegion[kCells];
+int regionStart[kMaxRegions + 1];
+int cursor[kMaxRegions];
+int seenBy[kMaxRegions];
+
+std::uint64_t mix(std::uint64_t x) {
+    x += 0x9e3779b97f4a7c15ull;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+}
+
+void set(RegionSet &set, int region) {
+    set.word[region >> 6] |= std::uint64_t{1} << (region & 63);
+}
+
+// The neighbours of a cell across its four edges; -1 where the field ends.
+void neighbours(int cell, int out[4]) {
+    const int row = cell / kColumns;
+    const int column = cell % kColumns;
+    out[0] = row > 0 ? cell - kColumns : -1;
+    out[1] = row + 1 < kRows ? cell + kColumns : -1;
+    out[2] = column > 0 ? cell - 1 : -1;
+    out[3] = column + 1 < kColumns ? cell + 1 : -1;
+}
+
+}  // namespace
+
+void RegionGraph::build(const Cells &cells, Position &start) {
+    // 1. Label the regions by flooding from every unlabelled cell, in cell
+    //    order, so that the labels are the same for the same field.
+    std::memset(label_, 0xff, sizeof label_);
+    regions_ = 0;
+    for (int seed = 0; seed < kCells; ++seed) {
+        if (label_[seed] >= 0)
+            continue;
+        const int region = regions_++;
+        colour_[region] = cells[seed];
+        size_[region] = 0;
+        int top = 0;
+        stack[top++] = seed;
+        label_[seed] = static_cast<std::int16_t>(region);
+        while (top > 0) {
+            const int cell = stack[--top];
+            ++size_[region];
+            int next[4];
+            neighbours(cell, next);
+            for (int n : next) {
+                if (n >= 0 && label_[n] < 0 && cells[n] == cells[seed]) {
+                    label_[n] = static_cast<std::int16_t>(region);
+                    stack[top++] = n;
+                }
+            }
+        }
+    }
+    words_ = (regions_ + 63) / 64;
+
+    // 2. Group the cells by region, then list each region's neighbours once.
+    std::memset(regionStart, 0, sizeof(int) * (regions_ + 1));
+    for (int cell = 0; cell < kCells; ++cell)
+        ++regionStart[label_[cell] + 1];
+    for (int r = 0; r < regions_; ++r)
+        regionStart[r + 1] += regionStart[r];
+    std::memcpy(cursor, regionStart, sizeof(int) * regions_);
+    for (int cell = 0; cell < kCells; ++cell)
+        cellsByRegion[cursor[label_[cell]]++] = cell;
+
+    std::memset(seenBy, 0xff, sizeof(int) * regions_);
+    int edges = 0;
+    for (int r = 0; r < regions_; ++r) {
+        first_[r] = edges;
+        seenBy[r] = r;
+        for (int i = regionStart[r]; i < regionStart[r + 1]; ++i) {
+            int next[4];
+            neighbours(cellsByRegion[i], next);
+            for (int n : next) {
+                if (n < 0)
+                    continue;
+                const int other = label_[n];
+                if (seenBy[other] != r) {
+                    seenBy[other] = r;
+                    adjacency_[edges++] = static_cast<std::int16_t>(other);
+                }
+            }
+        }
+    }
+    first_[regions_] = edges;
+
+    // 3. The regions of each colour, and the hash keys of ownership.
+    std::memset(ofColour_, 0, sizeof ofColour_);
+    for (int r = 0; r < regions_; ++r) {
+        if (colour_[r] >= 1 && colour_[r] <= kColours)
+            set(ofColour_[colour_[r]], r);
+        ownerKey_[0][r] = mix(2 * static_cast<std::uint64_t>(r));
+        ownerKey_[1][r] = mix(2 * static_cast<std::uint64_t>(r) + 1);
+    }
+
+    // 4. The starting position: each side owns its corner's region.
+    std::memset(&start, 0, sizeof start);
+    const int corners[2] = {label_[kOwnCorner], label_[kOpponentCorner]};
+    for (int s = 0; s < 2; ++s) {
+        Side &side = start.side[s];
+        const int r = corners[s];
+        set(side.owned, r);
+        side.score = size_[r];
+        side.colour = colour_[r];
+        side.key = ownerKey_[s][r];
+        for (int i = first_[r]; i < first_[r + 1]; ++i)
+            set(side.frontier, adjacency_[i]);
+    }
+}
+
+void RegionGraph::gains(const Position &position, int mover, int gain[kColours + 1],
+                        int &reach) const {
+    const Side &own = position.side[mover];
+    const Side &other = position.side[mover ^ 1];
+    for (int c = 0; c <= kColours; ++c)
+        gain[c] = 0;
+    reach = 0;
+    for (int w = 0; w < words_; ++w) {
+        std::uint64_t bits = own.frontier.word[w] & ~other.owned.word[w];
+        while (bits) {
+            const int r = (w << 6) | __builtin_ctzll(bits);
+            bits &= bits - 1;
+            gain[colour_[r]] += size_[r];
+            if (colour_[r] != 0)
+                reach += size_[r];
+        }
+    }
+}
+
+void RegionGraph::play(Position &position, int mover, int colour) const {
+    Side &own = position.side[mover];
+    const Side &other = position.side[mover ^ 1];
+    for (int w = 0; w < words_; ++w) {
+        std::uint64_t bits =
+            own.frontier.word[w] & ofColour_[colour].word[w] & ~other.owned.word[w];
+        own.owned.word[w] |= bits;
+        while (bits) {
+            const int r = (w << 6) | __builtin_ctzll(bits);
+            bits &= bits - 1;
+            own.score += size_[r];
+            own.key ^= ownerKey_[mover][r];
+            for (int i = first_[r]; i < first_[r + 1]; ++i)
+                set(own.frontier, adjacency_[i]);
+        }
+    }
+    for (int w = 0; w < words_; ++w)
+        own.frontier.word[w] &= ~own.owned.word[w];
+    own.colour = colour;
+}
+
+}  // namespace deep

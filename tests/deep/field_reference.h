@@ -1,0 +1,37 @@
+// The referee's own rules on a `Field`, as the yardstick for the deep
+// player: a move there, its scores and a plain full-width search over copied
+// fields that shares nothing with the region graph.
+#pragma once
+
+#include <random>
+
+#include "field.h"
+#include "region_graph.h"
+
+namespace deep_test {
+
+using tincta::Field;
+
+void toCells(const Field &field, deep::Cells &cells);
+
+// Side 0 owns the top-left region, side 1 the bottom-right one.
+int cornerColour(const Field &field, int side);
+void playOnField(Field &field, int side, int colour);
+// Both scores, side 0 first, as the referee counts them.
+tincta::ScorePair scoresOf(const Field &field);
+
+// The cells of `side`'s territory, one flag a cell in row order.
+std::vector<bool> territoryCells(const Field &field, int side);
+
+// The evaluation of the deep player, computed from the field alone.
+int referenceEvaluate(const Field &field, int mover);
+
+// Plain negamax over copied fields, every legal colour, no pruning, the same
+// end rules as the player: `stall` turns in a row that gained nothing.
+int referenceValue(const Field &field, int mover, int depth, int stall = 0);
+
+// A game played from `field` for `turns` turns by both sides with random
+// legal colours drawn from `random`.
+Field playedField(Field field, int turns, std::mt19937 &random);
+
+}  // namespace deep_test

@@ -1,0 +1,213 @@
+// The search against a plain minimax over copied fields, its end rules, and
+// its answers on fields that a damaged "tincta.in" gives.
+#include "search.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <random>
+#include <string>
+
+#include "field_fixtures.h"
+#include "field_reference.h"
+#include "field_text.h"
+
+namespace deep_test {
+namespace {
+
+using deep::Position;
+using deep::RegionGraph;
+using tincta::Field;
+
+// One search object for the whole suite: it is large, and reusing it checks
+// that nothing of an earlier search leaks into the next.
+deep::Search &search() {
+    static auto object = std::make_unique<deep::Search>();
+    return *object;
+}
+
+struct Built {
+    RegionGraph graph;
+    Position position;
+};
+
+std::unique_ptr<Built> build(const Field &field) {
+    auto built = std::make_unique<Built>();
+    deep::Cells cells;
+    toCells(field, cells);
+    built->graph.build(cells, built->position);
+    return built;
+}
+
+struct Case {
+    const char *name;
+    unsigned seed;
+    int colours;
+    int turns;  // random moves played before the search
+    int mover;
+    int depth;
+};
+
+void PrintTo(const Case &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class SearchValue : public testing::TestWithParam<Case> {};
+
+TEST_P(SearchValue, EqualsPlainMinimaxOverTheField) {
+    const Case c = GetParam();
+    std::mt19937 random(c.seed);
+    const Field field = playedField(tincta::seededField(c.seed, c.colours), c.turns, random);
+    auto built = build(field);
+    EXPECT_EQ(search().evaluate(built->graph, built->position, c.mover),
+              referenceEvaluate(field, c.mover));
+    EXPECT_EQ(search().value(built->graph, built->position, c.mover, c.depth),
+              referenceValue(field, c.mover, c.depth));
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, SearchValue,
+                         testing::Values(Case{"start_depth1", 21, 6, 0, 0, 1},
+                                         Case{"start_depth3", 22, 6, 0, 0, 3},
+                                         Case{"middle_depth2_second", 23, 6, 40, 1, 2},
+                                         Case{"middle_depth3", 24, 6, 60, 0, 3},
+                                         Case{"late_depth3_second", 25, 6, 150, 1, 3},
+                                         Case{"three_colours_depth3", 26, 3, 10, 0, 3},
+                                         Case{"two_colours_depth3", 27, 2, 4, 1, 3}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The answer at a fixed depth is a best move of the plain minimax, and the
+// same answer with the same node count on a second run.
+TEST(Search, FixedDepthAnswerIsBestAndRepeatable) {
+    std::mt19937 random(31);
+    const Field field = playedField(tincta::seededField(31), 30, random);
+    deep::Cells cells;
+    toCells(field, cells);
+    deep::Limits limits;
+    limits.depth = 3;
+    deep::Report first;
+    deep::Report second;
+    const int colour = search().choose(cells, limits, first);
+    search().choose(cells, limits, second);
+    EXPECT_EQ(second.colour, colour);
+    EXPECT_EQ(second.nodes, first.nodes);
+    EXPECT_EQ(first.depth, 3);
+
+    Field after = field;
+    playOnField(after, 0, colour);
+    const int bestFound = -referenceValue(after, 1, 2, scoresOf(after) == scoresOf(field));
+    EXPECT_EQ(bestFound, referenceValue(field, 0, 3));
+    EXPECT_EQ(first.value, bestFound);
+}
+
+// Three bands: the program's colour, a band of damaged (inert) cells, the
+// opponent's colour. Nobody can ever gain, so the eighth equal score pair,
+// seven turns after the root's, ends the game for the side with the larger
+// region; one turn less, and the game is still open.
+TEST(Search, EightEqualPairsEndTheGame) {
+    Field field = tincta::seededField(1, 1);
+    for (auto &row : field)
+        for (int column = 0; column < tincta::kColumns; ++column)
+            row[column] = column < 16 ? 1 : column < 30 ? 0 : 2;
+    auto built = build(field);
+    const int margin = 16 * tincta::kRows - 15 * tincta::kRows;
+    EXPECT_EQ(search().value(built->graph, built->position, 0, 6), deep::kCellValue * margin);
+    EXPECT_EQ(search().value(built->graph, built->position, 0, 7),
+              deep::kDecided + deep::kCellValue * margin);
+    EXPECT_EQ(search().value(built->graph, built->position, 1, 7),
+              -deep::kDecided - deep::kCellValue * margin);
+}
+
+// More than half the field is a sure win: the search takes it at once.
+TEST(Search, TakesASureWin) {
+    Field field = tincta::seededField(41);
+    for (int row = 0; row < tincta::kRows; ++row)
+        for (int column = 1; column < 24; ++column)
+            field[row][column] = 5;
+    field[0][0] = 2;
+    field[0][1] = 2;
+    field[1][0] = 2;
+    field[tincta::kRows - 1][tincta::kColumns - 1] = 1;
+    deep::Cells cells;
+    toCells(field, cells);
+    for (int depth : {1, 4}) {
+        deep::Limits limits;
+        limits.depth = depth;
+        deep::Report report;
+        EXPECT_EQ(search().choose(cells, limits, report), 5) << "depth " << depth;
+        EXPECT_GE(report.value, deep::kDecided) << "depth " << depth;
+    }
+}
+
+// Whatever the file holds, the answer is a colour 1..6 that neither corner
+// shows, as far as the file shows the corners.
+TEST(Search, AnswersLegallyOnDamagedFields) {
+    std::string sound;
+    for (int row = 0; row < deep::kRows; ++row) {
+        for (int column = 0; column < deep::kColumns; ++column)
+            sound += static_cast<char>('1' + (row * 7 + column * 3) % 6);
+        sound += '\n';
+    }
+    std::string strayCorners = sound;
+    strayCorners[0] = 'x';
+    strayCorners[sound.size() - 2] = '9';
+    std::string shortLines;
+    for (int row = 0; row < deep::kRows; ++row)
+        shortLines += sound.substr(row * 46, 30) + "\r\n";
+    std::string oneCorner = sound.substr(0, 100);  // the file breaks off early
+    std::string allThree(1886, '3');               // no line ends at all
+    const std::pair<const char *, std::string> cases[] = {
+        {"empty", ""},
+        {"stray corners", strayCorners},
+        {"short lines", shortLines},
+        {"cut short", oneCorner},
+        {"no line ends", allThree},
+        {"binary", std::string("\0\xff\x1a\r\r\n", 6)},
+    };
+    for (const auto &[name, text] : cases) {
+        deep::Cells cells;
+        deep::parseField(text.data(), text.size(), cells);
+        for (int depth : {1, 5}) {
+            deep::Limits limits;
+            limits.depth = depth;
+            deep::Report report;
+            const int colour = search().choose(cells, limits, report);
+            EXPECT_GE(colour, 1) << name;
+            EXPECT_LE(colour, 6) << name;
+            EXPECT_NE(colour, cells[deep::kOwnCorner]) << name;
+            EXPECT_NE(colour, cells[deep::kOpponentCorner]) << name;
+        }
+    }
+}
+
+// Corners in one region: no opponent to search against, the greedy colour.
+TEST(Search, CornersInOneRegionTakeTheGreedyColour) {
+    Field field = tincta::seededField(51);
+    for (int column = 0; column < tincta::kColumns; ++column)
+        field[0][column] = 6;
+    for (int row = 0; row < tincta::kRows; ++row)
+        field[row][tincta::kColumns - 1] = 6;
+    field[1][0] = 2;
+    field[2][0] = 2;
+    field[1][1] = 3;
+    deep::Cells cells;
+    toCells(field, cells);
+    deep::Limits limits;
+    limits.depth = 6;
+    deep::Report report;
+    const int colour = search().choose(cells, limits, report);
+    int bestScore = 0;
+    for (int c = 1; c <= 5; ++c) {
+        Field next = field;
+        playOnField(next, 0, c);
+        bestScore = std::max(bestScore, scoresOf(next).first);
+    }
+    Field answered = field;
+    playOnField(answered, 0, colour);
+    EXPECT_NE(colour, 6);
+    EXPECT_EQ(scoresOf(answered).first, bestScore);
+}
+
+}  // namespace
+}  // namespace deep_test
