@@ -49,7 +49,7 @@ struct GameSetup {
     std::string recordDir;
     std::uintmax_t stderrLimit = 0;   // bytes kept of each program's standard error
     InterruptGuard *guard = nullptr;  // null: the game cannot be interrupted
-    int slot = 0;                     // this game's slot in the guard
+    int slot = 0;  // this game's slot: its seats have the guard's slots 2 slot and 2 slot + 1
 };
 
 // What one turn did, as the replay shows it.

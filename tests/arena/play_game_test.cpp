@@ -253,7 +253,7 @@ TEST_F(PlayGame, AnInterruptEndsTheRunningProgramAtOnce) {
     moveLimitMs = 60000;
     const std::string stuck =
         dir.script("stuck", "echo $$ > " + dir.path("pid") + "\nexec sleep 60");
-    InterruptGuard guard(1);
+    InterruptGuard guard(2);  // one slot for each seat of game slot 0
     std::thread interrupter([&] {
         // Once the program runs, as Ctrl-C would.
         while (dir.read("pid").empty())
@@ -284,12 +284,15 @@ namespace {
 
 TEST_F(PlayGame, TellsTheSignalThatEndedAProgramAndTheCpuTimeOfEachMove) {
     // Plays two moves, burning CPU in a child it waits for, then dies.
-    const std::string dies = dir.script(
-        "dies", "n=$(cat " + dir.path("count") + " 2>/dev/null || echo 0)\n"
-                "echo $((n + 1)) > " + dir.path("count") + "\n"
-                "if [ \"$n\" -ge 2 ]; then kill -SEGV $$; fi\n"
-                "sh -c 'i=0; while [ $i -lt 20000 ]; do i=$((i+1)); done'\n(\n" +
-                    arena_test::neighbourScript() + "\n)");
+    const std::string dies =
+        dir.script("dies", "n=$(cat " + dir.path("count") +
+                               " 2>/dev/null || echo 0)\n"
+                               "echo $((n + 1)) > " +
+                               dir.path("count") +
+                               "\n"
+                               "if [ \"$n\" -ge 2 ]; then kill -SEGV $$; fi\n"
+                               "sh -c 'i=0; while [ $i -lt 20000 ]; do i=$((i+1)); done'\n(\n" +
+                               arena_test::neighbourScript() + "\n)");
     const PlayedGame game = play(program(dies), kStupid);
     const TeamResult &team = game.result.teams[0];
     EXPECT_EQ(team.verdict, Verdict::NoAnswer);
