@@ -3,10 +3,12 @@
 namespace arena {
 
 // Stops a run cleanly on Ctrl-C (SIGINT), SIGTERM, SIGHUP, or SIGPIPE when
-// the reader of the results has gone away. Player programs run in
-// process groups of their own, so the terminal's interrupt never reaches
-// them: the guard knows the group that each game slot is running now and
-// ends those groups itself, at once, from the signal handler. A second
+// the reader of the results has gone away. Player programs run under
+// launchers in process groups of their own, so the terminal's interrupt
+// never reaches them: the guard knows the launcher's group of each seat of
+// each game slot and ends those groups itself, at once, from the signal
+// handler; what a program started outside its group is then ended by the
+// arena as a stray. A second
 // signal ends the arena the usual way. One guard at a time.
 class InterruptGuard {
 public:
@@ -19,8 +21,8 @@ public:
     // The signal that interrupted the run, or 0.
     int signal() const;
 
-    // `group` is the process group that slot's game runs now. A program
-    // that starts after the interrupt is ended at once.
+    // `group` is the process group that the slot (one seat of a game slot)
+    // runs now. A group that starts after the interrupt is ended at once.
     void programStarted(int slot, long long group);
     void programEnded(int slot);
 
