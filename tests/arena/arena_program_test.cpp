@@ -545,6 +545,10 @@ TEST_F(ArenaProgram, ATemporaryDirectoryThatIsNoneFailsTheRun) {
 // games it plays, not the games it plans or has played. The allowance is
 // far below what one map per planned game, or one number per move, took.
 TEST_F(ArenaProgram, MemoryDoesNotGrowWithTheSizeOfTheRun) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "built with AddressSanitizer, whose quarantine keeps freed memory: peak "
+                    "memory says nothing about the arena's own";
+#endif
     constexpr long kAllowanceKib = 8 * 1024;
     // Ten games each, of a plan of 100 and of 100,000 games.
     const Peak small =
