@@ -49,8 +49,10 @@ int Search::legalColours(const Position &position, int mover, int colours[kColou
 int Search::evaluate(const RegionGraph &graph, const Position &position, int mover) const {
     // The margin alone swings with the parity of the depth: a leaf after the
     // program's move flatters the program by one move's gain. So the side to
-    // move is credited with half of its best next gain, and each side with a
-    // quarter of all it touches and could still take.
+    // move is credited with half of its best next gain, and each side with
+    // three quarters of a cell for every cell it touches and could still take:
+    // room to grow decides close games, and at a quarter of a cell it was
+    // weighed too lightly in play.
     int gain[kColours + 1];
     int otherGain[kColours + 1];
     int reach = 0;
@@ -62,7 +64,7 @@ int Search::evaluate(const RegionGraph &graph, const Position &position, int mov
         if (c != position.side[0].colour && c != position.side[1].colour)
             best = std::max(best, gain[c]);
     const int margin = position.side[mover].score - position.side[mover ^ 1].score;
-    return kCellValue * margin + kCellValue / 2 * best + (reach - otherReach);
+    return kCellValue * margin + kCellValue / 2 * best + kReachValue * (reach - otherReach);
 }
 
 std::uint64_t Search::keyOf(const Position &position, int mover, int stall) const {

@@ -85,7 +85,7 @@ int referenceEvaluate(const Field &field, int mover) {
             }
     }
     return deep::kCellValue * (own - other) + deep::kCellValue / 2 * best +
-           (reach[mover] - reach[mover ^ 1]);
+           deep::kReachValue * (reach[mover] - reach[mover ^ 1]);
 }
 
 int referenceValue(const Field &field, int mover, int depth, int stall) {
