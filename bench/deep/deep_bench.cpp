@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange_files.h"
 #include "field.h"
 #include "field_fixtures.h"
 #include "field_text.h"
@@ -27,16 +28,6 @@ using tincta::Field;
 deep::Search &search() {
     static auto object = std::make_unique<deep::Search>();
     return *object;
-}
-
-std::string fieldText(const Field &field) {
-    std::string text;
-    for (const auto &row : field) {
-        for (int cell : row)
-            text += static_cast<char>('0' + cell);
-        text += '\n';
-    }
-    return text;
 }
 
 // The greedy player from the bottom-right corner: the legal colour that
@@ -75,7 +66,7 @@ void playGame(unsigned seed, const deep::Limits &limits, int budgetMs, Visit vis
     int equal = 1;
     for (int turn = 0; turn < 400 && equal < 8; ++turn) {
         if (turn % 2 == 0) {
-            const std::string text = fieldText(field);
+            const std::string text = tincta::fieldToText(field);
             const auto start = deep::Clock::now();
             deep::Limits moveLimits = limits;
             if (budgetMs > 0)

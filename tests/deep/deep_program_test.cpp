@@ -1,5 +1,6 @@
 // The built program, run the way the referee runs it: in a folder of its own
 // holding "tincta.in", answering in "tincta.out".
+#include "file_bytes.h"
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -16,15 +17,11 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string readFile(const fs::path &path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return tincta::readBytes(path.string());
 }
 
 void writeFile(const fs::path &path, const std::string &bytes) {
-    std::ofstream file(path, std::ios::binary);
-    file << bytes;
+    ASSERT_TRUE(tincta::writeBytes(path.string(), bytes)) << "cannot write " << path;
 }
 
 class DeepProgram : public testing::Test {

@@ -1,5 +1,6 @@
 // The built lookahead program, run the way the referee runs it: in a folder
 // of its own holding "tincta.in", with "tincta.out" checked byte for byte.
+#include "file_bytes.h"
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -21,16 +22,11 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string readFile(const fs::path &path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return tincta::readBytes(path.string());
 }
 
 void writeFile(const fs::path &path, const std::string &bytes) {
-    std::ofstream file(path, std::ios::binary);
-    file << bytes;
-    ASSERT_TRUE(file.good()) << "cannot write " << path;
+    ASSERT_TRUE(tincta::writeBytes(path.string(), bytes)) << "cannot write " << path;
 }
 
 std::string answerBytes(int colour) {

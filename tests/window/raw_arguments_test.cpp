@@ -3,6 +3,7 @@
 // given, from main's argument vector on.
 
 #include "command_line.h"
+#include "exchange_files.h"
 #include "main_window.h"
 #include "tincta_logic_team01.h"
 #include "window_test_support.h"
@@ -40,17 +41,6 @@ Field stripes() {
     return field;
 }
 
-// The map file's text: 41 lines of 45 digits, as the referee echoes it too.
-std::string mapText(const Field &field) {
-    std::string text;
-    for (const auto &row : field) {
-        for (int cell : row)
-            text += static_cast<char>('0' + cell);
-        text += '\n';
-    }
-    return text;
-}
-
 class RawArgumentsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -58,7 +48,7 @@ protected:
         // "\xff" and "\xfe" never occur in UTF-8; "\xc3(" is a lead byte
         // without its continuation.
         mapPath = QFile::encodeName(folder.path()).toStdString() + "/map\xff\xfe-\xc3(.txt";
-        std::ofstream(mapPath) << mapText(stripes());
+        std::ofstream(mapPath) << tincta::fieldToText(stripes());
         ASSERT_TRUE(std::ifstream(mapPath).good());
     }
 
@@ -80,7 +70,7 @@ TEST_F(RawArgumentsTest, TheWindowHandsTheBytesOfMainsArgumentsOn) {
     const main_window window(commandLine(5, argv));
 
     EXPECT_EQ(window.manager.field, stripes());
-    EXPECT_EQ(err.text(), "loading map...\n" + mapText(stripes()));
+    EXPECT_EQ(err.text(), "loading map...\n" + tincta::fieldToText(stripes()));
     auto *player = dynamic_cast<const tincta::TinctaLogicTeam01 *>(window.manager.teams[0]);
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->programPath, program);
@@ -104,7 +94,7 @@ TEST_F(RawArgumentsTest, TheRefereeLoadsAMapWhoseNameIsNotValidText) {
 
     // The window waits for a press of "start" for ever; the test ends it as
     // soon as the echo is complete, or after a generous wait.
-    const std::string expected = "loading map...\n" + mapText(stripes());
+    const std::string expected = "loading map...\n" + tincta::fieldToText(stripes());
     std::string echoed;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
