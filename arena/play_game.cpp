@@ -2,22 +2,18 @@
 
 #include "interrupt_guard.h"
 #include "null_gui.h"
+#include "player_command.h"
 #include "seat_runner.h"
 #include "timed_logic.h"
 #include "tincta_logic_team01.h"
 #include "tincta_manager.h"
 
-#include <QProcess>
-#include <QString>
-#include <QStringList>
-
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <ostream>
-
-#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,14 +47,6 @@ Verdict verdictOf(tincta::OutReason reason, tincta::ProgramOutcome outcome) {
     default:
         return Verdict::None;
     }
-}
-
-// The words of a command text, split as the referee splits it.
-std::vector<std::string> commandWords(const std::string &command) {
-    std::vector<std::string> words;
-    for (const QString &word : QProcess::splitCommand(QString::fromLocal8Bit(command.c_str())))
-        words.push_back(word.toLocal8Bit().toStdString());
-    return words;
 }
 
 // The folders of the files that a command names by absolute paths, which a

@@ -1,9 +1,10 @@
 #include "player_command.h"
 
+#include "program_file.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
@@ -67,18 +68,26 @@ NamedPlayer splitPlayerName(const std::string &word, const std::string &baseDir)
     return {word.substr(0, equals), word.substr(equals + 1)};
 }
 
+std::vector<std::string> commandWords(const std::string &command) {
+    std::vector<std::string> words;
+    for (const QString &word : QProcess::splitCommand(QString::fromLocal8Bit(command.c_str())))
+        words.push_back(word.toLocal8Bit().toStdString());
+    return words;
+}
+
 std::optional<std::string> programProblem(const std::string &command) {
-    const QStringList words = QProcess::splitCommand(QString::fromLocal8Bit(command.c_str()));
-    if (words.isEmpty())
+    const std::vector<std::string> words = commandWords(command);
+    if (words.empty())
         return "the command is empty";
-    const QString &program = words.front();
-    const std::string shown = "'" + program.toLocal8Bit().toStdString() + "'";
-    if (!program.contains(QLatin1Char('/'))) {
-        if (QStandardPaths::findExecutable(program).isEmpty())
+    const std::string &program = words.front();
+    const std::string shown = "'" + program + "'";
+    // Found as the launcher will find it when the games start.
+    if (program.find('/') == std::string::npos) {
+        if (launch::programFile(program).empty())
             return "program " + shown + " is not found on the PATH";
         return std::nullopt;
     }
-    const QFileInfo file(program);
+    const QFileInfo file(QString::fromLocal8Bit(program.c_str()));
     if (!file.exists())
         return "program " + shown + " does not exist";
     if (!file.isFile() || !file.isExecutable())

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace arena {
 
@@ -30,5 +31,8 @@ NamedPlayer splitPlayerName(const std::string &word, const std::string &baseDir)
 // the path itself, relative to the current directory; it must be a regular
 // file that may be executed.
 std::optional<std::string> programProblem(const std::string &command);
+
+// The words of a command text, split as the referee splits it.
+std::vector<std::string> commandWords(const std::string &command);
 
 }  // namespace arena
