@@ -1,6 +1,7 @@
 #include "exchange_files.h"
 #include "field.h"
 #include "field_fixtures.h"
+#include "file_bytes.h"
 #include "tincta_logic_team02.h"
 
 #include <QByteArray>
@@ -14,9 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,18 +41,6 @@ std::vector<Starter> starters() {
     };
 }
 
-std::string readAll(const std::string &path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void writeAll(const std::string &path, const std::string &bytes) {
-    std::ofstream file(path, std::ios::binary);
-    file << bytes;
-}
-
 // Runs the command text as the referee does, split into words without a
 // shell, in `dir`; false when it did not start or end within 30 s.
 bool runIn(const QTemporaryDir &dir, const std::string &command) {
@@ -73,10 +60,10 @@ std::string answerFor(const std::string &command, const std::string &fieldText) 
     QTemporaryDir dir;
     EXPECT_TRUE(dir.isValid());
     const std::string root = dir.path().toStdString() + "/";
-    writeAll(root + tincta::kFieldFile, fieldText);
+    EXPECT_TRUE(tincta::writeBytes(root + tincta::kFieldFile, fieldText));
     if (!runIn(dir, command))
         return "(the program did not run to its end)";
-    return readAll(root + tincta::kAnswerFile);
+    return tincta::readBytes(root + tincta::kAnswerFile);
 }
 
 std::string withCrLf(const std::string &text) {
