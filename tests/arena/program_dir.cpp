@@ -14,7 +14,9 @@
 #include <sstream>
 #include <thread>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -114,9 +116,17 @@ std::vector<long long> processesWith(const std::string &marker) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        std::ifstream file(entry.path() / "cmdline", std::ios::binary);
-        std::string cmdline((std::istreambuf_iterator<char>(file)),
-                            std::istreambuf_iterator<char>());
+        // A process may end while it is read: its arguments then read as
+        // nothing (the stream library would throw on the failed read).
+        std::string cmdline;
+        const int file = open((entry.path() / "cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+        if (file >= 0) {
+            char chunk[4096];
+            ssize_t length;
+            while ((length = read(file, chunk, sizeof chunk)) > 0)
+                cmdline.append(chunk, static_cast<std::size_t>(length));
+            close(file);
+        }
         for (char &c : cmdline)
             if (c == '\0')
                 c = ' ';
