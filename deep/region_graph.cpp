@@ -95,12 +95,20 @@ void RegionGraph::build(const Cells &cells, Position &start) {
         }
     }
     first_[regions_] = edges;
+    for (int r = 0; r < regions_; ++r) {
+        std::memset(&next_[r], 0, sizeof(std::uint64_t) * words_);
+        for (int i = first_[r]; i < first_[r + 1]; ++i)
+            set(next_[r], adjacency_[i]);
+    }
 
     // 3. The regions of each colour, and the hash keys of ownership.
     std::memset(ofColour_, 0, sizeof ofColour_);
+    std::memset(&inert_, 0, sizeof inert_);
     for (int r = 0; r < regions_; ++r) {
         if (colour_[r] >= 1 && colour_[r] <= kColours)
             set(ofColour_[colour_[r]], r);
+        else
+            set(inert_, r);
         ownerKey_[0][r] = mix(2 * static_cast<std::uint64_t>(r));
         ownerKey_[1][r] = mix(2 * static_cast<std::uint64_t>(r) + 1);
     }
@@ -158,6 +166,51 @@ void RegionGraph::play(Position &position, int mover, int colour) const {
     for (int w = 0; w < words_; ++w)
         own.frontier.word[w] &= ~own.owned.word[w];
     own.colour = colour;
+}
+
+void RegionGraph::claims(const Position &position, int mover, int claimed[2]) const {
+    // A breadth-first spread from both territories at once, a layer of each
+    // in turn, the mover's first. `taken` holds every region that is owned,
+    // inert or claimed so far.
+    RegionSet taken;
+    RegionSet layer[2];
+    const Side *sides[2] = {&position.side[mover], &position.side[mover ^ 1]};
+    for (int w = 0; w < words_; ++w) {
+        taken.word[w] = sides[0]->owned.word[w] | sides[1]->owned.word[w] | inert_.word[w];
+        layer[0].word[w] = sides[0]->frontier.word[w] & ~taken.word[w];
+        taken.word[w] |= layer[0].word[w];
+        layer[1].word[w] = sides[1]->frontier.word[w] & ~taken.word[w];
+        taken.word[w] |= layer[1].word[w];
+    }
+    claimed[0] = claimed[1] = 0;
+    bool open[2] = {true, true};
+    while (open[0] || open[1]) {
+        for (int s = 0; s < 2; ++s) {
+            if (!open[s])
+                continue;
+            RegionSet grown;
+            for (int w = 0; w < words_; ++w)
+                grown.word[w] = 0;
+            for (int w = 0; w < words_; ++w) {
+                std::uint64_t bits = layer[s].word[w];
+                while (bits) {
+                    const int r = (w << 6) | __builtin_ctzll(bits);
+                    bits &= bits - 1;
+                    claimed[s] += size_[r];
+                    const RegionSet &next = next_[r];
+                    for (int v = 0; v < words_; ++v)
+                        grown.word[v] |= next.word[v];
+                }
+            }
+            std::uint64_t any = 0;
+            for (int w = 0; w < words_; ++w) {
+                layer[s].word[w] = grown.word[w] & ~taken.word[w];
+                taken.word[w] |= layer[s].word[w];
+                any |= layer[s].word[w];
+            }
+            open[s] = any != 0;
+        }
+    }
 }
 
 }  // namespace deep

@@ -75,6 +75,13 @@ public:
     // both sides' colours, as the rules demand.
     void play(Position &position, int mover, int colour) const;
 
+    // The cells of the regions that neither side owns which each side would
+    // reach first, spreading from its territory one region a turn, `mover`
+    // first (so it takes the ties): claimed[0] for `mover`, claimed[1] for
+    // the other side. Inert regions and regions walled off from both are
+    // nobody's.
+    void claims(const Position &position, int mover, int claimed[2]) const;
+
 private:
     void addEdge(int from, int to);
 
@@ -88,6 +95,8 @@ private:
     std::int16_t adjacency_[4 * kCells];
     RegionSet ofColour_[kColours + 1];
     std::uint64_t ownerKey_[2][kMaxRegions];
+    RegionSet inert_;  // the regions of colour 0
+    RegionSet next_[kMaxRegions];  // the neighbours of each region, as a set
 };
 
 }  // namespace deep

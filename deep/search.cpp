@@ -50,21 +50,21 @@ int Search::evaluate(const RegionGraph &graph, const Position &position, int mov
     // The margin alone swings with the parity of the depth: a leaf after the
     // program's move flatters the program by one move's gain. So the side to
     // move is credited with half of its best next gain, and each side with
-    // three quarters of a cell for every cell it touches and could still take:
-    // room to grow decides close games, and at a quarter of a cell it was
-    // weighed too lightly in play.
+    // three quarters of a cell for every cell it would reach first, spreading
+    // a region a turn: what is still open goes, roughly, to whoever gets
+    // there first. This weighs room to grow far better than counting what
+    // each side touches now, which it replaced.
     int gain[kColours + 1];
-    int otherGain[kColours + 1];
     int reach = 0;
-    int otherReach = 0;
     graph.gains(position, mover, gain, reach);
-    graph.gains(position, mover ^ 1, otherGain, otherReach);
     int best = 0;
     for (int c = 1; c <= kColours; ++c)
         if (c != position.side[0].colour && c != position.side[1].colour)
             best = std::max(best, gain[c]);
+    int claimed[2];
+    graph.claims(position, mover, claimed);
     const int margin = position.side[mover].score - position.side[mover ^ 1].score;
-    return kCellValue * margin + kCellValue / 2 * best + kReachValue * (reach - otherReach);
+    return kCellValue * margin + kCellValue / 2 * best + kClaimValue * (claimed[0] - claimed[1]);
 }
 
 std::uint64_t Search::keyOf(const Position &position, int mover, int stall) const {

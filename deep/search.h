@@ -18,9 +18,9 @@ using Clock = std::chrono::steady_clock;
 
 // Values are in quarter cells, from the point of view of the side to move.
 constexpr int kCellValue = 4;
-// The weight, in quarter cells per cell, of what a side touches and could
-// still take.
-constexpr int kReachValue = 3;
+// The weight, in quarter cells per cell, of the cells that a side would
+// reach before the other.
+constexpr int kClaimValue = 3;
 // A game that is decided (a territory past half the field, or both sides out)
 // is worth this much beyond its margin, so any win beats any open position.
 constexpr int kDecided = 1 << 20;

@@ -1,6 +1,7 @@
 #include "field_reference.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "search.h"
 
@@ -63,29 +64,64 @@ int referenceEvaluate(const Field &field, int mover) {
         const auto after = scoresOf(next);
         best = std::max(best, (mover == 0 ? after.first : after.second) - own);
     }
-    // What a side touches and could take: the regions next to its territory
-    // that neither side owns, except damaged cells (colour 0), which nobody
-    // can take.
-    int reach[2] = {0, 0};
-    for (int side = 0; side < 2; ++side) {
-        tincta::VisitedMask mask(tincta::kRows, std::vector<bool>(tincta::kColumns, false));
-        tincta::regionSize(field, mask, 0, 0, -1);
-        tincta::regionSize(field, mask, tincta::kRows - 1, tincta::kColumns - 1, -1);
-        const std::vector<bool> owned = territoryCells(field, side);
-        for (int row = 0; row < tincta::kRows; ++row)
-            for (int column = 0; column < tincta::kColumns; ++column) {
-                if (!owned[row * tincta::kColumns + column])
-                    continue;
-                const int next[4][2] = {
-                    {row - 1, column}, {row + 1, column}, {row, column - 1}, {row, column + 1}};
-                for (const auto &n : next)
-                    if (n[0] >= 0 && n[0] < tincta::kRows && n[1] >= 0 && n[1] < tincta::kColumns &&
-                        field[n[0]][n[1]] != 0)
-                        reach[side] += tincta::regionSize(field, mask, n[0], n[1], -1);
-            }
-    }
+    const auto [mine, theirs] = referenceClaims(field, mover);
     return deep::kCellValue * (own - other) + deep::kCellValue / 2 * best +
-           deep::kReachValue * (reach[mover] - reach[mover ^ 1]);
+           deep::kClaimValue * (mine - theirs);
+}
+
+std::pair<int, int> referenceClaims(const Field &field, int mover) {
+    // Each side's distance to every cell in regions entered: 0 on its own
+    // territory, one more for every border into another region, never
+    // through a territory or a damaged cell (colour 0). A cell goes to the
+    // nearer side, the mover on a tie.
+    constexpr int kFar = 1 << 30;
+    const std::vector<bool> territory[2] = {territoryCells(field, 0), territoryCells(field, 1)};
+    std::vector<int> distance[2];
+    for (int side = 0; side < 2; ++side) {
+        std::vector<int> &d = distance[side];
+        d.assign(tincta::kCells, kFar);
+        std::deque<int> queue;
+        for (int cell = 0; cell < tincta::kCells; ++cell)
+            if (territory[side][cell]) {
+                d[cell] = 0;
+                queue.push_back(cell);
+            }
+        while (!queue.empty()) {
+            const int cell = queue.front();
+            queue.pop_front();
+            const int row = cell / tincta::kColumns;
+            const int column = cell % tincta::kColumns;
+            const int next[4][2] = {
+                {row - 1, column}, {row + 1, column}, {row, column - 1}, {row, column + 1}};
+            for (const auto &n : next) {
+                if (n[0] < 0 || n[0] >= tincta::kRows || n[1] < 0 || n[1] >= tincta::kColumns)
+                    continue;
+                const int to = n[0] * tincta::kColumns + n[1];
+                if (territory[0][to] || territory[1][to] || field[n[0]][n[1]] == 0)
+                    continue;
+                const bool sameRegion =
+                    !territory[side][cell] && field[n[0]][n[1]] == field[row][column];
+                const int step = d[cell] + (sameRegion ? 0 : 1);
+                if (step < d[to]) {
+                    d[to] = step;
+                    if (sameRegion)
+                        queue.push_front(to);
+                    else
+                        queue.push_back(to);
+                }
+            }
+        }
+    }
+    int claimed[2] = {0, 0};
+    const int other = mover ^ 1;
+    for (int cell = 0; cell < tincta::kCells; ++cell) {
+        const int near = distance[mover][cell];
+        const int far = distance[other][cell];
+        if (near == 0 || far == 0 || std::min(near, far) == kFar)
+            continue;
+        ++claimed[near <= far ? 0 : 1];
+    }
+    return {claimed[0], claimed[1]};
 }
 
 int referenceValue(const Field &field, int mover, int depth, int stall) {

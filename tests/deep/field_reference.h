@@ -4,6 +4,7 @@
 #pragma once
 
 #include <random>
+#include <utility>
 
 #include "field.h"
 #include "region_graph.h"
@@ -25,6 +26,11 @@ std::vector<bool> territoryCells(const Field &field, int side);
 
 // The evaluation of the deep player, computed from the field alone.
 int referenceEvaluate(const Field &field, int mover);
+
+// The cells outside both territories that `mover` and the other side would
+// reach first, spreading a region a turn, as a breadth-first search over the
+// cells computes them: the mover's first.
+std::pair<int, int> referenceClaims(const Field &field, int mover);
 
 // Plain negamax over copied fields, every legal colour, no pruning, the same
 // end rules as the player: `stall` turns in a row that gained nothing.

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
+#include <utility>
 #include <random>
 #include <vector>
 
@@ -38,6 +40,17 @@ void expectSame(const RegionGraph &graph, const Position &position, const Field 
         EXPECT_EQ(position.side[side].colour, cornerColour(field, side)) << where;
         EXPECT_EQ(ownedCells(graph, position, side), territoryCells(field, side))
             << where << ", side " << side;
+    }
+}
+
+void expectSameClaims(const RegionGraph &graph, const Position &position, const Field &field,
+                      const std::string &where) {
+    for (int mover = 0; mover < 2; ++mover) {
+        int claimed[2] = {-1, -1};
+        graph.claims(position, mover, claimed);
+        const auto [mine, theirs] = referenceClaims(field, mover);
+        EXPECT_EQ(claimed[0], mine) << where << ", mover " << mover;
+        EXPECT_EQ(claimed[1], theirs) << where << ", mover " << mover;
     }
 }
 
@@ -82,6 +95,8 @@ TEST_P(RegionGraphGame, MovesMatchTheRulesOnTheField) {
         playOnField(field, side, colour);
         EXPECT_EQ(position.side[side].score - before, gain[colour]) << "turn " << turn;
         expectSame(graph, position, field, "after turn " + std::to_string(turn));
+        if (turn % 7 == 0)
+            expectSameClaims(graph, position, field, "after turn " + std::to_string(turn));
     }
 }
 
@@ -141,6 +156,45 @@ TEST(RegionGraph, CornersOfOneColourLeaveFiveColoursAndOneRegionMeansShared) {
         EXPECT_TRUE(graph.cornersShareRegion());
         EXPECT_EQ(position.side[0].score, deep::kCells);
     }
+}
+
+// What each side would reach first: the mover takes a region both reach at
+// once, and damaged cells (colour 0) stop the spread and are nobody's.
+TEST(RegionGraph, ClaimsGoToTheNearerSideAndStopAtDamagedCells) {
+    Field field = tincta::seededField(1, 1);
+    for (auto &row : field)
+        for (int &cell : row)
+            cell = 3;
+    field[0][0] = 1;
+    field[tincta::kRows - 1][tincta::kColumns - 1] = 2;
+    const auto claimsOf = [](const Field &f, int mover) {
+        deep::Cells cells;
+        toCells(f, cells);
+        auto graph = std::make_unique<RegionGraph>();
+        Position position;
+        graph->build(cells, position);
+        int claimed[2] = {-1, -1};
+        graph->claims(position, mover, claimed);
+        return std::pair<int, int>{claimed[0], claimed[1]};
+    };
+    // One region touches both corners: all of it to the mover.
+    EXPECT_EQ(claimsOf(field, 0), std::make_pair(deep::kCells - 2, 0));
+    EXPECT_EQ(claimsOf(field, 1), std::make_pair(deep::kCells - 2, 0));
+
+    // A damaged column splits it: each side reaches its own half only.
+    for (auto &row : field)
+        row[22] = 0;
+    const int half = 22 * tincta::kRows - 1;
+    EXPECT_EQ(claimsOf(field, 0), std::make_pair(half, half));
+
+    // A damaged ring (13 cells) walls a pocket of 12 against the top edge:
+    // nobody reaches the pocket.
+    for (int row = 0; row < 5; ++row)
+        for (int column = 5; column < 10; ++column)
+            field[row][column] = row == 4 || column == 5 || column == 9 ? 0 : 4;
+    EXPECT_EQ(claimsOf(field, 1), std::make_pair(half, half - 5 * 5));
+    for (int mover = 0; mover < 2; ++mover)
+        EXPECT_EQ(claimsOf(field, mover), referenceClaims(field, mover)) << "mover " << mover;
 }
 
 }  // namespace
