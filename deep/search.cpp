@@ -52,8 +52,8 @@ int Search::evaluate(const RegionGraph &graph, const Position &position, int mov
     // move is credited with half of its best next gain, and each side with
     // three quarters of a cell for every cell it would reach first, spreading
     // a region a turn: what is still open goes, roughly, to whoever gets
-    // there first. This weighs room to grow far better than counting what
-    // each side touches now, which it replaced.
+    // there first, which weighs room to grow far better than what each side
+    // touches now.
     int gain[kColours + 1];
     int reach = 0;
     graph.gains(position, mover, gain, reach);
