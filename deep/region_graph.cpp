@@ -128,21 +128,17 @@ void RegionGraph::build(const Cells &cells, Position &start) {
     }
 }
 
-void RegionGraph::gains(const Position &position, int mover, int gain[kColours + 1],
-                        int &reach) const {
+void RegionGraph::gains(const Position &position, int mover, int gain[kColours + 1]) const {
     const Side &own = position.side[mover];
     const Side &other = position.side[mover ^ 1];
     for (int c = 0; c <= kColours; ++c)
         gain[c] = 0;
-    reach = 0;
     for (int w = 0; w < words_; ++w) {
         std::uint64_t bits = own.frontier.word[w] & ~other.owned.word[w];
         while (bits) {
             const int r = (w << 6) | __builtin_ctzll(bits);
             bits &= bits - 1;
             gain[colour_[r]] += size_[r];
-            if (colour_[r] != 0)
-                reach += size_[r];
         }
     }
 }

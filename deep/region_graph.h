@@ -65,10 +65,9 @@ public:
     // the two sides then share a territory and never play against each other.
     bool cornersShareRegion() const { return label_[kOwnCorner] == label_[kOpponentCorner]; }
 
-    // The cells each colour 1..6 would add to `mover`'s territory right now
-    // (gain[0] unused), and the size of all that it touches and could take
-    // (inert regions left out).
-    void gains(const Position &position, int mover, int gain[kColours + 1], int &reach) const;
+    // The cells each colour 1..6 would add to `mover`'s territory right now;
+    // gain[0] counts the inert cells it touches, which no move takes.
+    void gains(const Position &position, int mover, int gain[kColours + 1]) const;
 
     // `mover` takes `colour`, absorbing every neighbouring region of that
     // colour that the other side does not own. The colour must differ from

@@ -55,8 +55,7 @@ int Search::evaluate(const RegionGraph &graph, const Position &position, int mov
     // there first, which weighs room to grow far better than what each side
     // touches now.
     int gain[kColours + 1];
-    int reach = 0;
-    graph.gains(position, mover, gain, reach);
+    graph.gains(position, mover, gain);
     int best = 0;
     for (int c = 1; c <= kColours; ++c)
         if (c != position.side[0].colour && c != position.side[1].colour)
@@ -123,9 +122,8 @@ int Search::negamax(const Position &position, int mover, int depth, int ply, int
     //    nothing is still searched: only the colour it forbids differs.
     int gain[kColours + 1];
     int otherGain[kColours + 1];
-    int reach = 0;
-    graph_->gains(position, mover, gain, reach);
-    graph_->gains(position, mover ^ 1, otherGain, reach);
+    graph_->gains(position, mover, gain);
+    graph_->gains(position, mover ^ 1, otherGain);
     int moves[kColours];
     int order[kColours];
     const int count = legalColours(position, mover, moves);
@@ -215,8 +213,7 @@ int Search::choose(const Cells &cells, const Limits &limits, Report &report,
     int moves[kColours];
     legalColours(root, 0, moves);
     int gain[kColours + 1];
-    int reach = 0;
-    graph.gains(root, 0, gain, reach);
+    graph.gains(root, 0, gain);
     // The answer before any search: the legal colour that gains most.
     int answer = moves[0];
     for (int c = 1; c <= kColours; ++c)

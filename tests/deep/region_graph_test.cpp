@@ -6,8 +6,8 @@
 
 #include <memory>
 #include <ostream>
-#include <utility>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "field_fixtures.h"
@@ -88,8 +88,7 @@ TEST_P(RegionGraphGame, MovesMatchTheRulesOnTheField) {
         const int colour = colours[random() % count];
 
         int gain[deep::kColours + 1];
-        int reach = 0;
-        graph.gains(position, side, gain, reach);
+        graph.gains(position, side, gain);
         const int before = position.side[side].score;
         graph.play(position, side, colour);
         playOnField(field, side, colour);
