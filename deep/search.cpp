@@ -56,10 +56,11 @@ int Search::evaluate(const RegionGraph &graph, const Position &position, int mov
     // touches now.
     int gain[kColours + 1];
     graph.gains(position, mover, gain);
+    int moves[kColours];
+    const int count = legalColours(position, mover, moves);
     int best = 0;
-    for (int c = 1; c <= kColours; ++c)
-        if (c != position.side[0].colour && c != position.side[1].colour)
-            best = std::max(best, gain[c]);
+    for (int i = 0; i < count; ++i)
+        best = std::max(best, gain[moves[i]]);
     int claimed[2];
     graph.claims(position, mover, claimed);
     const int margin = position.side[mover].score - position.side[mover ^ 1].score;
@@ -211,14 +212,15 @@ int Search::choose(const Cells &cells, const Limits &limits, Report &report,
     rootFirst_ = 0;
 
     int moves[kColours];
-    legalColours(root, 0, moves);
+    const int count = legalColours(root, 0, moves);
     int gain[kColours + 1];
     graph.gains(root, 0, gain);
-    // The answer before any search: the legal colour that gains most.
+    // The answer before any search: the legal colour that gains most, the
+    // lowest of equals.
     int answer = moves[0];
-    for (int c = 1; c <= kColours; ++c)
-        if (c != root.side[0].colour && c != root.side[1].colour && gain[c] > gain[answer])
-            answer = c;
+    for (int i = 1; i < count; ++i)
+        if (gain[moves[i]] > gain[answer])
+            answer = moves[i];
     report.colour = answer;
     // Corners in one region share one territory: there is nobody to play
     // against, and taking the most at once is all there is to it.
