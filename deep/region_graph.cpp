@@ -1,5 +1,6 @@
 #include "region_graph.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace deep {
@@ -95,10 +96,21 @@ void RegionGraph::build(const Cells &cells, Position &start) {
         }
     }
     first_[regions_] = edges;
+    std::memset(&wide_, 0, sizeof wide_);
     for (int r = 0; r < regions_; ++r) {
         std::memset(&next_[r], 0, sizeof(std::uint64_t) * words_);
         for (int i = first_[r]; i < first_[r + 1]; ++i)
             set(next_[r], adjacency_[i]);
+        const int own = r >> 6;
+        bool fits = true;
+        for (int i = first_[r]; i < first_[r + 1]; ++i)
+            fits = fits && std::abs((adjacency_[i] >> 6) - own) <= 1;
+        for (int k = 0; k < 3; ++k) {
+            const int w = own - 1 + k;
+            window_[r][k] = fits && w >= 0 && w < words_ ? next_[r].word[w] : 0;
+        }
+        if (!fits)
+            set(wide_, r);
     }
 
     // 3. The regions of each colour, and the hash keys of ownership.
@@ -184,23 +196,38 @@ void RegionGraph::claims(const Position &position, int mover, int claimed[2]) co
         for (int s = 0; s < 2; ++s) {
             if (!open[s])
                 continue;
-            RegionSet grown;
-            for (int w = 0; w < words_; ++w)
-                grown.word[w] = 0;
+            // grown[w + 1] stands for word w, so that the windows of the
+            // first and the last word stay inside.
+            std::uint64_t grown[kWords + 2];
+            for (int w = 0; w < words_ + 2; ++w)
+                grown[w] = 0;
             for (int w = 0; w < words_; ++w) {
-                std::uint64_t bits = layer[s].word[w];
+                std::uint64_t bits = layer[s].word[w] & ~wide_.word[w];
+                std::uint64_t before = 0, here = 0, after = 0;
+                while (bits) {
+                    const int r = (w << 6) | __builtin_ctzll(bits);
+                    bits &= bits - 1;
+                    claimed[s] += size_[r];
+                    before |= window_[r][0];
+                    here |= window_[r][1];
+                    after |= window_[r][2];
+                }
+                grown[w] |= before;
+                grown[w + 1] |= here;
+                grown[w + 2] |= after;
+                bits = layer[s].word[w] & wide_.word[w];
                 while (bits) {
                     const int r = (w << 6) | __builtin_ctzll(bits);
                     bits &= bits - 1;
                     claimed[s] += size_[r];
                     const RegionSet &next = next_[r];
                     for (int v = 0; v < words_; ++v)
-                        grown.word[v] |= next.word[v];
+                        grown[v + 1] |= next.word[v];
                 }
             }
             std::uint64_t any = 0;
             for (int w = 0; w < words_; ++w) {
-                layer[s].word[w] = grown.word[w] & ~taken.word[w];
+                layer[s].word[w] = grown[w + 1] & ~taken.word[w];
                 taken.word[w] |= layer[s].word[w];
                 any |= layer[s].word[w];
             }
