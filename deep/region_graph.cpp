@@ -1,6 +1,5 @@
 #include "region_graph.h"
 
-#include <cstdlib>
 #include <cstring>
 
 namespace deep {
@@ -96,21 +95,21 @@ void RegionGraph::build(const Cells &cells, Position &start) {
         }
     }
     first_[regions_] = edges;
+    // Each region's neighbours as the three words around its own, or as a
+    // wide region when they lie further apart.
     std::memset(&wide_, 0, sizeof wide_);
     for (int r = 0; r < regions_; ++r) {
-        std::memset(&next_[r], 0, sizeof(std::uint64_t) * words_);
-        for (int i = first_[r]; i < first_[r + 1]; ++i)
-            set(next_[r], adjacency_[i]);
         const int own = r >> 6;
-        bool fits = true;
-        for (int i = first_[r]; i < first_[r + 1]; ++i)
-            fits = fits && std::abs((adjacency_[i] >> 6) - own) <= 1;
-        for (int k = 0; k < 3; ++k) {
-            const int w = own - 1 + k;
-            window_[r][k] = fits && w >= 0 && w < words_ ? next_[r].word[w] : 0;
+        std::uint64_t *window = window_[r];
+        window[0] = window[1] = window[2] = 0;
+        for (int i = first_[r]; i < first_[r + 1]; ++i) {
+            const int k = (adjacency_[i] >> 6) - own + 1;
+            if (k < 0 || k > 2) {
+                set(wide_, r);
+                break;
+            }
+            window[k] |= std::uint64_t{1} << (adjacency_[i] & 63);
         }
-        if (!fits)
-            set(wide_, r);
     }
 
     // 3. The regions of each colour, and the hash keys of ownership.
@@ -220,9 +219,8 @@ void RegionGraph::claims(const Position &position, int mover, int claimed[2]) co
                     const int r = (w << 6) | __builtin_ctzll(bits);
                     bits &= bits - 1;
                     claimed[s] += size_[r];
-                    const RegionSet &next = next_[r];
-                    for (int v = 0; v < words_; ++v)
-                        grown[v + 1] |= next.word[v];
+                    for (int i = first_[r]; i < first_[r + 1]; ++i)
+                        grown[(adjacency_[i] >> 6) + 1] |= std::uint64_t{1} << (adjacency_[i] & 63);
                 }
             }
             std::uint64_t any = 0;

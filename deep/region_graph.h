@@ -95,12 +95,11 @@ private:
     RegionSet ofColour_[kColours + 1];
     std::uint64_t ownerKey_[2][kMaxRegions];
     RegionSet inert_;  // the regions of colour 0
-    RegionSet next_[kMaxRegions];  // the neighbours of each region, as a set
-    // The same neighbours as the three words around the region's own: word
+    // The neighbours of each region as the three words around its own: word
     // r / 64 - 1 to r / 64 + 1. Labels follow reading order, so a region's
     // neighbours lie about a row of regions before or after it, and nearly
     // all fit; `wide_` holds those that do not, which the spread takes from
-    // next_ instead.
+    // the neighbour lists instead.
     std::uint64_t window_[kMaxRegions][3];
     RegionSet wide_;
 };
