@@ -24,6 +24,10 @@ void set(RegionSet &set, int region) {
     set.word[region >> 6] |= std::uint64_t{1} << (region & 63);
 }
 
+bool has(const RegionSet &set, int region) {
+    return (set.word[region >> 6] >> (region & 63)) & 1;
+}
+
 // The neighbours of a cell across its four edges; -1 where the field ends.
 void neighbours(int cell, int out[4]) {
     const int row = cell / kColumns;
@@ -96,13 +100,19 @@ void RegionGraph::build(const Cells &cells, Position &start) {
     }
     first_[regions_] = edges;
     // Each region's neighbours as the three words around its own, or as a
-    // wide region when they lie further apart.
+    // wide region when they lie further apart. The corners' regions are left
+    // out: they are owned from the start, so neither the spread nor a move
+    // ever looks at them again, and as the largest regions they would make
+    // every region next to them wide.
     std::memset(&wide_, 0, sizeof wide_);
+    const int corners[2] = {label_[kOwnCorner], label_[kOpponentCorner]};
     for (int r = 0; r < regions_; ++r) {
         const int own = r >> 6;
         std::uint64_t *window = window_[r];
         window[0] = window[1] = window[2] = 0;
         for (int i = first_[r]; i < first_[r + 1]; ++i) {
+            if (adjacency_[i] == corners[0] || adjacency_[i] == corners[1])
+                continue;
             const int k = (adjacency_[i] >> 6) - own + 1;
             if (k < 0 || k > 2) {
                 set(wide_, r);
@@ -115,18 +125,20 @@ void RegionGraph::build(const Cells &cells, Position &start) {
     // 3. The regions of each colour, and the hash keys of ownership.
     std::memset(ofColour_, 0, sizeof ofColour_);
     std::memset(&inert_, 0, sizeof inert_);
+    everyRegionClaimed_ = !cornersShareRegion();
     for (int r = 0; r < regions_; ++r) {
-        if (colour_[r] >= 1 && colour_[r] <= kColours)
+        if (colour_[r] >= 1 && colour_[r] <= kColours) {
             set(ofColour_[colour_[r]], r);
-        else
+        } else {
             set(inert_, r);
+            everyRegionClaimed_ = false;
+        }
         ownerKey_[0][r] = mix(2 * static_cast<std::uint64_t>(r));
         ownerKey_[1][r] = mix(2 * static_cast<std::uint64_t>(r) + 1);
     }
 
     // 4. The starting position: each side owns its corner's region.
     std::memset(&start, 0, sizeof start);
-    const int corners[2] = {label_[kOwnCorner], label_[kOpponentCorner]};
     for (int s = 0; s < 2; ++s) {
         Side &side = start.side[s];
         const int r = corners[s];
@@ -137,9 +149,11 @@ void RegionGraph::build(const Cells &cells, Position &start) {
         for (int i = first_[r]; i < first_[r + 1]; ++i)
             set(side.frontier, adjacency_[i]);
     }
+    for (int s = 0; s < 2; ++s)
+        countGains(start, s, start.side[s].gain);
 }
 
-void RegionGraph::gains(const Position &position, int mover, int gain[kColours + 1]) const {
+void RegionGraph::countGains(const Position &position, int mover, int gain[kColours + 1]) const {
     const Side &own = position.side[mover];
     const Side &other = position.side[mover ^ 1];
     for (int c = 0; c <= kColours; ++c)
@@ -156,7 +170,12 @@ void RegionGraph::gains(const Position &position, int mover, int gain[kColours +
 
 void RegionGraph::play(Position &position, int mover, int colour) const {
     Side &own = position.side[mover];
-    const Side &other = position.side[mover ^ 1];
+    Side &other = position.side[mover ^ 1];
+    // 1. Take every open frontier region of the colour, and gather their
+    //    neighbours. grown[w + 1] stands for word w, as in the spread.
+    std::uint64_t grown[kWords + 2];
+    for (int w = 0; w < words_ + 2; ++w)
+        grown[w] = 0;
     for (int w = 0; w < words_; ++w) {
         std::uint64_t bits =
             own.frontier.word[w] & ofColour_[colour].word[w] & ~other.owned.word[w];
@@ -166,12 +185,33 @@ void RegionGraph::play(Position &position, int mover, int colour) const {
             bits &= bits - 1;
             own.score += size_[r];
             own.key ^= ownerKey_[mover][r];
-            for (int i = first_[r]; i < first_[r + 1]; ++i)
-                set(own.frontier, adjacency_[i]);
+            if (has(other.frontier, r))
+                other.gain[colour] -= size_[r];
+            if (has(wide_, r)) {
+                for (int i = first_[r]; i < first_[r + 1]; ++i)
+                    grown[(adjacency_[i] >> 6) + 1] |= std::uint64_t{1} << (adjacency_[i] & 63);
+            } else {
+                grown[w] |= window_[r][0];
+                grown[w + 1] |= window_[r][1];
+                grown[w + 2] |= window_[r][2];
+            }
         }
     }
-    for (int w = 0; w < words_; ++w)
-        own.frontier.word[w] &= ~own.owned.word[w];
+    // 2. The neighbours new to the frontier that nobody owns add to their
+    //    colours' gains. None has the colour just taken: a region next to
+    //    one of that colour would be part of it. The colour itself gains
+    //    nothing more, since all of it was taken.
+    own.gain[colour] = 0;
+    for (int w = 0; w < words_; ++w) {
+        const std::uint64_t g = grown[w + 1];
+        std::uint64_t fresh = g & ~own.frontier.word[w] & ~own.owned.word[w] & ~other.owned.word[w];
+        own.frontier.word[w] = (own.frontier.word[w] | g) & ~own.owned.word[w];
+        while (fresh) {
+            const int r = (w << 6) | __builtin_ctzll(fresh);
+            fresh &= fresh - 1;
+            own.gain[colour_[r]] += size_[r];
+        }
+    }
     own.colour = colour;
 }
 
@@ -230,6 +270,12 @@ void RegionGraph::claims(const Position &position, int mover, int claimed[2]) co
                 any |= layer[s].word[w];
             }
             open[s] = any != 0;
+            // Once one side can spread no further, the rest goes to the
+            // other, when every open region is somebody's.
+            if (!open[s] && everyRegionClaimed_) {
+                claimed[s ^ 1] = kCells - sides[0]->score - sides[1]->score - claimed[s];
+                return;
+            }
         }
     }
 }

@@ -43,6 +43,10 @@ struct Side {
     int score;
     int colour;
     std::uint64_t key;  // hash of the owned regions
+    // The cells of each colour among the frontier's regions that the other
+    // side does not own: what each colour would add now. Kept up to date by
+    // every move of either side.
+    int gain[kColours + 1];
 };
 
 // Side 0 is this program (top-left), side 1 the opponent.
@@ -65,9 +69,10 @@ public:
     // the two sides then share a territory and never play against each other.
     bool cornersShareRegion() const { return label_[kOwnCorner] == label_[kOpponentCorner]; }
 
-    // The cells each colour 1..6 would add to `mover`'s territory right now;
-    // gain[0] counts the inert cells it touches, which no move takes.
-    void gains(const Position &position, int mover, int gain[kColours + 1]) const;
+    // The cells each colour 1..6 would add to `mover`'s territory right now
+    // (`Side::gain`), counted afresh; gain[0] counts the inert cells it
+    // touches, which no move takes.
+    void countGains(const Position &position, int mover, int gain[kColours + 1]) const;
 
     // `mover` takes `colour`, absorbing every neighbouring region of that
     // colour that the other side does not own. The colour must differ from
@@ -95,6 +100,9 @@ private:
     RegionSet ofColour_[kColours + 1];
     std::uint64_t ownerKey_[2][kMaxRegions];
     RegionSet inert_;  // the regions of colour 0
+    // No inert regions and two territories: then every open region is
+    // connected to a territory, and the spread claims it for one side.
+    bool everyRegionClaimed_ = false;
     // The neighbours of each region as the three words around its own: word
     // r / 64 - 1 to r / 64 + 1. Labels follow reading order, so a region's
     // neighbours lie about a row of regions before or after it, and nearly

@@ -54,8 +54,7 @@ int Search::evaluate(const RegionGraph &graph, const Position &position, int mov
     // a region a turn: what is still open goes, roughly, to whoever gets
     // there first, which weighs room to grow far better than what each side
     // touches now.
-    int gain[kColours + 1];
-    graph.gains(position, mover, gain);
+    const int *gain = position.side[mover].gain;
     int moves[kColours];
     const int count = legalColours(position, mover, moves);
     int best = 0;
@@ -121,10 +120,8 @@ int Search::negamax(const Position &position, int mover, int depth, int ply, int
     //    what it denies the opponent (the colour taken is forbidden to it next
     //    turn, and contested regions taken are lost to it). A move that gains
     //    nothing is still searched: only the colour it forbids differs.
-    int gain[kColours + 1];
-    int otherGain[kColours + 1];
-    graph_->gains(position, mover, gain);
-    graph_->gains(position, mover ^ 1, otherGain);
+    const int *gain = own.gain;
+    const int *otherGain = other.gain;
     int moves[kColours];
     int order[kColours];
     const int count = legalColours(position, mover, moves);
@@ -213,8 +210,7 @@ int Search::choose(const Cells &cells, const Limits &limits, Report &report,
 
     int moves[kColours];
     const int count = legalColours(root, 0, moves);
-    int gain[kColours + 1];
-    graph.gains(root, 0, gain);
+    const int *gain = root.side[0].gain;
     // The answer before any search: the legal colour that gains most, the
     // lowest of equals.
     int answer = moves[0];

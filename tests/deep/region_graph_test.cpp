@@ -87,12 +87,27 @@ TEST_P(RegionGraphGame, MovesMatchTheRulesOnTheField) {
         ASSERT_GE(count, 4);
         const int colour = colours[random() % count];
 
-        int gain[deep::kColours + 1];
-        graph.gains(position, side, gain);
-        const int before = position.side[side].score;
+        // Each side's gains, kept up to date by every move of either side,
+        // equal a count from scratch, and the mover's equal what each of its
+        // colours adds on the field.
+        for (int s = 0; s < 2; ++s) {
+            int counted[deep::kColours + 1];
+            graph.countGains(position, s, counted);
+            for (int c = 0; c <= deep::kColours; ++c)
+                EXPECT_EQ(position.side[s].gain[c], counted[c])
+                    << "turn " << turn << ", side " << s << ", colour " << c;
+        }
+        for (int i = 0; i < count; ++i) {
+            Field next = field;
+            playOnField(next, side, colours[i]);
+            const auto before = scoresOf(field);
+            const auto after = scoresOf(next);
+            const int added = side == 0 ? after.first - before.first : after.second - before.second;
+            EXPECT_EQ(position.side[side].gain[colours[i]], added)
+                << "turn " << turn << ", colour " << colours[i];
+        }
         graph.play(position, side, colour);
         playOnField(field, side, colour);
-        EXPECT_EQ(position.side[side].score - before, gain[colour]) << "turn " << turn;
         expectSame(graph, position, field, "after turn " + std::to_string(turn));
         if (turn % 7 == 0)
             expectSameClaims(graph, position, field, "after turn " + std::to_string(turn));
