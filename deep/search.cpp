@@ -76,7 +76,8 @@ std::uint64_t Search::keyOf(const Position &position, int mover, int stall) cons
 bool Search::timeUp() {
     // The clock is read every 128 nodes: a few tens of microseconds on an idle
     // machine, and still well under a millisecond on a busy one.
-    if ((nodes_ & 127) == 0 && limits_.depth == 0 && Clock::now() >= limits_.deadline)
+    if ((nodes_ & 127) == 0 && limits_.depth == 0 &&
+        ((limits_.nodes > 0 && nodes_ >= limits_.nodes) || Clock::now() >= limits_.deadline))
         stopped_ = true;
     return stopped_;
 }

@@ -28,8 +28,11 @@ constexpr int kInfinity = 1 << 24;
 constexpr int kMaxDepth = 64;
 
 struct Limits {
-    int depth = 0;  // > 0: search exactly this deep and ignore the clock
+    int depth = 0;  // > 0: search exactly this deep and ignore the rest
     Clock::time_point deadline = Clock::time_point::max();
+    // > 0: stop as at the deadline once this many nodes are searched (at the
+    // first multiple of 128 from it on), the same on any machine.
+    std::uint64_t nodes = 0;
 };
 
 // What one choice found, for diagnostics and tests.

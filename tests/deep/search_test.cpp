@@ -101,6 +101,24 @@ TEST(Search, FixedDepthAnswerIsBestAndRepeatable) {
     EXPECT_EQ(first.value, bestFound);
 }
 
+// A node budget stops the search at the first multiple of 128 nodes from it
+// on, whatever the clock says, so the same budget gives the same answer.
+TEST(Search, NodeBudgetStopsAtTheSameNodeEveryTime) {
+    deep::Cells cells;
+    toCells(tincta::seededField(32), cells);
+    deep::Limits limits;
+    limits.nodes = 5000;
+    deep::Report first;
+    deep::Report second;
+    const int colour = search().choose(cells, limits, first);
+    search().choose(cells, limits, second);
+    EXPECT_EQ(first.nodes, 5120u);
+    EXPECT_EQ(second.nodes, first.nodes);
+    EXPECT_EQ(second.colour, colour);
+    EXPECT_EQ(second.depth, first.depth);
+    EXPECT_GE(first.depth, 3);
+}
+
 // Three bands: the program's colour, a band of damaged (inert) cells, the
 // opponent's colour. Nobody can ever gain, so the eighth equal score pair,
 // seven turns after the root's, ends the game for the side with the larger
