@@ -28,6 +28,19 @@ deep::Search &search() {
     return *object;
 }
 
+// Chooses for the same cells twice, as two runs of the program would, and
+// expects both runs to agree in answer, depth and nodes; returns the first.
+deep::Report chooseTwiceAlike(const deep::Cells &cells, const deep::Limits &limits) {
+    deep::Report first;
+    deep::Report second;
+    search().choose(cells, limits, first);
+    search().choose(cells, limits, second);
+    EXPECT_EQ(second.colour, first.colour);
+    EXPECT_EQ(second.depth, first.depth);
+    EXPECT_EQ(second.nodes, first.nodes);
+    return first;
+}
+
 struct Built {
     RegionGraph graph;
     Position position;
@@ -86,12 +99,8 @@ TEST(Search, FixedDepthAnswerIsBestAndRepeatable) {
     toCells(field, cells);
     deep::Limits limits;
     limits.depth = 3;
-    deep::Report first;
-    deep::Report second;
-    const int colour = search().choose(cells, limits, first);
-    search().choose(cells, limits, second);
-    EXPECT_EQ(second.colour, colour);
-    EXPECT_EQ(second.nodes, first.nodes);
+    const deep::Report first = chooseTwiceAlike(cells, limits);
+    const int colour = first.colour;
     EXPECT_EQ(first.depth, 3);
 
     Field after = field;
@@ -108,14 +117,8 @@ TEST(Search, NodeBudgetStopsAtTheSameNodeEveryTime) {
     toCells(tincta::seededField(32), cells);
     deep::Limits limits;
     limits.nodes = 5000;
-    deep::Report first;
-    deep::Report second;
-    const int colour = search().choose(cells, limits, first);
-    search().choose(cells, limits, second);
+    const deep::Report first = chooseTwiceAlike(cells, limits);
     EXPECT_EQ(first.nodes, 5120u);
-    EXPECT_EQ(second.nodes, first.nodes);
-    EXPECT_EQ(second.colour, colour);
-    EXPECT_EQ(second.depth, first.depth);
     EXPECT_GE(first.depth, 3);
 }
 
