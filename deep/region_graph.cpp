@@ -168,6 +168,18 @@ void RegionGraph::countGains(const Position &position, int mover, int gain[kColo
     }
 }
 
+void RegionGraph::orNeighbours(int r, std::uint64_t *grown) const {
+    if (has(wide_, r)) {
+        for (int i = first_[r]; i < first_[r + 1]; ++i)
+            grown[(adjacency_[i] >> 6) + 1] |= std::uint64_t{1} << (adjacency_[i] & 63);
+    } else {
+        const int w = r >> 6;
+        grown[w] |= window_[r][0];
+        grown[w + 1] |= window_[r][1];
+        grown[w + 2] |= window_[r][2];
+    }
+}
+
 void RegionGraph::play(Position &position, int mover, int colour) const {
     Side &own = position.side[mover];
     Side &other = position.side[mover ^ 1];
@@ -187,14 +199,7 @@ void RegionGraph::play(Position &position, int mover, int colour) const {
             own.key ^= ownerKey_[mover][r];
             if (has(other.frontier, r))
                 other.gain[colour] -= size_[r];
-            if (has(wide_, r)) {
-                for (int i = first_[r]; i < first_[r + 1]; ++i)
-                    grown[(adjacency_[i] >> 6) + 1] |= std::uint64_t{1} << (adjacency_[i] & 63);
-            } else {
-                grown[w] |= window_[r][0];
-                grown[w + 1] |= window_[r][1];
-                grown[w + 2] |= window_[r][2];
-            }
+            orNeighbours(r, grown);
         }
     }
     // 2. The neighbours new to the frontier that nobody owns add to their
@@ -259,8 +264,7 @@ void RegionGraph::claims(const Position &position, int mover, int claimed[2]) co
                     const int r = (w << 6) | __builtin_ctzll(bits);
                     bits &= bits - 1;
                     claimed[s] += size_[r];
-                    for (int i = first_[r]; i < first_[r + 1]; ++i)
-                        grown[(adjacency_[i] >> 6) + 1] |= std::uint64_t{1} << (adjacency_[i] & 63);
+                    orNeighbours(r, grown);
                 }
             }
             std::uint64_t any = 0;

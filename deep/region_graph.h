@@ -88,6 +88,9 @@ public:
 
 private:
     void addEdge(int from, int to);
+    // ORs the neighbours of region `r` (the corners' regions perhaps left
+    // out) into `grown`, where grown[w + 1] stands for word w of a set.
+    void orNeighbours(int r, std::uint64_t *grown) const;
 
     int regions_ = 0;
     int words_ = 0;
