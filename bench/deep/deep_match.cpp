@@ -22,6 +22,8 @@
 #include <ostream>
 #include <string>
 
+#include "field_reference.h"
+#include "maps.h"
 #include "null_gui.h"
 #include "search.h"
 #include "tincta_logic.h"
@@ -88,10 +90,7 @@ public:
 
     int chooseColour(const tincta::Field &field) override {
         deep::Cells cells;
-        for (int row = 0; row < deep::kRows; ++row)
-            for (int column = 0; column < deep::kColumns; ++column)
-                cells[row * deep::kColumns + column] =
-                    static_cast<std::uint8_t>(field[row][column]);
+        deep_test::toCells(field, cells);
         const Limit limit = plan.at(turn);
         deep::Limits limits;
         limits.depth = limit.depth;
@@ -172,8 +171,7 @@ int main(int argc, char **argv) {
     for (int game = 0; game < games; ++game) {
         const int map = game / 2;
         const int seatOfA = game % 2;
-        std::srand(seed + map);
-        const tincta::Field field = tincta::randomField();
+        const tincta::Field field = arena::seededMap(seed + map).field;
         for (SearchPlayer &player : players)
             player.active = true;
         const int margin = seatOfA == 0 ? play(field, players[0], players[1], turn)
