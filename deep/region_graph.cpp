@@ -168,10 +168,14 @@ void RegionGraph::countGains(const Position &position, int mover, int gain[kColo
     }
 }
 
+void RegionGraph::orListedNeighbours(int r, std::uint64_t *grown) const {
+    for (int i = first_[r]; i < first_[r + 1]; ++i)
+        grown[(adjacency_[i] >> 6) + 1] |= std::uint64_t{1} << (adjacency_[i] & 63);
+}
+
 void RegionGraph::orNeighbours(int r, std::uint64_t *grown) const {
     if (has(wide_, r)) {
-        for (int i = first_[r]; i < first_[r + 1]; ++i)
-            grown[(adjacency_[i] >> 6) + 1] |= std::uint64_t{1} << (adjacency_[i] & 63);
+        orListedNeighbours(r, grown);
     } else {
         const int w = r >> 6;
         grown[w] |= window_[r][0];
@@ -264,7 +268,7 @@ void RegionGraph::claims(const Position &position, int mover, int claimed[2]) co
                     const int r = (w << 6) | __builtin_ctzll(bits);
                     bits &= bits - 1;
                     claimed[s] += size_[r];
-                    orNeighbours(r, grown);
+                    orListedNeighbours(r, grown);
                 }
             }
             std::uint64_t any = 0;

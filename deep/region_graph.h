@@ -87,10 +87,12 @@ public:
     void claims(const Position &position, int mover, int claimed[2]) const;
 
 private:
-    void addEdge(int from, int to);
     // ORs the neighbours of region `r` (the corners' regions perhaps left
-    // out) into `grown`, where grown[w + 1] stands for word w of a set.
+    // out) into `grown`, where grown[w + 1] stands for word w of a set:
+    // through its windows, or from its list when it is wide.
     void orNeighbours(int r, std::uint64_t *grown) const;
+    // The same from the list alone, for a region known to be wide.
+    void orListedNeighbours(int r, std::uint64_t *grown) const;
 
     int regions_ = 0;
     int words_ = 0;
