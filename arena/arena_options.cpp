@@ -302,14 +302,15 @@ ends when both teams are out; the higher score wins.
 Standings: per player the games, wins, draws, losses, mean score, mean
 margin (own score minus the opponent's), a column per verdict the player is
 blamed for (bad colour, corner colour, not started, timed out, no answer)
-and the median (within 0.05%) and worst wall time of a move, then a
-head-to-head table of wins-draws-losses. The rating is a Bradley-Terry
-strength fitted by minorise-maximise iterations, a draw counting half a win
-to each side; every player also gets one virtual draw against a fixed
-reference player, so that a player who wins or loses every game still has a
-finite rating. It is shown on the Elo scale (400 log10 of the strength)
-relative to the players' mean, with a 95% interval of 1.96 standard errors
-from the inverse Fisher information.
+and the median (within 0.05%) and worst wall time of a move (of a program:
+from its start to its end, start-up included, the arena's own work around
+it not), then a head-to-head table of wins-draws-losses. The rating is a
+Bradley-Terry strength fitted by minorise-maximise iterations, a draw
+counting half a win to each side; every player also gets one virtual draw
+against a fixed reference player, so that a player who wins or loses every
+game still has a finite rating. It is shown on the Elo scale (400 log10 of
+the strength) relative to the players' mean, with a 95% interval of 1.96
+standard errors from the inverse Fisher information.
 
 Ctrl-C ends the running programs and stops; the games that had ended keep
 their records and JSON lines. SIGTERM, SIGHUP and a reader of the output

@@ -1,6 +1,7 @@
 #include "game_records.h"
 
 #include "exchange_files.h"
+#include "move_times.h"
 #include "play_game.h"
 #include "replay_page.h"
 
@@ -9,7 +10,6 @@
 #include <QJsonObject>
 #include <QString>
 
-#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -56,7 +56,7 @@ std::string replayJson(const tincta::Field &start, const PlayedGame &game) {
             object["colour"] = turn.colour;
             object["ms"] = turn.ms;
             if (turn.cpuMs > 0.0)
-                object["cpu_ms"] = std::round(turn.cpuMs * 1000.0) / 1000.0;
+                object["cpu_ms"] = wholeMicroseconds(turn.cpuMs);
             if (turn.signal != 0)
                 object["signal"] = QString::fromStdString(signalName(turn.signal));
         }

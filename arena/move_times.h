@@ -1,9 +1,14 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 
 namespace arena {
+
+// A time in ms cut to whole microseconds. Finer digits are noise; and such
+// times read back from JSON lines exactly, so merged runs sum up the same.
+inline double wholeMicroseconds(double ms) { return std::round(ms * 1000.0) / 1000.0; }
 
 // The wall times of a player's moves, in memory that does not grow with
 // their number: a count per bucket of a fine histogram instead of every

@@ -1,6 +1,7 @@
 #include "play_game.h"
 
 #include "interrupt_guard.h"
+#include "move_times.h"
 #include "null_gui.h"
 #include "player_command.h"
 #include "seat_runner.h"
@@ -9,10 +10,10 @@
 #include "tincta_manager.h"
 
 #include <cerrno>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include <fcntl.h>
@@ -246,14 +247,18 @@ void GameRun::record(const tincta::TurnReport &report) {
     turn.scores[1] = report.scores.second;
     Seat &mover = seats[report.team];
     if (report.played) {
-        turn.ms = mover.timed->lastMoveMs();
+        // A program's move is timed as the move limit holds it; the arena's
+        // work around it, such as starting a sandbox, is not the program's.
+        const std::optional<double> runMs =
+            mover.runner ? mover.runner->lastRunMs() : std::optional<double>();
+        turn.ms = runMs ? wholeMicroseconds(*runMs) : mover.timed->lastMoveMs();
         result.teams[report.team].moveMs.push_back(turn.ms);
         if (mover.runner) {
             turn.cpuMs = mover.runner->lastCpuMs();
             // A program ended for being too slow was killed by the arena.
             if (mover.program->lastOutcome() != tincta::ProgramOutcome::TimedOut)
                 turn.signal = mover.runner->lastSignal();
-            result.teams[report.team].cpuMs.push_back(std::round(turn.cpuMs * 1000.0) / 1000.0);
+            result.teams[report.team].cpuMs.push_back(wholeMicroseconds(turn.cpuMs));
         }
         if (mover.program && !mover.log.empty())
             capLog(seats[report.team], setup.stderrLimit);

@@ -158,6 +158,7 @@ tincta::ProgramOutcome SeatRunner::run() {
     using tincta::ProgramOutcome;
     signal = 0;
     cpuMs = 0.0;
+    runMs.reset();
     if (launcher < 0 && !startLauncher())
         return ProgramOutcome::NotStarted;
 
@@ -174,28 +175,39 @@ tincta::ProgramOutcome SeatRunner::run() {
             stopLauncher(true);
         return ProgramOutcome::NotStarted;
     }
-
-    const Wait finished = receive(settings.moveLimitMs, reply);
-    if (finished == Wait::Got && reply.reply == launch::Finished) {
+    // Should the launcher not tell the program's time, the arena's clock
+    // from the program's start stands in for it.
+    const Clock::time_point startedAt = Clock::now();
+    auto ended = [this, startedAt](ProgramOutcome outcome) {
+        runMs = std::chrono::duration<double, std::milli>(Clock::now() - startedAt).count();
+        return outcome;
+    };
+    auto finished = [this](const launch::ReplyMessage &reply, ProgramOutcome outcome) {
         cpuMs = static_cast<double>(reply.cpuMicroseconds) / 1000.0;
+        runMs = static_cast<double>(reply.wallMicroseconds) / 1000.0;
+        return outcome;
+    };
+
+    const Wait answered = receive(settings.moveLimitMs, reply);
+    if (answered == Wait::Got && reply.reply == launch::Finished) {
         if (WIFSIGNALED(reply.value))
             signal = WTERMSIG(reply.value);
-        return ProgramOutcome::Answered;
+        return finished(reply, ProgramOutcome::Answered);
     }
-    if (finished == Wait::Gone) {
+    if (answered == Wait::Gone) {
         // The program killed its launcher: what it left is ended here, and
         // the answer, if any, is read as after any other end.
         stopLauncher(true);
-        return ProgramOutcome::Answered;
+        return ended(ProgramOutcome::Answered);
     }
     // Too slow: the launcher ends the program and all it started; one that
     // does not answer is killed, and its strays are ended here.
     if (!send(launch::KillTurn) || receive(kEndTurnLimitMs, reply) != Wait::Got ||
-        reply.reply != launch::Finished)
+        reply.reply != launch::Finished) {
         stopLauncher(true);
-    else
-        cpuMs = static_cast<double>(reply.cpuMicroseconds) / 1000.0;
-    return ProgramOutcome::TimedOut;
+        return ended(ProgramOutcome::TimedOut);
+    }
+    return finished(reply, ProgramOutcome::TimedOut);
 }
 
 }  // namespace arena

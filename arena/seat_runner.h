@@ -5,6 +5,7 @@
 #include "sandbox.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -51,6 +52,12 @@ public:
     // when the arena ended it), and the CPU time of all it ran, in ms.
     int lastSignal() const { return signal; }
     double lastCpuMs() const { return cpuMs; }
+    // The wall time of the latest run in ms, from the program's start to
+    // its end (or its kill), as the launcher saw them. It leaves out the
+    // arena's own work around a move: writing the field, starting the
+    // launcher or its sandbox, reading the answer, and any wait of the
+    // arena's for the machine. Empty when the program did not start.
+    std::optional<double> lastRunMs() const { return runMs; }
     // Why prepare failed.
     const std::string &lastError() const { return error; }
 
@@ -68,6 +75,7 @@ private:
     int nextTurn = 0;
     int signal = 0;
     double cpuMs = 0.0;
+    std::optional<double> runMs;
     std::string error;
 };
 

@@ -26,6 +26,7 @@
 #include "program_file.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +52,7 @@ extern char **environ;
 namespace {
 
 using namespace arena::launch;
+using Clock = std::chrono::steady_clock;
 
 struct Limit {
     int resource;
@@ -112,11 +114,12 @@ Options parseOptions(int argc, char **argv) {
     return options;
 }
 
-bool sendReply(Reply reply, std::int32_t value, std::int64_t cpu = 0) {
+bool sendReply(Reply reply, std::int32_t value, std::int64_t cpu = 0, std::int64_t wall = 0) {
     ReplyMessage message;
     message.reply = reply;
     message.value = value;
     message.cpuMicroseconds = cpu;
+    message.wallMicroseconds = wall;
     const char *data = reinterpret_cast<const char *>(&message);
     std::size_t left = sizeof message;
     while (left > 0) {
@@ -173,6 +176,8 @@ private:
     int programStatus = 0;
     bool programEnded = false;
     std::int64_t cpuAtStart = 0;
+    Clock::time_point startedAt;  // of the program, just before its fork
+    Clock::time_point endedAt;    // when it was reaped
 };
 
 int Launcher::run() {
@@ -232,6 +237,7 @@ void Launcher::startTurn(int turn) {
         return;
     }
     cpuAtStart = childrenCpuMicroseconds();
+    startedAt = Clock::now();
     const pid_t pid = ::fork();
     if (pid < 0) {
         const int error = errno;
@@ -345,17 +351,22 @@ void Launcher::noteEnded(pid_t pid, int status) {
     if (pid == program) {
         programStatus = status;
         programEnded = true;
+        endedAt = Clock::now();
     }
 }
 
 void Launcher::endTurn() {
     killDescendants();
-    if (!programEnded)
+    if (!programEnded) {
         programStatus = SIGKILL;  // as a wait status: killed by SIGKILL
+        endedAt = Clock::now();
+    }
     const std::int64_t cpu = childrenCpuMicroseconds() - cpuAtStart;
+    const std::int64_t wall =
+        std::chrono::duration_cast<std::chrono::microseconds>(endedAt - startedAt).count();
     program = 0;
     programEnded = false;
-    sendReply(Finished, programStatus, cpu);
+    sendReply(Finished, programStatus, cpu, wall);
 }
 
 }  // namespace

@@ -34,6 +34,9 @@ struct ReplyMessage {
     std::int32_t value = 0;
     // With Finished: CPU time of the program and all it started, in µs.
     std::int64_t cpuMicroseconds = 0;
+    // With Finished: wall time from starting the program to its end, or to
+    // its kill, in µs, by the launcher's clock.
+    std::int64_t wallMicroseconds = 0;
 };
 
 }  // namespace arena::launch

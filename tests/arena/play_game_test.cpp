@@ -1,6 +1,7 @@
 #include "interrupt_guard.h"
 #include "play_game.h"
 #include "program_dir.h"
+#include "seat_runner.h"
 
 #include "null_gui.h"
 #include "tincta_logic_team01.h"
@@ -49,6 +50,7 @@ protected:
             setup.recordDir = dir.path("records");
         setup.stderrLimit = stderrLimit;
         setup.guard = guard;
+        setup.launch = launch;
         return playGame(setup);
     }
 
@@ -56,6 +58,7 @@ protected:
     GameMap map = seededMap(5);
     int moveLimitMs = 2000;
     std::uintmax_t stderrLimit = 1 << 20;
+    const ProgramLaunch *launch = nullptr;
 };
 
 struct DirectTurn {
@@ -145,6 +148,42 @@ TEST_F(PlayGame, TimesEveryMoveOfBothTeams) {
     // A program's move takes at least a process start; the greedy one none.
     const std::vector<double> &programMs = game.result.teams[1].moveMs;
     EXPECT_GT(*std::min_element(programMs.begin(), programMs.end()), 0.1);
+}
+
+TEST_F(PlayGame, AProgramsMoveIsTimedAsTheMoveLimitHoldsIt) {
+    // A launcher that takes a second to start, as a sandbox may: the first
+    // move waits for it, but the time is the arena's, not the program's.
+    const std::string launcher = findLauncher();
+    ASSERT_FALSE(launcher.empty());
+    const ProgramLaunch slow{dir.script("slow-launch", "sleep 1\nexec '" + launcher + "' \"$@\""),
+                             {}, {}, {}, {}};
+    launch = &slow;
+    // Three slow moves, then out with a bad colour.
+    const std::string count = dir.path("count");
+    const std::string sleeper =
+        dir.script("sleeper", "n=$(cat " + count + " 2>/dev/null || echo 0)\necho $((n + 1)) > " +
+                                  count + "\n[ $n -lt 3 ] || { echo 0 > tincta.out; exit; }\n" +
+                                  "sleep 0.2\n" + arena_test::neighbourScript());
+    const PlayedGame game = play(kStupid, program(sleeper));
+    ASSERT_EQ(game.result.teams[1].verdict, Verdict::BadColour);
+    const std::vector<double> &ms = game.result.teams[1].moveMs;
+    ASSERT_EQ(ms.size(), 4u);
+    for (std::size_t move = 0; move < ms.size(); ++move) {
+        SCOPED_TRACE("move " + std::to_string(move));
+        if (move < 3) {
+            EXPECT_GE(ms[move], 200.0) << "the program's own time counts";
+        }
+        EXPECT_LT(ms[move], 1000.0) << "starting the launcher does not";
+    }
+
+    // Too slow a move is timed up to its end: at least the limit.
+    moveLimitMs = 300;
+    launch = nullptr;
+    const PlayedGame late = play(kStupid, program(dir.script("late", "sleep 10")));
+    ASSERT_EQ(late.result.teams[1].verdict, Verdict::TimedOut);
+    ASSERT_EQ(late.result.teams[1].moveMs.size(), 1u);
+    EXPECT_GE(late.result.teams[1].moveMs[0], 300.0);
+    EXPECT_LT(late.result.teams[1].moveMs[0], 10000.0);
 }
 
 struct Misbehaviour {
