@@ -247,8 +247,9 @@ void GameRun::record(const tincta::TurnReport &report) {
     turn.scores[1] = report.scores.second;
     Seat &mover = seats[report.team];
     if (report.played) {
-        // A program's move is timed as the move limit holds it; the arena's
-        // work around it, such as starting a sandbox, is not the program's.
+        // A program's move is timed by its launcher, from the program's
+        // start to its end: the arena's work around it, such as starting a
+        // sandbox, is not the program's.
         const std::optional<double> runMs =
             mover.runner ? mover.runner->lastRunMs() : std::optional<double>();
         turn.ms = runMs ? wholeMicroseconds(*runMs) : mover.timed->lastMoveMs();

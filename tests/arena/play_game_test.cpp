@@ -150,7 +150,7 @@ TEST_F(PlayGame, TimesEveryMoveOfBothTeams) {
     EXPECT_GT(*std::min_element(programMs.begin(), programMs.end()), 0.1);
 }
 
-TEST_F(PlayGame, AProgramsMoveIsTimedAsTheMoveLimitHoldsIt) {
+TEST_F(PlayGame, AProgramsMoveIsTheTimeOfItsProcessAlone) {
     // A launcher that takes a second to start, as a sandbox may: the first
     // move waits for it, but the time is the arena's, not the program's.
     const std::string launcher = findLauncher();
