@@ -249,7 +249,8 @@ void GameRun::record(const tincta::TurnReport &report) {
     if (report.played) {
         // A program's move is timed by its launcher, from the program's
         // start to its end: the arena's work around it, such as starting a
-        // sandbox, is not the program's.
+        // sandbox, is not the program's. Without the launcher's word, the
+        // time of the whole move stands in.
         const std::optional<double> runMs =
             mover.runner ? mover.runner->lastRunMs() : std::optional<double>();
         turn.ms = runMs ? wholeMicroseconds(*runMs) : mover.timed->lastMoveMs();

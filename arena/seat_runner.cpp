@@ -175,13 +175,6 @@ tincta::ProgramOutcome SeatRunner::run() {
             stopLauncher(true);
         return ProgramOutcome::NotStarted;
     }
-    // Should the launcher not tell the program's time, the arena's clock
-    // from the program's start stands in for it.
-    const Clock::time_point startedAt = Clock::now();
-    auto ended = [this, startedAt](ProgramOutcome outcome) {
-        runMs = std::chrono::duration<double, std::milli>(Clock::now() - startedAt).count();
-        return outcome;
-    };
     auto finished = [this](const launch::ReplyMessage &reply, ProgramOutcome outcome) {
         cpuMs = static_cast<double>(reply.cpuMicroseconds) / 1000.0;
         runMs = static_cast<double>(reply.wallMicroseconds) / 1000.0;
@@ -198,14 +191,14 @@ tincta::ProgramOutcome SeatRunner::run() {
         // The program killed its launcher: what it left is ended here, and
         // the answer, if any, is read as after any other end.
         stopLauncher(true);
-        return ended(ProgramOutcome::Answered);
+        return ProgramOutcome::Answered;
     }
     // Too slow: the launcher ends the program and all it started; one that
     // does not answer is killed, and its strays are ended here.
     if (!send(launch::KillTurn) || receive(kEndTurnLimitMs, reply) != Wait::Got ||
         reply.reply != launch::Finished) {
         stopLauncher(true);
-        return ended(ProgramOutcome::TimedOut);
+        return ProgramOutcome::TimedOut;
     }
     return finished(reply, ProgramOutcome::TimedOut);
 }

@@ -56,7 +56,9 @@ public:
     // its end (or its kill), as the launcher saw them. It leaves out the
     // arena's own work around a move: writing the field, starting the
     // launcher or its sandbox, reading the answer, and any wait of the
-    // arena's for the machine. Empty when the program did not start.
+    // arena's for the machine. Empty when the launcher did not tell it:
+    // the program did not start, or the launcher went away or did not
+    // answer the kill.
     std::optional<double> lastRunMs() const { return runMs; }
     // Why prepare failed.
     const std::string &lastError() const { return error; }
