@@ -54,8 +54,11 @@ void onAllocate(const volatile void *, std::size_t) {
 }
 void onFree(const volatile void *) {}
 
+// Once per process: every call adds another pair of hooks.
 bool installCounter() {
-    return __sanitizer_install_malloc_and_free_hooks(onAllocate, onFree) != 0;
+    static const bool installed =
+        __sanitizer_install_malloc_and_free_hooks(onAllocate, onFree) != 0;
+    return installed;
 }
 
 }  // namespace
@@ -156,12 +159,12 @@ protected:
 // The count sees the C library's and the C++ allocations alike, and a
 // stream opened the C way, so that a count of none below means something.
 TEST_F(DeepAllocation, TheCountSeesEveryKindOfAllocation) {
-    EXPECT_GE(allocationsOf([] {
+    EXPECT_EQ(allocationsOf([] {
                   escaped = std::malloc(16);
                   std::free(escaped);
               }),
               1);
-    EXPECT_GE(allocationsOf([] {
+    EXPECT_EQ(allocationsOf([] {
                   escaped = ::operator new(16);
                   ::operator delete(escaped);
               }),
