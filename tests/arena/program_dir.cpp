@@ -22,17 +22,7 @@ namespace fs = std::filesystem;
 
 namespace arena_test {
 
-ProgramDir::ProgramDir() {
-    std::string pattern = (fs::temp_directory_path() / "arena-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()))
-        folder = pattern;
-}
-
-ProgramDir::~ProgramDir() {
-    std::error_code error;
-    if (!folder.empty())
-        fs::remove_all(folder, error);
-}
+ProgramDir::ProgramDir() : temporary("arena-test"), folder(temporary.path().string()) {}
 
 std::string ProgramDir::path(const std::string &name) const {
     return folder + "/" + name;

@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QString>
 
+#include "temporary_folder.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,7 +17,6 @@ namespace arena_test {
 class ProgramDir {
 public:
     ProgramDir();
-    ~ProgramDir();
     ProgramDir(const ProgramDir &) = delete;
     ProgramDir &operator=(const ProgramDir &) = delete;
 
@@ -29,6 +30,7 @@ public:
     const std::string &root() const { return folder; }
 
 private:
+    tincta::TemporaryFolder temporary;
     std::string folder;
 };
 

@@ -5,12 +5,12 @@
 // with it, and otherwise through allocation functions of its own in front of
 // the C library's, which the C++ operator new is built on as well.
 #include <errno.h>
-#include <stdlib.h>
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -20,6 +20,7 @@
 #include "file_bytes.h"
 #include "options.h"
 #include "search.h"
+#include "temporary_folder.h"
 
 namespace {
 
@@ -147,13 +148,10 @@ class DeepAllocation : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(installCounter());
-        std::string pattern = (fs::temp_directory_path() / "deep-allocation-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        ASSERT_FALSE(folder_.path().empty());
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
-    fs::path folder_;
+    tincta::TemporaryFolder folder_{"deep-allocation"};
 };
 
 // The count sees the C library's and the C++ allocations alike, and a
@@ -192,8 +190,8 @@ TEST_F(DeepAllocation, AMoveAllocatesNothing) {
         {"damaged", damaged.data(), damaged.size()},
         {"missing", nullptr, 0},
     };
-    const std::string in = (folder_ / "tincta.in").string();
-    const std::string out = (folder_ / "tincta.out").string();
+    const std::string in = (folder_.path() / "tincta.in").string();
+    const std::string out = (folder_.path() / "tincta.out").string();
     const char *const argv[] = {"deep", "--budget", "100", "--verbose"};
 
     for (const auto &c : cases) {

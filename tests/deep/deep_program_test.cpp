@@ -1,8 +1,8 @@
 // The built program, run the way the referee runs it: in a folder of its own
 // holding "tincta.in", answering in "tincta.out".
 #include "file_bytes.h"
+#include "temporary_folder.h"
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -25,26 +25,21 @@ void writeFile(const fs::path &path, const std::string &bytes) {
 
 class DeepProgram : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "deep-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder_); }
+    void SetUp() override { ASSERT_FALSE(folder_.path().empty()); }
 
     // Runs the program in the folder with `arguments`; returns its exit status.
     int run(const std::string &arguments) {
-        fs::remove(folder_ / "tincta.out");
-        const std::string command = "cd '" + folder_.string() + "' && '" DEEP_PROGRAM "' " +
+        fs::remove(folder_.path() / "tincta.out");
+        const std::string command = "cd '" + folder_.path().string() + "' && '" DEEP_PROGRAM "' " +
                                     arguments + " > stdout 2> stderr";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    std::string answer() const { return readFile(folder_ / "tincta.out"); }
-    std::string standardOutput() const { return readFile(folder_ / "stdout"); }
-    std::string standardError() const { return readFile(folder_ / "stderr"); }
+    std::string answer() const { return readFile(folder_.path() / "tincta.out"); }
+    std::string standardOutput() const { return readFile(folder_.path() / "stdout"); }
+    std::string standardError() const { return readFile(folder_.path() / "stderr"); }
 
-    fs::path folder_;
+    tincta::TemporaryFolder folder_{"deep-test"};
 };
 
 std::string field(int seed) {
@@ -62,7 +57,7 @@ std::string field(int seed) {
 
 TEST_F(DeepProgram, AnswersALegalColourAndPrintsNothing) {
     const std::string text = field(7);
-    writeFile(folder_ / "tincta.in", text);
+    writeFile(folder_.path() / "tincta.in", text);
     ASSERT_EQ(run("--budget 50"), 0);
     const std::string out = answer();
     ASSERT_EQ(out.size(), 3u) << out;
@@ -76,7 +71,7 @@ TEST_F(DeepProgram, AnswersALegalColourAndPrintsNothing) {
 
 TEST_F(DeepProgram, FixedDepthGivesTheSameAnswerEveryTime) {
     for (int seed : {1, 2}) {
-        writeFile(folder_ / "tincta.in", field(seed));
+        writeFile(folder_.path() / "tincta.in", field(seed));
         ASSERT_EQ(run("--depth 7 --verbose"), 0);
         const std::string first = answer();
         const std::string firstTrace = standardError();
@@ -113,7 +108,7 @@ TEST_F(DeepProgram, HelpAndBadUsage) {
         const std::string error = standardError();
         EXPECT_FALSE(error.empty()) << arguments;
         EXPECT_EQ(error.find('\n'), error.size() - 1) << arguments << ": " << error;
-        EXPECT_FALSE(fs::exists(folder_ / "tincta.out")) << arguments;
+        EXPECT_FALSE(fs::exists(folder_.path() / "tincta.out")) << arguments;
     }
 }
 

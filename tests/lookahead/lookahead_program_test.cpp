@@ -1,6 +1,7 @@
 // The built lookahead program, run the way the referee runs it: in a folder
 // of its own holding "tincta.in", with "tincta.out" checked byte for byte.
 #include "file_bytes.h"
+#include "temporary_folder.h"
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -41,19 +42,15 @@ protected:
     };
 
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "lookahead-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        ASSERT_FALSE(root_.path().empty());
         newFolder();
     }
 
     // Every run gets a folder of its own, so nothing of an earlier run is left.
     void newFolder() {
-        folder_ = root_ / ("run" + std::to_string(++runs_));
+        folder_ = root_.path() / ("run" + std::to_string(++runs_));
         fs::create_directory(folder_);
     }
-
-    void TearDown() override { fs::remove_all(root_); }
 
     fs::path in() const { return folder_ / "tincta.in"; }
     fs::path out() const { return folder_ / "tincta.out"; }
@@ -61,8 +58,8 @@ protected:
     // Starts the program in the run folder, with its standard streams caught
     // outside it, and waits for it to end.
     Result run() {
-        const fs::path standardOutput = root_ / "stdout";
-        const fs::path standardError = root_ / "stderr";
+        const fs::path standardOutput = root_.path() / "stdout";
+        const fs::path standardError = root_.path() / "stderr";
         const pid_t child = fork();
         if (child == 0) {
             const int outFd = open(standardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -98,7 +95,7 @@ protected:
         return result.out;
     }
 
-    fs::path root_;
+    tincta::TemporaryFolder root_{"lookahead-test"};
     fs::path folder_;
     int runs_ = 0;
 };

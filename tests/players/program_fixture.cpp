@@ -19,17 +19,14 @@ namespace tincta {
 
 namespace fs = std::filesystem;
 
-ProgramFixture::ProgramFixture() {
-    char pattern[] = "/tmp/tincta-program-XXXXXX";
-    folder = ::mkdtemp(pattern);
+ProgramFixture::ProgramFixture() : folder(temporary.path().string()) {
     previous = fs::current_path().string();
     fs::current_path(folder);
 }
 
+// The folder itself goes with `temporary`, once the old directory is back.
 ProgramFixture::~ProgramFixture() {
     fs::current_path(previous);
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
 }
 
 std::string ProgramFixture::path(const std::string &name) const {

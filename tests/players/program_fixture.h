@@ -1,6 +1,7 @@
 #pragma once
 
 #include "field.h"
+#include "temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,9 @@ namespace tincta {
 // directory, as the referee's is for the exchange files. Player programs are
 // little shell scripts written into it.
 class ProgramFixture : public ::testing::Test {
+private:
+    TemporaryFolder temporary{"tincta-program"};
+
 protected:
     ProgramFixture();
     ~ProgramFixture() override;
