@@ -1,8 +1,10 @@
 #include "field_text.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -42,16 +44,46 @@ int parseField(const char *text, std::size_t length, Cells &cells) {
 int readField(const char *path, Cells &cells) {
     // Plain system calls: no stream buffer is allocated, here or at the end.
     std::size_t length = 0;
-    const int file = open(path, O_RDONLY | O_CLOEXEC);
-    if (file >= 0) {
+    const int file = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat status {};
+    if (file >= 0 && fstat(file, &status) == 0 && S_ISREG(status.st_mode)) {
         for (;;) {
             const ssize_t got = read(file, fileBuffer + length, sizeof fileBuffer - length);
             if (got <= 0 || (length += got) == sizeof fileBuffer)
                 break;
         }
-        close(file);
     }
+    if (file >= 0)
+        close(file);
     return parseField(fileBuffer, length, cells);
+}
+
+bool fieldFileHolds(const char *path, const Cells &cells) {
+    static Cells held;
+    if (std::all_of(cells, cells + kCells, [](std::uint8_t cell) { return cell == 0; }))
+        return false;
+    readField(path, held);
+    return std::memcmp(held, cells, sizeof held) == 0;
+}
+
+bool writeField(const char *path, const Cells &cells) {
+    constexpr int kLine = kColumns + 2;
+    char text[kRows * kLine];
+    for (int row = 0; row < kRows; ++row) {
+        char *line = text + row * kLine;
+        for (int column = 0; column < kColumns; ++column)
+            line[column] = static_cast<char>('0' + cells[row * kColumns + column]);
+        line[kColumns] = '\r';
+        line[kColumns + 1] = '\n';
+    }
+    // Never through what lies under the name: a link is removed, not
+    // followed, and the file is made afresh or not at all.
+    unlink(path);
+    const int file = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (file < 0)
+        return false;
+    const bool written = write(file, text, sizeof text) == static_cast<ssize_t>(sizeof text);
+    return close(file) == 0 && written;
 }
 
 bool writeAnswer(const char *path, int colour) {

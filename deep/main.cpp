@@ -1,6 +1,14 @@
 // deep: plays one turn for the referee. It reads the field from "tincta.in"
 // in the current folder, searches as deep as its time budget allows and
 // writes the chosen colour to "tincta.out". It prints nothing unless asked.
+//
+// It keeps one thing from turn to turn: the field as its move left it, in
+// "deep.memory" in the same folder. A team that plays must change its colour,
+// so a field that is still just so at the next turn means that the opponent's
+// turn passed; and a team's turn passes only when it is out of the game, for
+// good. The search assumes an opponent that moves, and would wait for it to
+// give up its colour; against one that is out, taking the most at once is
+// best.
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
@@ -58,6 +66,8 @@ void traceIteration(const deep::Report &report, double elapsedMs) {
 deep::Search search;  // 2 MiB of table, zero until touched
 deep::Cells cells;
 
+constexpr char kMemory[] = "deep.memory";
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -85,18 +95,24 @@ int main(int argc, char **argv) {
     limits.deadline = started + std::chrono::milliseconds(options.budgetMs - marginMs);
 
     const int damaged = deep::readField("tincta.in", cells);
+    const bool opponentOut = deep::fieldFileHolds(kMemory, cells);
     deep::Report report;
-    const int colour =
-        search.choose(cells, limits, report, options.verbose ? traceIteration : nullptr);
+    const int colour = opponentOut ? search.takeMost(cells, report)
+                                   : search.choose(cells, limits, report,
+                                                   options.verbose ? traceIteration : nullptr);
     const bool written = deep::writeAnswer("tincta.out", colour);
+    // Without a memory the next turn is searched, as always.
+    search.playOnField(colour, cells);
+    deep::writeField(kMemory, cells);
     if (options.verbose) {
         const double ms =
             std::chrono::duration<double, std::milli>(deep::Clock::now() - started).count();
         std::fprintf(
-            stderr, "answer %d depth %d%s nodes %llu ms %.1f knps %.0f damaged cells %d%s\n",
+            stderr, "answer %d depth %d%s nodes %llu ms %.1f knps %.0f damaged cells %d%s%s\n",
             colour, report.depth, report.partial ? "+" : "",
             static_cast<unsigned long long>(report.nodes), ms, ms > 0 ? report.nodes / ms : 0.0,
-            damaged, written ? "" : " (tincta.out not written)");
+            damaged, opponentOut ? " (the opponent is out: the colour that gains most)" : "",
+            written ? "" : " (tincta.out not written)");
     }
     return written ? 0 : 1;
 }

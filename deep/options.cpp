@@ -29,7 +29,9 @@ bool parseNumber(const char *text, int low, int high, int &value) {
 const char *usage() {
     return "Usage: deep [--budget MS] [--depth N] [--verbose]\n"
            "Plays one turn: reads the field from \"tincta.in\" in the current folder and\n"
-           "writes the chosen colour to \"tincta.out\".\n"
+           "writes the chosen colour to \"tincta.out\". It keeps the field as its move\n"
+           "left it in \"deep.memory\" there: a field that is still just so at its next\n"
+           "turn means the opponent is out, and then it takes the colour that gains most.\n"
            "\n"
            "  --budget MS  wall time for the whole run, start-up included, in\n"
            "               milliseconds (1..60000, default 1000)\n"

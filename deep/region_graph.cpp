@@ -224,6 +224,13 @@ void RegionGraph::play(Position &position, int mover, int colour) const {
     own.colour = colour;
 }
 
+void RegionGraph::paint(const Position &position, int side, Cells &cells) const {
+    const Side &painted = position.side[side];
+    for (int cell = 0; cell < kCells; ++cell)
+        if (has(painted.owned, label_[cell]))
+            cells[cell] = static_cast<std::uint8_t>(painted.colour);
+}
+
 void RegionGraph::claims(const Position &position, int mover, int claimed[2]) const {
     // A breadth-first spread from both territories at once, a layer of each
     // in turn, the mover's first. `taken` holds every region that is owned,

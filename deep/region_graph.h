@@ -79,6 +79,10 @@ public:
     // both sides' colours, as the rules demand.
     void play(Position &position, int mover, int colour) const;
 
+    // Gives every cell of `side`'s territory in `position` the colour that the
+    // side shows: after play(), the field as the referee's move leaves it.
+    void paint(const Position &position, int side, Cells &cells) const;
+
     // The cells of the regions that neither side owns which each side would
     // reach first, spreading from its territory one region a turn, `mover`
     // first (so it takes the ties): claimed[0] for `mover`, claimed[1] for

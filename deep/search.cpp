@@ -195,12 +195,35 @@ int Search::value(const RegionGraph &graph, const Position &position, int mover,
     return negamax(position, mover, depth, 0, -kInfinity, kInfinity, 0);
 }
 
+int Search::mostGaining(const Position &position) {
+    int moves[kColours];
+    const int count = legalColours(position, 0, moves);
+    const int *gain = position.side[0].gain;
+    int answer = moves[0];
+    for (int i = 1; i < count; ++i)
+        if (gain[moves[i]] > gain[answer])
+            answer = moves[i];
+    return answer;
+}
+
+int Search::takeMost(const Cells &cells, Report &report) {
+    graphStore_.build(cells, root_);
+    report = Report{};
+    report.colour = mostGaining(root_);
+    return report.colour;
+}
+
+void Search::playOnField(int colour, Cells &cells) const {
+    Position after = root_;
+    graphStore_.play(after, 0, colour);
+    graphStore_.paint(after, 0, cells);
+}
+
 int Search::choose(const Cells &cells, const Limits &limits, Report &report,
                    void (*trace)(const Report &, double elapsedMs)) {
     RegionGraph &graph = graphStore_;
-    Position root;
     const Clock::time_point started = Clock::now();
-    graph.build(cells, root);
+    graph.build(cells, root_);
     graph_ = &graph;
     limits_ = limits;
     nodes_ = 0;
@@ -209,15 +232,9 @@ int Search::choose(const Cells &cells, const Limits &limits, Report &report,
     report = Report{};
     rootFirst_ = 0;
 
-    int moves[kColours];
-    const int count = legalColours(root, 0, moves);
-    const int *gain = root.side[0].gain;
     // The answer before any search: the legal colour that gains most, the
     // lowest of equals.
-    int answer = moves[0];
-    for (int i = 1; i < count; ++i)
-        if (gain[moves[i]] > gain[answer])
-            answer = moves[i];
+    const int answer = mostGaining(root_);
     report.colour = answer;
     // Corners in one region share one territory: there is nobody to play
     // against, and taking the most at once is all there is to it.
@@ -227,7 +244,7 @@ int Search::choose(const Cells &cells, const Limits &limits, Report &report,
     const int deepest = limits.depth > 0 ? std::min(limits.depth, kMaxDepth) : kMaxDepth;
     for (int depth = 1; depth <= deepest; ++depth) {
         rootBest_ = 0;
-        const int v = negamax(root, 0, depth, 0, -kInfinity, kInfinity, 0);
+        const int v = negamax(root_, 0, depth, 0, -kInfinity, kInfinity, 0);
         if (stopped_) {
             // A root move that finished in the unfinished iteration was
             // searched deeper than the last answer; the first move searched is

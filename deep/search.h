@@ -52,6 +52,17 @@ public:
     int choose(const Cells &cells, const Limits &limits, Report &report,
                void (*trace)(const Report &, double elapsedMs) = nullptr);
 
+    // Chooses without searching: the legal colour that gains most at once,
+    // the lowest of equals. Against an opponent that is out this is the best
+    // there is: every move that gains brings the territory nearer to all it
+    // can still reach, in whatever order, while a move that gains nothing
+    // only brings eight equal score pairs nearer.
+    int takeMost(const Cells &cells, Report &report);
+
+    // `cells`, the field last chosen for, as the program's move of `colour`
+    // leaves it: its territory, grown, shows that colour.
+    void playOnField(int colour, Cells &cells) const;
+
     // The value of `position` for `mover` after a full-width search of
     // `depth` plies on `graph`, with no history of equal score pairs: the
     // core of choose(), open to tests.
@@ -82,7 +93,11 @@ private:
     std::uint64_t keyOf(const Position &position, int mover, int stall) const;
     bool timeUp();
 
+    // The most that side 0 gains at once; see choose().
+    static int mostGaining(const Position &position);
+
     RegionGraph graphStore_;  // the graph of the field being chosen for
+    Position root_{};         // and the position it shows
     const RegionGraph *graph_ = nullptr;
     Limits limits_;
     std::uint64_t nodes_ = 0;

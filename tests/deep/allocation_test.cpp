@@ -1,6 +1,7 @@
 // A move allocates nothing once the program has started: reading the
-// command line and "tincta.in", searching by depth and by clock with a trace,
-// and writing "tincta.out". This program counts every call into the heap
+// command line and "tincta.in", comparing it with the memory of the last
+// move, searching by depth and by clock with a trace, or taking the most, and
+// writing "tincta.out" and the memory. This program counts every call into the heap
 // while such a step runs: through AddressSanitizer's hooks when it is built
 // with it, and otherwise through allocation functions of its own in front of
 // the C library's, which the C++ operator new is built on as well.
@@ -192,6 +193,7 @@ TEST_F(DeepAllocation, AMoveAllocatesNothing) {
     };
     const std::string in = (folder_.path() / "tincta.in").string();
     const std::string out = (folder_.path() / "tincta.out").string();
+    const std::string memory = (folder_.path() / "deep.memory").string();
     const char *const argv[] = {"deep", "--budget", "100", "--verbose"};
 
     for (const auto &c : cases) {
@@ -211,6 +213,8 @@ TEST_F(DeepAllocation, AMoveAllocatesNothing) {
         EXPECT_EQ(parse, deep::Parse::kRun);
         EXPECT_EQ(allocationsOf([&] { deep::readField(in.c_str(), cells); }), 0)
             << "reading the field";
+        EXPECT_EQ(allocationsOf([&] { deep::fieldFileHolds(memory.c_str(), cells); }), 0)
+            << "comparing the field with the memory";
 
         int colour = 0;
         deep::Limits byDepth;
@@ -231,10 +235,22 @@ TEST_F(DeepAllocation, AMoveAllocatesNothing) {
             << "searching by the clock";
         EXPECT_GE(colour, 1);
         EXPECT_LE(colour, 6);
+        int most = 0;
+        EXPECT_EQ(allocationsOf([&] { most = search.takeMost(cells, report); }), 0)
+            << "taking the most";
+        EXPECT_GE(most, 1);
+        EXPECT_LE(most, 6);
 
         bool written = false;
         EXPECT_EQ(allocationsOf([&] { written = deep::writeAnswer(out.c_str(), colour); }), 0)
             << "writing the answer";
+        EXPECT_TRUE(written);
+        EXPECT_EQ(allocationsOf([&] {
+                      search.playOnField(colour, cells);
+                      written = deep::writeField(memory.c_str(), cells);
+                  }),
+                  0)
+            << "writing the memory";
         EXPECT_TRUE(written);
     }
 }

@@ -1,14 +1,23 @@
 // The built program, run the way the referee runs it: in a folder of its own
 // holding "tincta.in", answering in "tincta.out".
-#include "file_bytes.h"
-#include "temporary_folder.h"
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "exchange_files.h"
+#include "field_fixtures.h"
+#include "field_reference.h"
+#include "field_text.h"
+#include "file_bytes.h"
+#include "search.h"
+#include "temporary_folder.h"
 
 namespace deep_test {
 namespace {
@@ -30,8 +39,9 @@ protected:
     // Runs the program in the folder with `arguments`; returns its exit status.
     int run(const std::string &arguments) {
         fs::remove(folder_.path() / "tincta.out");
-        const std::string command = "cd '" + folder_.path().string() + "' && '" DEEP_PROGRAM "' " +
-                                    arguments + " > stdout 2> stderr";
+        const std::string command = "cd '" + folder_.path().string() +
+                                    "' && timeout 60 '" DEEP_PROGRAM "' " + arguments +
+                                    " > stdout 2> stderr";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -97,6 +107,138 @@ TEST_F(DeepProgram, AnswersWithoutAFieldFile) {
     const std::string out = answer();
     ASSERT_FALSE(out.empty());
     EXPECT_TRUE(out[0] >= '1' && out[0] <= '6') << out;
+}
+
+// FIFOs under the field's and the memory's names, as a program sharing the
+// folder could leave them: read as no file, not waited on.
+TEST_F(DeepProgram, AnswersAtOnceWhenTheFilesAreFifos) {
+    for (const char *name : {"tincta.in", "deep.memory"})
+        ASSERT_EQ(mkfifo((folder_.path() / name).c_str(), 0600), 0) << name;
+    ASSERT_EQ(run("--budget 50"), 0);
+    const std::string out = answer();
+    ASSERT_FALSE(out.empty());
+    EXPECT_TRUE(out[0] >= '1' && out[0] <= '6') << out;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder_.path() / "deep.memory")));
+}
+
+tincta::Field fieldAfter(tincta::Field field, int side, int colour) {
+    playOnField(field, side, colour);
+    return field;
+}
+
+// The legal colour that gains most at once, the lowest of equals, by the
+// referee's rules.
+int mostGaining(const tincta::Field &field) {
+    int best = 0;
+    int bestScore = -1;
+    for (int colour = 1; colour <= tincta::kColours; ++colour) {
+        if (colour == cornerColour(field, 0) || colour == cornerColour(field, 1))
+            continue;
+        const int score = scoresOf(fieldAfter(field, 0, colour)).first;
+        if (score > bestScore) {
+            best = colour;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+int searched(const tincta::Field &field, int depth) {
+    static deep::Search search;
+    deep::Cells cells;
+    toCells(field, cells);
+    deep::Limits limits;
+    limits.depth = depth;
+    deep::Report report;
+    return search.choose(cells, limits, report);
+}
+
+// After every move the program leaves the field as its move left it in
+// "deep.memory". A field still just so at its next turn means the opponent's
+// turn passed, which it does only once it is out: then the program takes the
+// colour that gains most. A field that the opponent changed is searched as
+// if nothing was remembered.
+TEST_F(DeepProgram, RemembersItsMoveAndTakesTheMostOnceTheOpponentIsOut) {
+    const fs::path in = folder_.path() / "tincta.in";
+    const fs::path memory = folder_.path() / "deep.memory";
+    const tincta::Field start = tincta::seededField(7);
+    writeFile(in, tincta::fieldToText(start));
+    ASSERT_EQ(run("--depth 4"), 0);
+    const int first = answer()[0] - '0';
+    EXPECT_EQ(first, searched(start, 4));
+    const tincta::Field left = fieldAfter(start, 0, first);
+    deep::Cells expected;
+    deep::Cells remembered;
+    toCells(left, expected);
+    EXPECT_EQ(deep::readField(memory.c_str(), remembered), 0);
+    ASSERT_TRUE(std::equal(expected, expected + deep::kCells, remembered))
+        << "the memory is not the field as the move left it";
+
+    // The fixture shows something only where searching and taking the most
+    // differ.
+    ASSERT_NE(searched(left, 4), mostGaining(left));
+    int opponent = 1;
+    while (opponent == cornerColour(left, 0) || opponent == cornerColour(left, 1))
+        ++opponent;
+    const tincta::Field moved = fieldAfter(left, 1, opponent);
+
+    const struct {
+        const char *name;
+        const tincta::Field &field;
+        bool remembered;  // deep.memory holds `left`
+        int answer;
+        bool out;
+    } cases[] = {
+        {"the opponent passed", left, true, mostGaining(left), true},
+        {"nothing remembered", left, false, searched(left, 4), false},
+        {"the opponent moved", moved, true, searched(moved, 4), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(in, tincta::fieldToText(c.field));
+        fs::remove(memory);
+        if (c.remembered) {
+            ASSERT_TRUE(deep::writeField(memory.c_str(), expected));
+        }
+        ASSERT_EQ(run("--depth 4 --verbose"), 0);
+        EXPECT_EQ(answer()[0] - '0', c.answer);
+        EXPECT_EQ(standardError().find("the opponent is out") != std::string::npos, c.out)
+            << standardError();
+        // Whatever it chose, the memory is again the field as it left it.
+        toCells(fieldAfter(c.field, 0, c.answer), expected);
+        EXPECT_TRUE(deep::fieldFileHolds(memory.c_str(), expected));
+        toCells(left, expected);
+    }
+}
+
+// In the window both teams' programs run in one folder, so two of this
+// program read each other's memory. Each sees the field from its own corner,
+// and after a move the two corners differ in colour, so what one left never
+// reads as the field the other sees: neither takes the other for out.
+TEST_F(DeepProgram, TwoOfItInOneFolderNeverTakeEachOtherForOut) {
+    tincta::Field field = tincta::seededField(9);
+    std::vector<tincta::ScorePair> pairs;
+    int turn = 0;
+    for (; turn < 200; ++turn) {
+        const int team = turn % 2;
+        tincta::Field seen = field;
+        if (team == 1)
+            tincta::rotateField(seen);
+        writeFile(folder_.path() / "tincta.in", tincta::fieldToText(seen));
+        ASSERT_EQ(run("--depth 3 --verbose"), 0) << "turn " << turn;
+        ASSERT_EQ(standardError().find("the opponent is out"), std::string::npos)
+            << "turn " << turn << ": " << standardError();
+        playOnField(seen, 0, answer()[0] - '0');
+        if (team == 1)
+            tincta::rotateField(seen);
+        field = seen;
+        pairs.push_back(scoresOf(field));
+        if (pairs.back().first + pairs.back().second == deep::kCells ||
+            (pairs.size() >= 8 && std::all_of(pairs.end() - 8, pairs.end(),
+                                              [&](const auto &p) { return p == pairs.back(); })))
+            break;
+    }
+    EXPECT_GT(turn, 20) << "the game should last";
 }
 
 TEST_F(DeepProgram, HelpAndBadUsage) {

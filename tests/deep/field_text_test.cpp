@@ -1,11 +1,20 @@
-// Reading "tincta.in" and the command line.
+// Reading "tincta.in", writing the memory of a turn, and the command line.
 #include "field_text.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <future>
 #include <string>
 
+#include "file_bytes.h"
 #include "options.h"
+#include "temporary_folder.h"
 
 namespace deep_test {
 namespace {
@@ -60,6 +69,77 @@ TEST(FieldText, MarksWhatIsNotSoundAsInert) {
     EXPECT_EQ(cells[1], 2);
     EXPECT_EQ(cells[2], 0);
     EXPECT_EQ(cells[3], 4);
+}
+
+// The memory file: a field written out comes back cell for cell, inert cells
+// included, and only the very same field matches it.
+TEST(FieldText, WritesAFieldThatReadsBackTheSame) {
+    tincta::TemporaryFolder folder("deep-field-text");
+    ASSERT_FALSE(folder.path().empty());
+    const std::string path = (folder.path() / "memory").string();
+    deep::Cells cells;
+    ASSERT_EQ(parse("x0" + fieldText("\n").substr(2), cells), 2);
+
+    ASSERT_TRUE(deep::writeField(path.c_str(), cells));
+    deep::Cells back;
+    EXPECT_EQ(deep::readField(path.c_str(), back), 2);
+    EXPECT_TRUE(std::equal(cells, cells + deep::kCells, back));
+    EXPECT_TRUE(deep::fieldFileHolds(path.c_str(), cells));
+
+    deep::Cells other;
+    std::copy(cells, cells + deep::kCells, other);
+    other[deep::kOpponentCorner] = other[deep::kOpponentCorner] % 6 + 1;
+    EXPECT_FALSE(deep::fieldFileHolds(path.c_str(), other));
+
+    // No file and no sound cell read alike; that is no match.
+    deep::Cells inert{};
+    const std::string missing = (folder.path() / "missing").string();
+    EXPECT_FALSE(deep::fieldFileHolds(missing.c_str(), inert));
+    ASSERT_TRUE(deep::writeField(path.c_str(), inert));
+    EXPECT_FALSE(deep::fieldFileHolds(path.c_str(), inert));
+}
+
+// What another program may leave under the memory's name: a link is
+// replaced, not written through; a FIFO is neither waited on nor written to.
+TEST(FieldText, ReplacesWhatLiesInTheWayAndNeverWaitsOnAFifo) {
+    namespace fs = std::filesystem;
+    tincta::TemporaryFolder folder("deep-field-text");
+    ASSERT_FALSE(folder.path().empty());
+    const fs::path path = folder.path() / "memory";
+    const fs::path victim = folder.path() / "victim";
+    ASSERT_TRUE(tincta::writeBytes(victim.string(), "keep"));
+    deep::Cells cells;
+    ASSERT_EQ(parse(fieldText("\n"), cells), 0);
+
+    fs::create_symlink(victim, path);
+    ASSERT_TRUE(deep::writeField(path.c_str(), cells));
+    EXPECT_EQ(tincta::readBytes(victim.string()), "keep");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+    EXPECT_TRUE(deep::fieldFileHolds(path.c_str(), cells));
+
+    fs::remove(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    // With nobody writing, opening a FIFO for reading blocks; if the reader
+    // did, the check would hang, so it runs aside and is set free by a
+    // writer that comes and goes.
+    auto read = std::async(std::launch::async, [&] {
+        deep::Cells got;
+        return deep::readField(path.c_str(), got);
+    });
+    if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the reader waited on a FIFO";
+        const int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            close(writer);
+    }
+    EXPECT_EQ(read.get(), deep::kCells);
+    ASSERT_TRUE(deep::writeField(path.c_str(), cells));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+
+    // A folder under the name cannot be replaced: the write fails, and says so.
+    fs::remove(path);
+    fs::create_directory(path);
+    EXPECT_FALSE(deep::writeField(path.c_str(), cells));
 }
 
 TEST(Options, ParsesTheBudgetTheDepthAndVerbose) {

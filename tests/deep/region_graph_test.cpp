@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -78,6 +79,9 @@ TEST_P(RegionGraphGame, MovesMatchTheRulesOnTheField) {
     graph.build(cells, position);
     ASSERT_FALSE(graph.cornersShareRegion());
     expectSame(graph, position, field, "at the start");
+    // The cells as the graph's moves paint them, side by side with the field.
+    deep::Cells painted;
+    std::copy(cells, cells + deep::kCells, painted);
 
     std::mt19937 random(c.seed);
     for (int turn = 0; turn < 400 && !HasFailure(); ++turn) {
@@ -107,8 +111,12 @@ TEST_P(RegionGraphGame, MovesMatchTheRulesOnTheField) {
                 << "turn " << turn << ", colour " << colours[i];
         }
         graph.play(position, side, colour);
+        graph.paint(position, side, painted);
         playOnField(field, side, colour);
         expectSame(graph, position, field, "after turn " + std::to_string(turn));
+        toCells(field, cells);
+        ASSERT_TRUE(std::equal(cells, cells + deep::kCells, painted))
+            << "painted after turn " << turn;
         if (turn % 7 == 0)
             expectSameClaims(graph, position, field, "after turn " + std::to_string(turn));
     }
