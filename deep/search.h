@@ -93,7 +93,7 @@ private:
     std::uint64_t keyOf(const Position &position, int mover, int stall) const;
     bool timeUp();
 
-    // The most that side 0 gains at once; see choose().
+    // The legal colour that gains side 0 most at once, the lowest of equals.
     static int mostGaining(const Position &position);
 
     RegionGraph graphStore_;  // the graph of the field being chosen for

@@ -1,10 +1,10 @@
 // A move allocates nothing once the program has started: reading the
 // command line and "tincta.in", comparing it with the memory of the last
 // move, searching by depth and by clock with a trace, or taking the most, and
-// writing "tincta.out" and the memory. This program counts every call into the heap
-// while such a step runs: through AddressSanitizer's hooks when it is built
-// with it, and otherwise through allocation functions of its own in front of
-// the C library's, which the C++ operator new is built on as well.
+// writing "tincta.out" and the memory. This program counts every call into
+// the heap while such a step runs: through AddressSanitizer's hooks when it
+// is built with it, and otherwise through allocation functions of its own in
+// front of the C library's, which the C++ operator new is built on as well.
 #include <errno.h>
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // The built program, run the way the referee runs it: in a folder of its own
-// holding "tincta.in", answering in "tincta.out".
+// holding "tincta.in", answering in "tincta.out", and keeping "deep.memory"
+// there from turn to turn.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -167,11 +168,11 @@ TEST_F(DeepProgram, RemembersItsMoveAndTakesTheMostOnceTheOpponentIsOut) {
     const int first = answer()[0] - '0';
     EXPECT_EQ(first, searched(start, 4));
     const tincta::Field left = fieldAfter(start, 0, first);
-    deep::Cells expected;
+    deep::Cells leftCells;
     deep::Cells remembered;
-    toCells(left, expected);
+    toCells(left, leftCells);
     EXPECT_EQ(deep::readField(memory.c_str(), remembered), 0);
-    ASSERT_TRUE(std::equal(expected, expected + deep::kCells, remembered))
+    ASSERT_TRUE(std::equal(leftCells, leftCells + deep::kCells, remembered))
         << "the memory is not the field as the move left it";
 
     // The fixture shows something only where searching and taking the most
@@ -198,16 +199,16 @@ TEST_F(DeepProgram, RemembersItsMoveAndTakesTheMostOnceTheOpponentIsOut) {
         writeFile(in, tincta::fieldToText(c.field));
         fs::remove(memory);
         if (c.remembered) {
-            ASSERT_TRUE(deep::writeField(memory.c_str(), expected));
+            ASSERT_TRUE(deep::writeField(memory.c_str(), leftCells));
         }
         ASSERT_EQ(run("--depth 4 --verbose"), 0);
         EXPECT_EQ(answer()[0] - '0', c.answer);
         EXPECT_EQ(standardError().find("the opponent is out") != std::string::npos, c.out)
             << standardError();
         // Whatever it chose, the memory is again the field as it left it.
-        toCells(fieldAfter(c.field, 0, c.answer), expected);
-        EXPECT_TRUE(deep::fieldFileHolds(memory.c_str(), expected));
-        toCells(left, expected);
+        deep::Cells after;
+        toCells(fieldAfter(c.field, 0, c.answer), after);
+        EXPECT_TRUE(deep::fieldFileHolds(memory.c_str(), after));
     }
 }
 
