@@ -22,10 +22,8 @@ namespace fs = std::filesystem;
 
 namespace arena_test {
 
-ProgramDir::ProgramDir() : temporary("arena-test"), folder(temporary.path().string()) {}
-
 std::string ProgramDir::path(const std::string &name) const {
-    return folder + "/" + name;
+    return temporary.path().string() + "/" + name;
 }
 
 std::string ProgramDir::script(const std::string &name, const std::string &body) const {

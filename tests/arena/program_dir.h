@@ -16,7 +16,7 @@ namespace arena_test {
 // leave; removed with everything in it at the end.
 class ProgramDir {
 public:
-    ProgramDir();
+    ProgramDir() = default;
     ProgramDir(const ProgramDir &) = delete;
     ProgramDir &operator=(const ProgramDir &) = delete;
 
@@ -27,11 +27,10 @@ public:
     void write(const std::string &name, const std::string &bytes) const;
     std::string read(const std::string &name) const;
 
-    const std::string &root() const { return folder; }
+    std::string root() const { return temporary.path().string(); }
 
 private:
-    tincta::TemporaryFolder temporary;
-    std::string folder;
+    tincta::TemporaryFolder temporary{"arena-test"};
 };
 
 // A player program that reads its corners from the field file and answers

@@ -19,9 +19,9 @@ namespace tincta {
 
 namespace fs = std::filesystem;
 
-ProgramFixture::ProgramFixture() : folder(temporary.path().string()) {
+ProgramFixture::ProgramFixture() {
     previous = fs::current_path().string();
-    fs::current_path(folder);
+    fs::current_path(temporary.path());
 }
 
 // The folder itself goes with `temporary`, once the old directory is back.
@@ -30,7 +30,7 @@ ProgramFixture::~ProgramFixture() {
 }
 
 std::string ProgramFixture::path(const std::string &name) const {
-    return folder + "/" + name;
+    return temporary.path().string() + "/" + name;
 }
 
 std::string ProgramFixture::writeProgram(const std::string &name, const std::string &body) const {

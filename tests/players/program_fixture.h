@@ -29,8 +29,6 @@ protected:
     std::string readFile(const std::string &name) const;
     bool exists(const std::string &name) const;
 
-    std::string folder;
-
 private:
     std::string previous;
 };
