@@ -16,6 +16,15 @@ namespace {
 // times over; whatever lies beyond is never looked at.
 char fileBuffer[1 << 16];
 
+// Writes all `length` bytes of `text` to `file`, as `open` returned it, and
+// closes it; false if the open, the write or the close failed.
+bool writeAndClose(int file, const char *text, std::size_t length) {
+    if (file < 0)
+        return false;
+    const bool written = write(file, text, length) == static_cast<ssize_t>(length);
+    return close(file) == 0 && written;
+}
+
 }  // namespace
 
 int parseField(const char *text, std::size_t length, Cells &cells) {
@@ -79,21 +88,15 @@ bool writeField(const char *path, const Cells &cells) {
     // Never through what lies under the name: a link is removed, not
     // followed, and the file is made afresh or not at all.
     unlink(path);
-    const int file = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (file < 0)
-        return false;
-    const bool written = write(file, text, sizeof text) == static_cast<ssize_t>(sizeof text);
-    return close(file) == 0 && written;
+    return writeAndClose(open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644),
+                         text, sizeof text);
 }
 
 bool writeAnswer(const char *path, int colour) {
     char text[16];
     const int length = std::snprintf(text, sizeof text, "%d\r\n", colour);
-    const int file = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (file < 0)
-        return false;
-    const bool written = write(file, text, length) == length;
-    return close(file) == 0 && written;
+    return writeAndClose(open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), text,
+                         static_cast<std::size_t>(length));
 }
 
 }  // namespace deep
