@@ -74,6 +74,8 @@ void *__libc_malloc(std::size_t size) noexcept;
 void *__libc_calloc(std::size_t count, std::size_t size) noexcept;
 void *__libc_realloc(void *block, std::size_t size) noexcept;
 void *__libc_memalign(std::size_t alignment, std::size_t size) noexcept;
+void *__libc_valloc(std::size_t size) noexcept;
+void *__libc_pvalloc(std::size_t size) noexcept;
 
 void *malloc(std::size_t size) noexcept {
     noteAllocation();
@@ -94,6 +96,14 @@ void *memalign(std::size_t alignment, std::size_t size) noexcept {
 void *aligned_alloc(std::size_t alignment, std::size_t size) noexcept {
     noteAllocation();
     return __libc_memalign(alignment, size);
+}
+void *valloc(std::size_t size) noexcept {
+    noteAllocation();
+    return __libc_valloc(size);
+}
+void *pvalloc(std::size_t size) noexcept {
+    noteAllocation();
+    return __libc_pvalloc(size);
 }
 int posix_memalign(void **block, std::size_t alignment, std::size_t size) noexcept {
     noteAllocation();
@@ -160,6 +170,16 @@ protected:
 TEST_F(DeepAllocation, TheCountSeesEveryKindOfAllocation) {
     EXPECT_EQ(allocationsOf([] {
                   escaped = std::malloc(16);
+                  std::free(escaped);
+              }),
+              1);
+    EXPECT_EQ(allocationsOf([] {
+                  escaped = reallocarray(nullptr, 4, 4);
+                  std::free(escaped);
+              }),
+              1);
+    EXPECT_EQ(allocationsOf([] {
+                  escaped = valloc(16);
                   std::free(escaped);
               }),
               1);
