@@ -19,6 +19,7 @@
 #include "file_bytes.h"
 #include "search.h"
 #include "temporary_folder.h"
+#include "tincta_logic_team02.h"
 
 namespace deep_test {
 namespace {
@@ -127,21 +128,11 @@ tincta::Field fieldAfter(tincta::Field field, int side, int colour) {
     return field;
 }
 
-// The legal colour that gains most at once, the lowest of equals, by the
-// referee's rules.
+// The legal colour that gains most at once, the lowest of equals: the
+// referee's built-in greedy player.
 int mostGaining(const tincta::Field &field) {
-    int best = 0;
-    int bestScore = -1;
-    for (int colour = 1; colour <= tincta::kColours; ++colour) {
-        if (colour == cornerColour(field, 0) || colour == cornerColour(field, 1))
-            continue;
-        const int score = scoresOf(fieldAfter(field, 0, colour)).first;
-        if (score > bestScore) {
-            best = colour;
-            bestScore = score;
-        }
-    }
-    return best;
+    tincta::TinctaLogicTeam02 greedy;
+    return greedy.chooseColour(field);
 }
 
 int searched(const tincta::Field &field, int depth) {
