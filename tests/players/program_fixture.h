@@ -14,9 +14,6 @@ namespace tincta {
 // directory, as the referee's is for the exchange files. Player programs are
 // little shell scripts written into it.
 class ProgramFixture : public ::testing::Test {
-private:
-    TemporaryFolder temporary{"tincta-program"};
-
 protected:
     ProgramFixture();
     ~ProgramFixture() override;
@@ -30,6 +27,7 @@ protected:
     bool exists(const std::string &name) const;
 
 private:
+    TemporaryFolder temporary{"tincta-program"};
     std::string previous;
 };
 
