@@ -10,16 +10,18 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "exchange_files.h"
 #include "field_fixtures.h"
 #include "field_reference.h"
 #include "field_text.h"
 #include "file_bytes.h"
+#include "manager_doubles.h"
+#include "null_gui.h"
 #include "search.h"
 #include "temporary_folder.h"
 #include "tincta_logic_team02.h"
+#include "tincta_manager.h"
 
 namespace deep_test {
 namespace {
@@ -206,31 +208,39 @@ TEST_F(DeepProgram, RemembersItsMoveAndTakesTheMostOnceTheOpponentIsOut) {
 // In the window both teams' programs run in one folder, so two of this
 // program read each other's memory. Each sees the field from its own corner,
 // and after a move the two corners differ in colour, so what one left never
-// reads as the field the other sees: neither takes the other for out.
+// reads as the field the other sees: neither takes the other for out. The
+// referee's manager plays the game, as in the window, and every turn runs
+// the program in the fixture's one folder.
 TEST_F(DeepProgram, TwoOfItInOneFolderNeverTakeEachOtherForOut) {
-    tincta::Field field = tincta::seededField(9);
-    std::vector<tincta::ScorePair> pairs;
-    int turn = 0;
-    for (; turn < 200; ++turn) {
-        const int team = turn % 2;
-        tincta::Field seen = field;
-        if (team == 1)
-            tincta::rotateField(seen);
-        writeFile(folder_.path() / "tincta.in", tincta::fieldToText(seen));
-        ASSERT_EQ(run("--depth 3 --verbose"), 0) << "turn " << turn;
-        ASSERT_EQ(standardError().find("the opponent is out"), std::string::npos)
-            << "turn " << turn << ": " << standardError();
-        playOnField(seen, 0, answer()[0] - '0');
-        if (team == 1)
-            tincta::rotateField(seen);
-        field = seen;
-        pairs.push_back(scoresOf(field));
-        if (pairs.back().first + pairs.back().second == deep::kCells ||
-            (pairs.size() >= 8 && std::all_of(pairs.end() - 8, pairs.end(),
-                                              [&](const auto &p) { return p == pairs.back(); })))
-            break;
-    }
-    EXPECT_GT(turn, 20) << "the game should last";
+    int turns[2] = {0, 0};
+    const auto playing = [&](int team) {
+        return [&, team](const tincta::Field &field) {
+            ++turns[team];
+            writeFile(folder_.path() / "tincta.in", tincta::fieldToText(field));
+            EXPECT_EQ(run("--depth 3 --verbose"), 0);
+            // The turn ran to its last line and did not take the other for out.
+            const std::string errors = standardError();
+            EXPECT_NE(errors.find("answer "), std::string::npos) << errors;
+            EXPECT_EQ(errors.find("the opponent is out"), std::string::npos)
+                << "team " << team << ", its turn " << turns[team] << ": " << errors;
+            const std::string out = answer();
+            return out.empty() ? -1 : out[0] - '0';
+        };
+    };
+    tincta::ScriptedPlayer first({}, playing(0));
+    tincta::ScriptedPlayer second({}, playing(1));
+    std::ostream discard(nullptr);
+    tincta::TinctaManager manager(discard, discard);
+    tincta::NullGui gui;
+    manager.setLogic(0, &first);
+    manager.setLogic(1, &second);
+    manager.setGui(&gui);
+    manager.loadField(tincta::seededField(9));
+    for (int turn = 0; !manager.finished && turn < 400 && !HasFailure(); ++turn)
+        manager.playTurn(turn);
+    EXPECT_TRUE(manager.finished);
+    EXPECT_GT(turns[0], 10) << "the game should last";
+    EXPECT_GT(turns[1], 10) << "the game should last";
 }
 
 TEST_F(DeepProgram, HelpAndBadUsage) {
