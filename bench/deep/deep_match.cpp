@@ -19,15 +19,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <ostream>
 #include <string>
 
 #include "field_reference.h"
 #include "maps.h"
-#include "null_gui.h"
 #include "search.h"
 #include "tincta_logic.h"
-#include "tincta_manager.h"
 
 namespace {
 
@@ -105,22 +102,6 @@ private:
     const int &turn;
 };
 
-// Team 0's score minus team 1's at the end of a game on `field`.
-int play(const tincta::Field &field, tincta::ITinctaLogic &first, tincta::ITinctaLogic &second,
-         int &turn) {
-    std::ostream discard(nullptr);
-    tincta::TinctaManager manager(discard, discard);
-    tincta::NullGui gui;
-    manager.setLogic(0, &first);
-    manager.setLogic(1, &second);
-    manager.setGui(&gui);
-    manager.loadField(field);
-    for (turn = 0; !manager.finished; ++turn)
-        manager.playTurn(turn);
-    const tincta::ScorePair scores = manager.lastTurn().scores;
-    return scores.first - scores.second;
-}
-
 // The Wilson score interval of `wins` in `games`, at 95 %, in per cent.
 void wilson(double wins, int games, double &low, double &high) {
     const double z = 1.96;
@@ -174,8 +155,8 @@ int main(int argc, char **argv) {
         const tincta::Field field = arena::seededMap(seed + map).field;
         for (SearchPlayer &player : players)
             player.active = true;
-        const int margin = seatOfA == 0 ? play(field, players[0], players[1], turn)
-                                        : -play(field, players[1], players[0], turn);
+        const int margin = seatOfA == 0 ? deep_test::playGame(field, players[0], players[1], turn)
+                                        : -deep_test::playGame(field, players[1], players[0], turn);
         wins += margin > 0 ? 1 : margin == 0 ? 0.5 : 0;
         margins += margin;
         std::printf("game %d map %d seed %u A in seat %d: margin of A %+d\n", game, map, seed + map,

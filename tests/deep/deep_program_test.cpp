@@ -17,11 +17,9 @@
 #include "field_text.h"
 #include "file_bytes.h"
 #include "manager_doubles.h"
-#include "null_gui.h"
 #include "search.h"
 #include "temporary_folder.h"
 #include "tincta_logic_team02.h"
-#include "tincta_manager.h"
 
 namespace deep_test {
 namespace {
@@ -215,6 +213,8 @@ TEST_F(DeepProgram, TwoOfItInOneFolderNeverTakeEachOtherForOut) {
     int turns[2] = {0, 0};
     const auto playing = [&](int team) {
         return [&, team](const tincta::Field &field) {
+            if (HasFailure())
+                return -1;  // one report is enough: a bad colour ends the team's game
             ++turns[team];
             writeFile(folder_.path() / "tincta.in", tincta::fieldToText(field));
             EXPECT_EQ(run("--depth 3 --verbose"), 0);
@@ -229,16 +229,8 @@ TEST_F(DeepProgram, TwoOfItInOneFolderNeverTakeEachOtherForOut) {
     };
     tincta::ScriptedPlayer first({}, playing(0));
     tincta::ScriptedPlayer second({}, playing(1));
-    std::ostream discard(nullptr);
-    tincta::TinctaManager manager(discard, discard);
-    tincta::NullGui gui;
-    manager.setLogic(0, &first);
-    manager.setLogic(1, &second);
-    manager.setGui(&gui);
-    manager.loadField(tincta::seededField(9));
-    for (int turn = 0; !manager.finished && turn < 400 && !HasFailure(); ++turn)
-        manager.playTurn(turn);
-    EXPECT_TRUE(manager.finished);
+    int turn = 0;
+    playGame(tincta::seededField(9), first, second, turn);
     EXPECT_GT(turns[0], 10) << "the game should last";
     EXPECT_GT(turns[1], 10) << "the game should last";
 }

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <deque>
+#include <ostream>
 
+#include "null_gui.h"
 #include "search.h"
+#include "tincta_manager.h"
 
 namespace deep_test {
 
@@ -156,6 +159,21 @@ Field playedField(Field field, int turns, std::mt19937 &random) {
         playOnField(field, side, colours[random() % colours.size()]);
     }
     return field;
+}
+
+int playGame(const Field &field, tincta::ITinctaLogic &first, tincta::ITinctaLogic &second,
+             int &turn) {
+    std::ostream discard(nullptr);
+    tincta::TinctaManager manager(discard, discard);
+    tincta::NullGui gui;
+    manager.setLogic(0, &first);
+    manager.setLogic(1, &second);
+    manager.setGui(&gui);
+    manager.loadField(field);
+    for (turn = 0; !manager.finished; ++turn)
+        manager.playTurn(turn);
+    const tincta::ScorePair scores = manager.lastTurn().scores;
+    return scores.first - scores.second;
 }
 
 }  // namespace deep_test

@@ -8,6 +8,7 @@
 
 #include "field.h"
 #include "region_graph.h"
+#include "tincta_logic.h"
 
 namespace deep_test {
 
@@ -39,5 +40,11 @@ int referenceValue(const Field &field, int mover, int depth, int stall = 0);
 // A game played from `field` for `turns` turns by both sides with random
 // legal colours drawn from `random`.
 Field playedField(Field field, int turns, std::mt19937 &random);
+
+// A whole game from `field` through the referee's own manager, with no
+// display and no trace, `first` as team 0; `turn` follows the turn being
+// played. Returns team 0's score minus team 1's at the end.
+int playGame(const Field &field, tincta::ITinctaLogic &first, tincta::ITinctaLogic &second,
+             int &turn);
 
 }  // namespace deep_test
