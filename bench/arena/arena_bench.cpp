@@ -1,7 +1,9 @@
 #include "arena_options.h"
+#include "interrupt_guard.h"
 #include "maps.h"
 #include "play_game.h"
-#include "tournament.h"
+#include "run_tournament.h"
+#include "seat_runner.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,7 +48,11 @@ void BM_LookaheadGame(benchmark::State &state) {
         state.SkipWithError("no directory for the game");
         return;
     }
+    const ProgramLaunch launch{findLauncher(), {}, {}, {}, {}};
+    InterruptGuard guard(2);
     GameSetup setup;
+    setup.launch = &launch;
+    setup.guard = &guard;
     setup.gameMap = &map;
     setup.seats[0] = &lookahead;
     setup.seats[1] = &stupid;
@@ -55,11 +61,11 @@ void BM_LookaheadGame(benchmark::State &state) {
     double programMs = 0.0;
     for (auto _ : state) {
         const PlayedGame game = playGame(setup);
-        turns = game.result.turns;
+        turns = game.record.result.turns;
         programMs = 0.0;
-        for (double ms : game.result.teams[0].moveMs)
+        for (double ms : game.record.result.teams[0].moveMs)
             programMs += ms;
-        programMs /= static_cast<double>(game.result.teams[0].moveMs.size());
+        programMs /= static_cast<double>(game.record.result.teams[0].moveMs.size());
     }
     std::filesystem::remove_all(work);
     state.counters["turns"] = turns;

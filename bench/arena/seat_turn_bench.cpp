@@ -65,7 +65,8 @@ void BM_SeatTurn(benchmark::State &state) {
     settings.launcher = findLauncher();
     if (sandboxed) {
         settings.bwrap = findBubblewrap();
-        if (!checkSandbox(settings.bwrap, scratch.path).empty()) {
+        std::string error;
+        if (!checkSandbox(settings.bwrap, scratch.path, &error)) {
             state.SkipWithError("bubblewrap cannot make its sandbox here");
             return;
         }
@@ -81,8 +82,11 @@ void BM_SeatTurn(benchmark::State &state) {
     std::srand(1);
     const std::string field = tincta::fieldToText(tincta::randomField());
     for (auto _ : state) {
-        if (!runner.prepare(field) || runner.run() != tincta::ProgramOutcome::Answered ||
-            runner.readAnswer() != 2) {
+        tincta::MoveRecord move;
+        const bool prepared = runner.prepare(field, move);
+        if (prepared)
+            runner.run(move);
+        if (!prepared || move.failure != tincta::Verdict::None || runner.readAnswer() != 2) {
             state.SkipWithError("the program gave no answer");
             break;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "field.h"
+#include "move_record.h"
 
 namespace tincta {
 
@@ -14,6 +15,10 @@ public:
     // The field as the moving team sees it: its own corner is always the
     // top-left cell, the opponent's the bottom-right one.
     virtual int chooseColour(const Field &field) = 0;
+    // What the latest chooseColour knew beyond its colour: why a program
+    // gave none, how long it ran, how it ended. A player that runs no
+    // program has nothing to add; the manager fills in the colour.
+    virtual MoveRecord lastMove() const { return MoveRecord(); }
     virtual ~ITinctaLogic() {}
 };
 

@@ -71,7 +71,7 @@ void TinctaManager::playTurn(int turn) {
     if (history.size() == kStalePairs && allEqual(history)) {
         for (int team = 0; team < 2; ++team) {
             if (teams[team]->active)
-                report.out[team] = OutReason::EqualPairs;
+                report.out[team] = Verdict::EqualPairs;
             teams[team]->active = false;
         }
     }
@@ -79,7 +79,7 @@ void TinctaManager::playTurn(int turn) {
     // whose turn it was goes out now, the other one at its own next turn.
     if (scores.first + scores.second == kCells) {
         if (teams[current]->active)
-            report.out[current] = OutReason::FieldCovered;
+            report.out[current] = Verdict::FieldCovered;
         teams[current]->active = false;
     }
 
@@ -93,14 +93,17 @@ void TinctaManager::playTurn(int turn) {
 void TinctaManager::judge(ITinctaLogic &player) {
     const int colour = player.chooseColour(field);
     report.played = true;
-    report.colour = colour;
+    report.move = player.lastMove();
+    report.move.colour = colour;
     if (colour < 1 || colour > kColours) {
         err << current << " incorrect move" << std::flush;
         player.active = false;
-        report.out[current] = OutReason::BadColour;
+        // A program that gave no colour at all says why.
+        const Verdict failure = report.move.failure;
+        report.out[current] = failure != Verdict::None ? failure : Verdict::BadColour;
     } else if (colour == field[0][0] || colour == field[kRows - 1][kColumns - 1]) {
         player.active = false;
-        report.out[current] = OutReason::CornerColour;
+        report.out[current] = Verdict::CornerColour;
     } else {
         recolour(field, colour, -1, 0, 0);
     }

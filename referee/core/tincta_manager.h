@@ -1,6 +1,9 @@
 #pragma once
 
 #include "field.h"
+#include "map_file.h"
+#include "move_record.h"
+#include "verdict.h"
 
 #include <deque>
 #include <iosfwd>
@@ -11,23 +14,16 @@ namespace tincta {
 class ITinctaGui;
 class ITinctaLogic;
 
-// Why a team left the game in a turn.
-enum class OutReason {
-    None,          // still in, or out already before this turn
-    BadColour,     // named a colour outside 1..6
-    CornerColour,  // named the colour of either corner
-    EqualPairs,    // the last eight score pairs were equal
-    FieldCovered,  // the two regions covered the whole field after its turn
-};
-
 // What the latest turn did, for tools that report on games.
 struct TurnReport {
     int turn = -1;        // the number given to playTurn
     int team = 0;         // the team whose turn it was
     bool played = false;  // false when the team was out and passed
-    int colour = 0;       // the player's answer, when played
+    MoveRecord move;      // the player's move, when played
     ScorePair scores;
-    OutReason out[2] = {OutReason::None, OutReason::None};
+    // Who went out in this turn, and why; None for a team still in or out
+    // already before it.
+    Verdict out[2] = {Verdict::None, Verdict::None};
 };
 
 // Referees one game: owns the field, asks the two players in strict turn,
@@ -72,9 +68,5 @@ private:
     std::ostream &err;
     TurnReport report;
 };
-
-// A field of random colours 1..6 from the standard generator `rand`, which
-// nothing in the referee seeds: every run draws the same sequence.
-Field randomField();
 
 }  // namespace tincta

@@ -1,7 +1,14 @@
 #include "exchange_files.h"
 
 #include <fstream>
+#include <istream>
 #include <sstream>
+#include <streambuf>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tincta {
 
@@ -21,8 +28,49 @@ void writeFieldFile(const std::string &path, const std::string &text) {
     file.close();
 }
 
-std::optional<int> readAnswerFile(const std::string &path) {
-    std::ifstream file(path);
+namespace {
+
+// Reads an open descriptor as a stream, a block at a time, so that a file
+// of any size is read only as far as its number goes.
+class DescriptorBuffer : public std::streambuf {
+public:
+    explicit DescriptorBuffer(int fd) : fd(fd) {}
+    ~DescriptorBuffer() override { ::close(fd); }
+    DescriptorBuffer(const DescriptorBuffer &) = delete;
+    DescriptorBuffer &operator=(const DescriptorBuffer &) = delete;
+
+protected:
+    int_type underflow() override {
+        ssize_t got;
+        do
+            got = ::read(fd, block, sizeof block);
+        while (got < 0 && errno == EINTR);
+        if (got <= 0)
+            return traits_type::eof();
+        setg(block, block, block + got);
+        return traits_type::to_int_type(block[0]);
+    }
+
+private:
+    int fd;
+    char block[4096];
+};
+
+}  // namespace
+
+std::optional<int> readAnswerFile(const std::string &path, AnswerLinks links) {
+    // O_NONBLOCK: a FIFO under the name must not hold the reader up; it is
+    // refused below with everything else that is not a regular file.
+    const int flags =
+        O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == AnswerLinks::Refuse ? O_NOFOLLOW : 0);
+    const int fd = ::open(path.c_str(), flags);
+    if (fd < 0)
+        return std::nullopt;
+    DescriptorBuffer buffer(fd);
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    std::istream file(&buffer);
     return readAnswer(file);
 }
 

@@ -6,9 +6,7 @@
 #include <QProcess>
 #include <QString>
 
-#include <csignal>
 #include <iostream>
-#include <unistd.h>
 
 namespace tincta {
 
@@ -25,65 +23,51 @@ TinctaLogicTeam01::TinctaLogicTeam01(std::string programPath, ProgramSettings se
 
 TinctaLogicTeam01::~TinctaLogicTeam01() = default;
 
-std::string TinctaLogicTeam01::pathOf(const char *name) const {
-    if (settings.directory.empty())
-        return name;
-    return settings.directory + "/" + name;
-}
-
 int TinctaLogicTeam01::chooseColour(const Field &field) {
     const std::string text = fieldToText(field);
     ProgramRunner *runner = settings.runner.get();
+    move = MoveRecord();
+    move.colour = -1;
     if (runner) {
-        if (!runner->prepare(text)) {
-            outcome = ProgramOutcome::ExchangeFailed;
+        if (!runner->prepare(text, move))
             return -1;
-        }
-        outcome = runner->run();
+        runner->run(move);
     } else {
-        QFile::remove(QString::fromLocal8Bit(pathOf(kFieldFile).c_str()));
+        QFile::remove(QString::fromLocal8Bit(kFieldFile));
         // An answer left over from an earlier turn must never be read as
         // this turn's answer.
-        QFile::remove(QString::fromLocal8Bit(pathOf(kAnswerFile).c_str()));
-        writeFieldFile(pathOf(kFieldFile), text);
-        outcome = runProgram();
+        QFile::remove(QString::fromLocal8Bit(kAnswerFile));
+        writeFieldFile(kFieldFile, text);
+        move.failure = runProgram();
     }
 
     std::ostream &trace = settings.trace ? *settings.trace : std::cerr;
-    switch (outcome) {
-    case ProgramOutcome::NotStarted:
+    switch (move.failure) {
+    case Verdict::NotStarted:
         trace << "unable to start process\n" << std::flush;
         return -1;
-    case ProgramOutcome::TimedOut:
+    case Verdict::TimedOut:
         trace << "TL\n" << std::flush;
         return -1;
     default:
         break;
     }
-    const std::optional<int> answer =
-        runner ? runner->readAnswer() : readAnswerFile(pathOf(kAnswerFile));
-    outcome = answer ? ProgramOutcome::Answered : ProgramOutcome::NoAnswer;
-    const int colour = answer.value_or(-1);
-    trace << "Move " << colour << "\n" << std::flush;
-    return colour;
+    const std::optional<int> answer = runner ? runner->readAnswer() : readAnswerFile(kAnswerFile);
+    if (!answer)
+        move.failure = Verdict::NoAnswer;
+    move.colour = answer.value_or(-1);
+    trace << "Move " << move.colour << "\n" << std::flush;
+    return move.colour;
 }
 
-ProgramOutcome TinctaLogicTeam01::runProgram() const {
+Verdict TinctaLogicTeam01::runProgram() const {
     const QString command = QString::fromLocal8Bit(programPath.c_str());
 
     QProcess process;
     // Nothing the program prints is read, so nothing of it may pile up in
     // the referee's memory.
     process.setStandardOutputFile(QProcess::nullDevice());
-    if (settings.errorLog.empty())
-        process.setStandardErrorFile(QProcess::nullDevice());
-    else
-        process.setStandardErrorFile(QString::fromLocal8Bit(settings.errorLog.c_str()),
-                                     QIODevice::Append);
-    if (!settings.directory.empty())
-        process.setWorkingDirectory(QString::fromLocal8Bit(settings.directory.c_str()));
-    if (settings.ownProcessGroup)
-        process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    process.setStandardErrorFile(QProcess::nullDevice());
 
     // A command that names no program at all cannot start; asking Qt to
     // start it would only add a warning of its own to the trace.
@@ -91,24 +75,15 @@ ProgramOutcome TinctaLogicTeam01::runProgram() const {
         process.startCommand(command, QIODevice::ReadWrite);
     if (!process.waitForStarted(settings.startLimitMs)) {
         process.kill();
-        return ProgramOutcome::NotStarted;
+        return Verdict::NotStarted;
     }
-
-    // The group keeps its id after its leader has ended, for as long as any
-    // process in it is alive, so the group is ended by that id.
-    const pid_t group = static_cast<pid_t>(process.processId());
-    if (settings.onStarted)
-        settings.onStarted(group);
-    const bool finished = process.waitForFinished(settings.moveLimitMs);
-    if (settings.ownProcessGroup)
-        ::kill(-group, SIGKILL);
-    if (!finished) {
-        // Reaped here, so that no ended program lingers as a zombie and Qt
-        // has no running process to warn about when the object goes.
-        process.kill();
-        process.waitForFinished(kReapLimitMs);
-    }
-    return finished ? ProgramOutcome::Answered : ProgramOutcome::TimedOut;
+    if (process.waitForFinished(settings.moveLimitMs))
+        return Verdict::None;
+    // Reaped here, so that no ended program lingers as a zombie and Qt has
+    // no running process to warn about when the object goes.
+    process.kill();
+    process.waitForFinished(kReapLimitMs);
+    return Verdict::TimedOut;
 }
 
 }  // namespace tincta

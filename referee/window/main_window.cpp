@@ -2,7 +2,6 @@
 
 #include "command_line.h"
 #include "tincta_gui_qt_impl.h"
-#include "tincta_logic_team01.h"
 #include "tincta_widget.h"
 #include "turn_message.h"
 
@@ -124,13 +123,7 @@ void main_window::nextStep() {
 }
 
 void main_window::reportTurn() {
-    const tincta::TurnReport &turn = manager.lastTurn();
-    // A program player knows why it gave no colour in 1..6: its program did
-    // not start, was too slow or left no answer.
-    tincta::ProgramOutcome outcome = tincta::ProgramOutcome::None;
-    if (auto *program = dynamic_cast<const tincta::TinctaLogicTeam01 *>(manager.teams[turn.team]))
-        outcome = program->lastOutcome();
-    statusbar->showMessage(turnMessage(turn, manager.field, manager.finished, outcome));
+    statusbar->showMessage(turnMessage(manager.lastTurn(), manager.field, manager.finished));
 }
 
 void main_window::Stop() {

@@ -1,44 +1,36 @@
 #include "turn_message.h"
 
-#include "tincta_logic_team01.h"
 #include "tincta_manager.h"
+#include "verdict.h"
 
 #include <QStringList>
 
 namespace {
 
-using tincta::OutReason;
-using tincta::ProgramOutcome;
+using tincta::Verdict;
 
 QString team(int index) {
     return QStringLiteral("team %1").arg(index);
 }
 
-// Why the moving team's own answer took it out.
-QString badAnswer(const tincta::TurnReport &turn, const tincta::Field &field,
-                  ProgramOutcome outcome) {
-    if (turn.out[turn.team] == OutReason::CornerColour) {
-        // A rejected colour changes nothing, so the corners still hold the
-        // colours the team was judged against.
-        const int ownCorner =
-            turn.team == 0 ? field[0][0] : field[tincta::kRows - 1][tincta::kColumns - 1];
-        const QString corner = turn.colour == ownCorner
-                                   ? QStringLiteral("its own corner's colour")
-                                   : QStringLiteral("the other corner's colour");
-        return QStringLiteral("it named colour %1, %2").arg(turn.colour).arg(corner);
-    }
-    switch (outcome) {
-    case ProgramOutcome::NotStarted:
-        return QStringLiteral("its program did not start");
-    case ProgramOutcome::TimedOut:
-        return QStringLiteral("its program was too slow");
-    case ProgramOutcome::NoAnswer:
-        return QStringLiteral("its program gave no answer");
-    default:
-        return QStringLiteral("it named colour %1, outside 1..%2")
-            .arg(turn.colour)
-            .arg(tincta::kColours);
-    }
+QString words(Verdict verdict, int colour = 0, bool ownCorner = false) {
+    return QString::fromStdString(tincta::verdictWords(verdict, colour, ownCorner));
+}
+
+// Why the moving team's own move took it out.
+QString badMove(const tincta::TurnReport &turn, const tincta::Field &field) {
+    const Verdict verdict = turn.out[turn.team];
+    const int colour = turn.move.colour;
+    // A rejected colour changes nothing, so the corners still hold the
+    // colours the team was judged against.
+    const int ownCorner =
+        turn.team == 0 ? field[0][0] : field[tincta::kRows - 1][tincta::kColumns - 1];
+    return words(verdict, colour, colour == ownCorner);
+}
+
+bool isOwnMove(Verdict verdict) {
+    return verdict != Verdict::None && verdict != Verdict::EqualPairs &&
+           verdict != Verdict::FieldCovered;
 }
 
 QString gameOver(const tincta::ScorePair &scores) {
@@ -51,27 +43,25 @@ QString gameOver(const tincta::ScorePair &scores) {
 
 }  // namespace
 
-QString turnMessage(const tincta::TurnReport &turn, const tincta::Field &field, bool finished,
-                    ProgramOutcome outcome) {
+QString turnMessage(const tincta::TurnReport &turn, const tincta::Field &field, bool finished) {
     QStringList facts;
-    const OutReason moverOut = turn.out[turn.team];
+    const Verdict moverOut = turn.out[turn.team];
     const QString mover = team(turn.team);
     if (!turn.played)
         facts << mover + QStringLiteral(" passes");
-    else if (moverOut == OutReason::BadColour || moverOut == OutReason::CornerColour)
-        facts << mover + QStringLiteral(" is out: ") + badAnswer(turn, field, outcome);
+    else if (isOwnMove(moverOut))
+        facts << mover + QStringLiteral(" is out: ") + badMove(turn, field);
     else
-        facts << mover + QStringLiteral(" played colour %1").arg(turn.colour);
+        facts << mover + QStringLiteral(" played colour %1").arg(turn.move.colour);
 
-    const bool bothStale =
-        turn.out[0] == OutReason::EqualPairs && turn.out[1] == OutReason::EqualPairs;
+    const bool bothStale = turn.out[0] == Verdict::EqualPairs && turn.out[1] == Verdict::EqualPairs;
     if (bothStale)
-        facts << QStringLiteral("both teams are out: eight equal score pairs in a row");
+        facts << QStringLiteral("both teams are out: ") + words(Verdict::EqualPairs);
     for (int index = 0; index < 2; ++index) {
-        if (turn.out[index] == OutReason::EqualPairs && !bothStale)
-            facts << team(index) + QStringLiteral(" is out: eight equal score pairs in a row");
-        if (turn.out[index] == OutReason::FieldCovered)
-            facts << team(index) + QStringLiteral(" is out: the two regions cover the field");
+        if (turn.out[index] == Verdict::EqualPairs && !bothStale)
+            facts << team(index) + QStringLiteral(" is out: ") + words(Verdict::EqualPairs);
+        if (turn.out[index] == Verdict::FieldCovered)
+            facts << team(index) + QStringLiteral(" is out: ") + words(Verdict::FieldCovered);
     }
 
     if (finished)

@@ -6,7 +6,6 @@
 
 namespace tincta {
 struct TurnReport;
-enum class ProgramOutcome;
 }  // namespace tincta
 
 // What the window's status bar says after a turn: who played which colour
@@ -15,8 +14,5 @@ enum class ProgramOutcome;
 // colour 4", "turn 7: team 0 is out: it named colour 9, outside 1..6" or
 // "turn 130: team 1 passes; game over: team 0 wins 965 : 877".
 //
-// `field` is the field as the turn left it, unturned; `outcome` is how the
-// moving team's program ended its turn, or ProgramOutcome::None for a player
-// that runs no program; it tells why a team gave no colour in 1..6.
-QString turnMessage(const tincta::TurnReport &turn, const tincta::Field &field, bool finished,
-                    tincta::ProgramOutcome outcome);
+// `field` is the field as the turn left it, unturned.
+QString turnMessage(const tincta::TurnReport &turn, const tincta::Field &field, bool finished);

@@ -8,8 +8,20 @@
 namespace arena {
 namespace {
 
+struct Parsed {
+    ArenaOptions options;
+    std::string error;  // empty when the command line was good
+};
+
+Parsed parse(const std::vector<std::string> &args) {
+    Parsed parsed;
+    if (!parseArenaOptions(args, &parsed.options, &parsed.error))
+        EXPECT_FALSE(parsed.error.empty()) << "a refused line says why";
+    return parsed;
+}
+
 TEST(ArenaOptions, DefaultsAreTheReferees) {
-    const ParsedOptions parsed = parseArenaOptions({"stupid", "./bot"});
+    const Parsed parsed = parse({"stupid", "./bot"});
     ASSERT_EQ(parsed.error, "");
     const ArenaOptions &options = parsed.options;
     EXPECT_EQ(options.players, (std::vector<std::string>{"stupid", "./bot"}));
@@ -49,7 +61,7 @@ TEST(ArenaOptions, ReadsEveryOptionInBothSpellings) {
         args.push_back("--json");
         args.push_back("python3 bot.py");
         SCOPED_TRACE(joined ? "--name=value" : "--name value");
-        const ParsedOptions parsed = parseArenaOptions(args);
+        const Parsed parsed = parse(args);
         ASSERT_EQ(parsed.error, "");
         const ArenaOptions &options = parsed.options;
         EXPECT_EQ(options.players, (std::vector<std::string>{"a", "python3 bot.py"}));
@@ -69,14 +81,24 @@ TEST(ArenaOptions, ReadsEveryOptionInBothSpellings) {
 }
 
 TEST(ArenaOptions, DoubleDashEndsTheOptions) {
-    const ParsedOptions parsed = parseArenaOptions({"--games", "4", "--", "--json", "-x"});
+    const Parsed parsed = parse({"--games", "4", "--", "--json", "-x"});
     ASSERT_EQ(parsed.error, "");
     EXPECT_FALSE(parsed.options.json);
     EXPECT_EQ(parsed.options.players, (std::vector<std::string>{"--json", "-x"}));
 }
 
+TEST(ArenaOptions, ValuesMayLookLikeOptionsAndKeepTheirBytes) {
+    // A command in bytes that are no valid UTF-8 reaches the program as given.
+    const std::string latin = "./spieler-\xe4\xf6\xfc";
+    const Parsed parsed = parse({"--map", "-odd.map", "--out=-records", latin, "stupid"});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.maps, (std::vector<std::string>{"-odd.map"}));
+    EXPECT_EQ(parsed.options.outDir, "-records");
+    EXPECT_EQ(parsed.options.players, (std::vector<std::string>{latin, "stupid"}));
+}
+
 TEST(ArenaOptions, MergeTakesFilesInsteadOfPlayers) {
-    const ParsedOptions parsed = parseArenaOptions({"a.jsonl", "--merge", "b.jsonl"});
+    const Parsed parsed = parse({"a.jsonl", "--merge", "b.jsonl"});
     ASSERT_EQ(parsed.error, "");
     EXPECT_TRUE(parsed.options.merge);
     EXPECT_EQ(parsed.options.mergeFiles, (std::vector<std::string>{"a.jsonl", "b.jsonl"}));
@@ -85,7 +107,7 @@ TEST(ArenaOptions, MergeTakesFilesInsteadOfPlayers) {
 
 TEST(ArenaOptions, HelpNeedsNoPlayers) {
     for (const char *flag : {"--help", "-h"}) {
-        const ParsedOptions parsed = parseArenaOptions({flag});
+        const Parsed parsed = parse({flag});
         EXPECT_EQ(parsed.error, "") << flag;
         EXPECT_TRUE(parsed.options.help) << flag;
     }
@@ -110,6 +132,8 @@ TEST(ArenaOptions, BadCommandLinesSayWhatWasWrong) {
     const std::vector<BadLine> cases = {
         {{"--frobnicate", "a", "b"}, "unknown option '--frobnicate'"},
         {{"-x", "a", "b"}, "unknown option '-x'"},
+        {{"-games", "4", "a", "b"}, "unknown option '-games'"},
+        {{"a", "b", "--gam", "4"}, "unknown option '--gam'"},
         {{"a", "b", "--games"}, "'--games' needs a value"},
         {{"a", "b", "--games", "many"}, "'--games' takes a whole number"},
         {{"a", "b", "--games", "0"}, "'--games' takes a whole number"},
@@ -132,7 +156,7 @@ TEST(ArenaOptions, BadCommandLinesSayWhatWasWrong) {
         std::string line;
         for (const std::string &arg : bad.args)
             line += "[" + arg + "] ";
-        const ParsedOptions parsed = parseArenaOptions(bad.args);
+        const Parsed parsed = parse(bad.args);
         EXPECT_NE(parsed.error.find(bad.error), std::string::npos)
             << line << "gave: " << parsed.error;
         EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << line;

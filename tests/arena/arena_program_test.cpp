@@ -298,12 +298,14 @@ TEST_F(ArenaProgram, JsonLinesCarryEveryField) {
     for (const QJsonValue &player : players) {
         EXPECT_TRUE(player["player"].isString());
         for (const char *key :
-             {"rank",       "player_index",   "games",         "wins",      "draws",
-              "losses",     "mean_score",     "mean_margin",   "timeouts",  "failures",
-              "bad_colour", "corner_colour",  "not_started",   "timed_out", "no_answer",
-              "moves",      "median_move_ms", "worst_move_ms", "rating",    "rating_low",
-              "rating_high"})
+             {"rank",           "player_index",  "games",       "wins",       "draws",
+              "losses",         "mean_score",    "mean_margin", "failures",   "bad-colour",
+              "corner-colour",  "not-started",   "timed-out",   "no-answer",  "moves",
+              "median_move_ms", "worst_move_ms", "rating",      "rating_low", "rating_high"})
             EXPECT_TRUE(player[key].isDouble()) << key;
+        // One spelling of each verdict: the older keys are gone.
+        for (const char *old : {"timeouts", "bad_colour", "timed_out", "no_answer"})
+            EXPECT_FALSE(player.toObject().contains(old)) << old;
         EXPECT_EQ(player["games"].toInt(), 4);
     }
 }

@@ -1,7 +1,5 @@
-#include "interrupt_guard.h"
-#include "play_game.h"
 #include "program_dir.h"
-#include "seat_runner.h"
+#include "test_game.h"
 
 #include "null_gui.h"
 #include "tincta_logic_team01.h"
@@ -51,7 +49,7 @@ protected:
         setup.stderrLimit = stderrLimit;
         setup.guard = guard;
         setup.launch = launch;
-        return playGame(setup);
+        return arena_test::playGame(setup);
     }
 
     ProgramDir dir;
@@ -83,8 +81,10 @@ std::vector<DirectTurn> playDirectly(const tincta::Field &field, const PlayerSpe
     std::ostringstream lines;
     tincta::TinctaManager manager(lines, lines);
     tincta::NullGui gui;
+    // The referee's program player runs its program where the referee runs.
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(workDir);
     tincta::ProgramSettings settings;
-    settings.directory = workDir;
     settings.trace = &lines;
     std::unique_ptr<tincta::ITinctaLogic> players[2];
     for (int team = 0; team < 2; ++team) {
@@ -97,8 +97,9 @@ std::vector<DirectTurn> playDirectly(const tincta::Field &field, const PlayerSpe
     for (int turn = 0; !manager.finished; ++turn) {
         manager.playTurn(turn);
         const tincta::TurnReport &r = manager.lastTurn();
-        turns.push_back({r.turn, r.team, r.played, r.colour, r.scores.first, r.scores.second});
+        turns.push_back({r.turn, r.team, r.played, r.move.colour, r.scores.first, r.scores.second});
     }
+    std::filesystem::current_path(here);
     trace = lines.str();
     return turns;
 }
@@ -118,15 +119,16 @@ TEST_F(PlayGame, PlaysTheSameTurnsAsTheManagerPlayingDirectly) {
         const std::vector<DirectTurn> direct =
             playDirectly(map.field, seats, dir.path("work"), directTrace);
         std::vector<DirectTurn> viaArena;
-        for (const TurnRecord &t : game.turns)
-            viaArena.push_back({t.turn, t.team, t.played, t.colour, t.scores[0], t.scores[1]});
+        for (const tincta::TurnReport &t : game.record.turns)
+            viaArena.push_back(
+                {t.turn, t.team, t.played, t.move.colour, t.scores.first, t.scores.second});
         EXPECT_EQ(viaArena, direct);
         EXPECT_GT(direct.size(), 16u) << "a game long enough to show a difference";
-        EXPECT_EQ(game.result.turns, static_cast<int>(direct.size()));
-        EXPECT_EQ(game.result.teams[0].score, direct.back().score0);
-        EXPECT_EQ(game.result.teams[1].score, direct.back().score1);
-        EXPECT_EQ(game.result.teams[0].player, first->name);
-        EXPECT_EQ(game.result.teams[1].playerIndex, 1);
+        EXPECT_EQ(game.record.result.turns, static_cast<int>(direct.size()));
+        EXPECT_EQ(game.record.result.teams[0].score, direct.back().score0);
+        EXPECT_EQ(game.record.result.teams[1].score, direct.back().score1);
+        EXPECT_EQ(game.record.result.teams[0].player, first->name);
+        EXPECT_EQ(game.record.result.teams[1].playerIndex, 1);
 
         // The referee's trace lines of the game, byte for byte, in its records.
         EXPECT_EQ(dir.read("records/trace.txt"), directTrace);
@@ -137,16 +139,17 @@ TEST_F(PlayGame, TimesEveryMoveOfBothTeams) {
     const PlayedGame game =
         play(kStupid, program(dir.script("neighbour", arena_test::neighbourScript())));
     int moves[2] = {0, 0};
-    for (const TurnRecord &t : game.turns) {
+    for (const tincta::TurnReport &t : game.record.turns) {
         if (!t.played)
             continue;
         ++moves[t.team];
-        EXPECT_GE(t.ms, 0.0);
+        EXPECT_GE(t.move.wallMs.value(), 0.0);
     }
     for (int team = 0; team < 2; ++team)
-        EXPECT_EQ(game.result.teams[team].moveMs.size(), static_cast<std::size_t>(moves[team]));
+        EXPECT_EQ(game.record.result.teams[team].moveMs.size(),
+                  static_cast<std::size_t>(moves[team]));
     // A program's move takes at least a process start; the greedy one none.
-    const std::vector<double> &programMs = game.result.teams[1].moveMs;
+    const std::vector<double> &programMs = game.record.result.teams[1].moveMs;
     EXPECT_GT(*std::min_element(programMs.begin(), programMs.end()), 0.1);
 }
 
@@ -155,8 +158,8 @@ TEST_F(PlayGame, AProgramsMoveIsTheTimeOfItsProcessAlone) {
     // move waits for it, but the time is the arena's, not the program's.
     const std::string launcher = findLauncher();
     ASSERT_FALSE(launcher.empty());
-    const ProgramLaunch slow{dir.script("slow-launch", "sleep 1\nexec '" + launcher + "' \"$@\""),
-                             {}, {}, {}, {}};
+    const ProgramLaunch slow{
+        dir.script("slow-launch", "sleep 1\nexec '" + launcher + "' \"$@\""), {}, {}, {}, {}};
     launch = &slow;
     // Three slow moves, then out with a bad colour.
     const std::string count = dir.path("count");
@@ -165,8 +168,8 @@ TEST_F(PlayGame, AProgramsMoveIsTheTimeOfItsProcessAlone) {
                                   count + "\n[ $n -lt 3 ] || { echo 0 > tincta.out; exit; }\n" +
                                   "sleep 0.2\n" + arena_test::neighbourScript());
     const PlayedGame game = play(kStupid, program(sleeper));
-    ASSERT_EQ(game.result.teams[1].verdict, Verdict::BadColour);
-    const std::vector<double> &ms = game.result.teams[1].moveMs;
+    ASSERT_EQ(game.record.result.teams[1].verdict, Verdict::BadColour);
+    const std::vector<double> &ms = game.record.result.teams[1].moveMs;
     ASSERT_EQ(ms.size(), 4u);
     for (std::size_t move = 0; move < ms.size(); ++move) {
         SCOPED_TRACE("move " + std::to_string(move));
@@ -180,10 +183,10 @@ TEST_F(PlayGame, AProgramsMoveIsTheTimeOfItsProcessAlone) {
     moveLimitMs = 300;
     launch = nullptr;
     const PlayedGame late = play(kStupid, program(dir.script("late", "sleep 10")));
-    ASSERT_EQ(late.result.teams[1].verdict, Verdict::TimedOut);
-    ASSERT_EQ(late.result.teams[1].moveMs.size(), 1u);
-    EXPECT_GE(late.result.teams[1].moveMs[0], 300.0);
-    EXPECT_LT(late.result.teams[1].moveMs[0], 10000.0);
+    ASSERT_EQ(late.record.result.teams[1].verdict, Verdict::TimedOut);
+    ASSERT_EQ(late.record.result.teams[1].moveMs.size(), 1u);
+    EXPECT_GE(late.record.result.teams[1].moveMs[0], 300.0);
+    EXPECT_LT(late.record.result.teams[1].moveMs[0], 10000.0);
 }
 
 struct Misbehaviour {
@@ -216,14 +219,14 @@ TEST_F(PlayGame, EveryWayOfGoingOutHasItsVerdict) {
         for (int seat = 0; seat < 2; ++seat) {
             SCOPED_TRACE(std::string(bad.name) + " in seat " + std::to_string(seat));
             const PlayedGame game = seat == 0 ? play(player, kStupid) : play(kStupid, player);
-            const TeamResult &out = game.result.teams[seat];
-            EXPECT_EQ(out.verdict, bad.verdict) << verdictName(out.verdict);
+            const TeamResult &out = game.record.result.teams[seat];
+            EXPECT_EQ(out.verdict, bad.verdict) << tincta::verdictName(out.verdict);
             EXPECT_EQ(out.outTurn, seat) << "out in its first turn";
             // Team 1 sees the field turned, so its own corner is (40, 44);
             // team 0 has moved before it, taking the colour it named.
-            ASSERT_GT(game.turns.size(), static_cast<std::size_t>(seat));
+            ASSERT_GT(game.record.turns.size(), static_cast<std::size_t>(seat));
             const int own = seat == 0 ? f[0][0] : f[40][44];
-            const int opponent = seat == 0 ? f[40][44] : game.turns[0].colour;
+            const int opponent = seat == 0 ? f[40][44] : game.record.turns[0].move.colour;
             switch (bad.value) {
             case Misbehaviour::NoValue:
                 EXPECT_FALSE(out.value);
@@ -238,15 +241,15 @@ TEST_F(PlayGame, EveryWayOfGoingOutHasItsVerdict) {
                 EXPECT_EQ(out.value, opponent);
                 break;
             }
-            EXPECT_EQ(game.turns[seat].out[seat], bad.verdict);
+            EXPECT_EQ(game.record.turns[seat].out[seat], bad.verdict);
 
             // The greedy player plays on alone until the game ends by its rules.
-            const TeamResult &other = game.result.teams[1 - seat];
+            const TeamResult &other = game.record.result.teams[1 - seat];
             EXPECT_TRUE(other.verdict == Verdict::EqualPairs ||
                         other.verdict == Verdict::FieldCovered)
-                << verdictName(other.verdict);
+                << tincta::verdictName(other.verdict);
             EXPECT_GT(other.outTurn, seat);
-            EXPECT_EQ(game.result.winner(), 1 - seat);
+            EXPECT_EQ(game.record.result.winner(), 1 - seat);
         }
     }
 }
@@ -261,7 +264,7 @@ TEST_F(PlayGame, ProgramsLeaveNoProcessBehind) {
     int count = 0;
     for (long long child; children >> child; ++count)
         EXPECT_TRUE(arena_test::processEnds(child)) << "child " << child << " still runs";
-    EXPECT_EQ(count, static_cast<int>(game.result.teams[0].moveMs.size()));
+    EXPECT_EQ(count, static_cast<int>(game.record.result.teams[0].moveMs.size()));
     EXPECT_GT(count, 3);
 }
 
@@ -273,7 +276,7 @@ TEST_F(PlayGame, KeepsEachProgramsStandardErrorUpToTheLimit) {
     const std::string quiet =
         dir.script("quiet", "echo hello >&2\n" + arena_test::neighbourScript());
     const PlayedGame game = play(program(noisy), program(quiet), true);
-    EXPECT_GT(game.result.teams[0].moveMs.size(), 2u);
+    EXPECT_GT(game.record.result.teams[0].moveMs.size(), 2u);
     // Each turn's output follows a line that marks the turn; once cut, the
     // log says where, and nothing more is kept.
     std::string noisyTurns;
@@ -283,7 +286,7 @@ TEST_F(PlayGame, KeepsEachProgramsStandardErrorUpToTheLimit) {
               noisyTurns.substr(0, 1000) +
                   "\n--- cut here: only the first 1000 bytes of the standard error are kept ---\n");
     std::string quietTurns;
-    for (std::size_t move = 0; move < game.result.teams[1].moveMs.size(); ++move)
+    for (std::size_t move = 0; move < game.record.result.teams[1].moveMs.size(); ++move)
         quietTurns += "--- turn " + std::to_string(2 * move + 1) + " ---\nhello\n";
     EXPECT_EQ(dir.read("records/team1.stderr"), quietTurns);
 }
@@ -312,7 +315,7 @@ TEST_F(PlayGame, AnInterruptEndsTheRunningProgramAtOnce) {
     // Once the run is interrupted, no game plays another turn.
     const PlayedGame next = play(kStupid, program(stuck), false, &guard);
     EXPECT_TRUE(next.interrupted);
-    EXPECT_TRUE(next.turns.empty());
+    EXPECT_TRUE(next.record.turns.empty());
 }
 
 }  // namespace
@@ -333,16 +336,16 @@ TEST_F(PlayGame, TellsTheSignalThatEndedAProgramAndTheCpuTimeOfEachMove) {
                                "sh -c 'i=0; while [ $i -lt 20000 ]; do i=$((i+1)); done'\n(\n" +
                                arena_test::neighbourScript() + "\n)");
     const PlayedGame game = play(program(dies), kStupid);
-    const TeamResult &team = game.result.teams[0];
+    const TeamResult &team = game.record.result.teams[0];
     EXPECT_EQ(team.verdict, Verdict::NoAnswer);
     EXPECT_EQ(team.signal, "SIGSEGV");
     EXPECT_EQ(team.outTurn, 4);
     ASSERT_EQ(team.cpuMs.size(), team.moveMs.size());
     // The child's counting loop is the program's own CPU time.
     EXPECT_GT(team.cpuMs[0], 1.0);
-    EXPECT_TRUE(game.result.teams[1].cpuMs.empty()) << "the built-in player runs no program";
-    EXPECT_EQ(game.result.teams[1].signal, "");
-    EXPECT_EQ(game.turns[4].signal, SIGSEGV);
+    EXPECT_TRUE(game.record.result.teams[1].cpuMs.empty()) << "the built-in player runs no program";
+    EXPECT_EQ(game.record.result.teams[1].signal, "");
+    EXPECT_EQ(game.record.turns[4].move.signal, SIGSEGV);
 }
 
 }  // namespace

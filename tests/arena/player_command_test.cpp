@@ -110,12 +110,13 @@ TEST(PlayerCommand, AProgramMustBeAnExecutableFile) {
         {"", "the command is empty"},
     };
     for (const Case &c : cases) {
-        const std::optional<std::string> problem = programProblem(c.command);
+        std::string problem;
+        const bool runs = programCanRun(c.command, &problem);
         if (c.problem.empty()) {
-            EXPECT_FALSE(problem) << c.command << ": " << *problem;
+            EXPECT_TRUE(runs) << c.command << ": " << problem;
         } else {
-            ASSERT_TRUE(problem) << c.command;
-            EXPECT_NE(problem->find(c.problem), std::string::npos) << c.command << ": " << *problem;
+            ASSERT_FALSE(runs) << c.command;
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << c.command << ": " << problem;
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "standings.h"
-#include "standings_report.h"
+#include "standings_table.h"
+#include "summary.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ TEST(Standings, CountsResultsVerdictsAndTimesPerPlayer) {
               (std::vector<int>{3, 1, 1, 1}));
     EXPECT_DOUBLE_EQ(a.meanScore, (900.0 + 1700 + 600) / 3);
     EXPECT_DOUBLE_EQ(a.meanMargin, (-45.0 + 1600 + 0) / 3);
-    EXPECT_EQ(a.timeouts, 0);
+    EXPECT_EQ(a.out(Verdict::TimedOut), 0);
     EXPECT_EQ(a.failures, 0);
     EXPECT_EQ(a.moves, 5);
     EXPECT_NEAR(a.medianMoveMs, 3.0, 3.0 * 0.0005);  // the histogram's resolution
@@ -71,7 +72,6 @@ TEST(Standings, CountsResultsVerdictsAndTimesPerPlayer) {
     const PlayerStanding &b = row(table, "b");
     EXPECT_EQ((std::vector<int>{b.games, b.wins, b.draws, b.losses}),
               (std::vector<int>{4, 3, 0, 1}));
-    EXPECT_EQ(b.timeouts, 1);
     EXPECT_EQ(b.failures, 1);                        // no answer
     EXPECT_NEAR(b.medianMoveMs, 4.5, 7.0 * 0.0005);  // of 1, 2, 7, 3000
     EXPECT_DOUBLE_EQ(b.worstMoveMs, 3000.0);
@@ -106,7 +106,7 @@ TEST(Standings, DoNotDependOnTheOrderOfTheGames) {
     Standings shuffled;
     for (const GameResult &g : list)
         shuffled.add(g);
-    EXPECT_EQ(summaryLine(forward, 5, false, {}), summaryLine(shuffled, 5, false, {}));
+    EXPECT_EQ(summaryObject(forward, 5, false, {}), summaryObject(shuffled, 5, false, {}));
     EXPECT_EQ(standingsTable(forward), standingsTable(shuffled));
 }
 
@@ -141,9 +141,10 @@ TEST(Standings, TheTableShowsEveryColumn) {
         standings.add(g);
     const std::string table = standingsTable(standings);
     EXPECT_EQ(table.rfind("5 games\n", 0), 0u) << table;
-    for (const char *column : {"player", "games", "wins", "draws", "losses", "mean score",
-                               "mean margin", "bad", "corner", "unstarted", "timed out",
-                               "no answer", "median ms", "worst ms", "rating", "95% interval"})
+    for (const char *column :
+         {"player", "games", "wins", "draws", "losses", "mean score", "mean margin", "bad-colour",
+          "corner-colour", "not-started", "timed-out", "no-answer", "median ms", "worst ms",
+          "rating", "95% interval"})
         EXPECT_NE(table.find(column), std::string::npos) << column;
     // b: 4 games, 3 wins, 0 draws, 1 loss; then the head to head, b's row
     // against b, a and c.

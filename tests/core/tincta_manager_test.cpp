@@ -241,6 +241,48 @@ TEST(TinctaManager, TeamOneIsShownTheTurnedField) {
     EXPECT_TRUE(one.active);
 }
 
+// A player that says why it gave the colour it gave, as a program player does.
+class ReportingPlayer : public ScriptedPlayer {
+public:
+    using ScriptedPlayer::ScriptedPlayer;
+    MoveRecord lastMove() const override { return record; }
+    MoveRecord record;
+};
+
+TEST(TinctaManager, APlayerThatGaveNoColourIsOutForTheReasonItGives) {
+    struct Case {
+        int answer;
+        Verdict failure;  // what the player says of its move
+        Verdict out;      // the verdict
+    };
+    const Case cases[] = {
+        {-1, Verdict::NotStarted, Verdict::NotStarted},
+        {-1, Verdict::TimedOut, Verdict::TimedOut},
+        {-1, Verdict::NoAnswer, Verdict::NoAnswer},
+        {-1, Verdict::None, Verdict::BadColour},
+        // A legal colour is played whatever the player says beside it.
+        {4, Verdict::NoAnswer, Verdict::None},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "answer " << c.answer << ", said " << verdictName(c.failure));
+        Game game;
+        ReportingPlayer zero({c.answer});
+        zero.record.failure = c.failure;
+        zero.record.wallMs = 12.5;
+        zero.record.colour = 99;  // the manager's own count of the colour wins
+        ScriptedPlayer one({4});
+        game.seat(zero, one);
+        game.manager.loadField(background(3, 2, 5));
+        game.manager.playTurn(0);
+        const TurnReport &turn = game.manager.lastTurn();
+        EXPECT_EQ(turn.out[0], c.out);
+        EXPECT_EQ(turn.move.colour, c.answer);
+        EXPECT_EQ(turn.move.wallMs, 12.5) << "the player's record reaches the report";
+        EXPECT_EQ(game.err.str(), c.answer < 1 ? "0 incorrect move" : "");
+    }
+}
+
 TEST(TinctaManager, JudgesTheAnswerOnTheFieldAsTheTeamSawIt) {
     // Team 0's corner is 2, team 1's is 5, everything else 3; team 1 sees
     // the field turned, so for it 5 is its own colour and 2 the opponent's.
@@ -248,24 +290,24 @@ TEST(TinctaManager, JudgesTheAnswerOnTheFieldAsTheTeamSawIt) {
         int team;
         int answer;
         const char *message;
-        OutReason reason;
+        Verdict reason;
     };
     const Case cases[] = {
-        {0, 0, "0 incorrect move", OutReason::BadColour},
-        {0, 7, "0 incorrect move", OutReason::BadColour},
-        {0, -1, "0 incorrect move", OutReason::BadColour},
-        {0, INT_MAX, "0 incorrect move", OutReason::BadColour},
-        {0, 2, "", OutReason::CornerColour},
-        {0, 5, "", OutReason::CornerColour},
-        {0, 4, "", OutReason::None},
-        {0, 6, "", OutReason::None},
-        {1, 0, "1 incorrect move", OutReason::BadColour},
-        {1, 7, "1 incorrect move", OutReason::BadColour},
-        {1, -1, "1 incorrect move", OutReason::BadColour},
-        {1, 5, "", OutReason::CornerColour},
-        {1, 2, "", OutReason::CornerColour},
-        {1, 4, "", OutReason::None},
-        {1, 1, "", OutReason::None},
+        {0, 0, "0 incorrect move", Verdict::BadColour},
+        {0, 7, "0 incorrect move", Verdict::BadColour},
+        {0, -1, "0 incorrect move", Verdict::BadColour},
+        {0, INT_MAX, "0 incorrect move", Verdict::BadColour},
+        {0, 2, "", Verdict::CornerColour},
+        {0, 5, "", Verdict::CornerColour},
+        {0, 4, "", Verdict::None},
+        {0, 6, "", Verdict::None},
+        {1, 0, "1 incorrect move", Verdict::BadColour},
+        {1, 7, "1 incorrect move", Verdict::BadColour},
+        {1, -1, "1 incorrect move", Verdict::BadColour},
+        {1, 5, "", Verdict::CornerColour},
+        {1, 2, "", Verdict::CornerColour},
+        {1, 4, "", Verdict::None},
+        {1, 1, "", Verdict::None},
     };
     const Field field = background(3, 2, 5);
     for (const Case &c : cases) {
@@ -278,13 +320,13 @@ TEST(TinctaManager, JudgesTheAnswerOnTheFieldAsTheTeamSawIt) {
         game.manager.current = 1 - c.team;
 
         game.manager.playTurn(0);
-        const bool legal = c.reason == OutReason::None;
+        const bool legal = c.reason == Verdict::None;
         EXPECT_EQ(game.err.str(), c.message);
         EXPECT_EQ(game.manager.teams[c.team]->active, legal);
         EXPECT_TRUE(game.manager.teams[1 - c.team]->active);
         EXPECT_EQ(game.manager.lastTurn().out[c.team], c.reason);
         EXPECT_TRUE(game.manager.lastTurn().played);
-        EXPECT_EQ(game.manager.lastTurn().colour, c.answer);
+        EXPECT_EQ(game.manager.lastTurn().move.colour, c.answer);
         EXPECT_FALSE(game.manager.finished);
 
         Field expected = field;
@@ -366,9 +408,9 @@ TEST(TinctaManager, EightEqualPairsInARowEndTheGame) {
         EXPECT_FALSE(zero.active);
         EXPECT_FALSE(one.active);
         EXPECT_TRUE(game.manager.finished);
-        EXPECT_EQ(game.manager.lastTurn().out[0], OutReason::EqualPairs);
+        EXPECT_EQ(game.manager.lastTurn().out[0], Verdict::EqualPairs);
         EXPECT_EQ(game.manager.lastTurn().out[1],
-                  oneOutEarly ? OutReason::None : OutReason::EqualPairs);
+                  oneOutEarly ? Verdict::None : Verdict::EqualPairs);
         EXPECT_EQ(game.manager.history.size(), 8u);
     }
 }

@@ -63,17 +63,15 @@ TEST_F(CreateLogicTest, AProgramPlayerWithoutACommandFailsItsFirstTurn) {
 }
 
 TEST_F(CreateLogicTest, ProgramSettingsReachTheProgramPlayerOnly) {
-    ::mkdir("games", 0755);
     std::ostringstream trace;
     ProgramSettings settings;
-    settings.directory = path("games");
+    settings.moveLimitMs = 200;
     settings.trace = &trace;
-    const std::string program = writeProgram("two.sh", "echo 2 > tincta.out");
+    const std::string program = writeProgram("slow.sh", "echo 2 > tincta.out; exec sleep 5");
 
     const std::unique_ptr<ITinctaLogic> logic(createLogic(kProgramPlayer, program, settings));
-    EXPECT_EQ(logic->chooseColour(sampleField(1)), 2);
-    EXPECT_EQ(trace.str(), "Move 2\n");
-    EXPECT_TRUE(exists("games/tincta.in"));
+    EXPECT_EQ(logic->chooseColour(sampleField(1)), -1) << "the move limit reached the player";
+    EXPECT_EQ(trace.str(), "TL\n");
 
     const std::unique_ptr<ITinctaLogic> builtIn(createLogic(kBuiltInPlayer, program, settings));
     EXPECT_NE(dynamic_cast<TinctaLogicTeam02 *>(builtIn.get()), nullptr);

@@ -105,7 +105,7 @@ std::vector<Turn> refereeGame(const Field &start, const Seat seats[2]) {
         const TurnReport &report = manager.lastTurn();
         turns.push_back({report.team,
                          report.played,
-                         report.colour,
+                         report.move.colour,
                          report.scores,
                          {players[0]->active, players[1]->active},
                          manager.field});

@@ -38,21 +38,21 @@ TEST_F(ProgramPlayerTest, PassesOnTheNumberTheProgramWrote) {
     struct Case {
         const char *answer;  // the bytes of the answer file
         int colour;
-        ProgramOutcome outcome;
+        Verdict failure;  // why the program gave no colour
     };
     const Case cases[] = {
-        {"4\r\n", 4, ProgramOutcome::Answered},
-        {"+4", 4, ProgramOutcome::Answered},
-        {" 4 x", 4, ProgramOutcome::Answered},
-        {"\r\n\t 4\n", 4, ProgramOutcome::Answered},
-        {"-1", -1, ProgramOutcome::Answered},
-        {"7", 7, ProgramOutcome::Answered},
-        {"0", 0, ProgramOutcome::Answered},
-        {"2147483647", INT_MAX, ProgramOutcome::Answered},
-        {"", -1, ProgramOutcome::NoAnswer},
-        {"word", -1, ProgramOutcome::NoAnswer},
-        {"4294967300", -1, ProgramOutcome::NoAnswer},
-        {"2147483648", -1, ProgramOutcome::NoAnswer},
+        {"4\r\n", 4, Verdict::None},
+        {"+4", 4, Verdict::None},
+        {" 4 x", 4, Verdict::None},
+        {"\r\n\t 4\n", 4, Verdict::None},
+        {"-1", -1, Verdict::None},
+        {"7", 7, Verdict::None},
+        {"0", 0, Verdict::None},
+        {"2147483647", INT_MAX, Verdict::None},
+        {"", -1, Verdict::NoAnswer},
+        {"word", -1, Verdict::NoAnswer},
+        {"4294967300", -1, Verdict::NoAnswer},
+        {"2147483648", -1, Verdict::NoAnswer},
     };
     TinctaLogicTeam01 player(writeProgram("answer.sh", "cat answer.bin > tincta.out"), traced());
     for (const Case &c : cases) {
@@ -60,7 +60,8 @@ TEST_F(ProgramPlayerTest, PassesOnTheNumberTheProgramWrote) {
         writeFile("answer.bin", c.answer);
         trace.str("");
         EXPECT_EQ(player.chooseColour(field), c.colour);
-        EXPECT_EQ(player.lastOutcome(), c.outcome);
+        EXPECT_EQ(player.lastMove().failure, c.failure);
+        EXPECT_EQ(player.lastMove().colour, c.colour);
         EXPECT_EQ(trace.str(), "Move " + std::to_string(c.colour) + "\n");
         EXPECT_TRUE(player.active) << "judging the answer is the manager's job";
     }
@@ -75,14 +76,18 @@ TEST_F(ProgramPlayerTest, AProgramThatLeavesNoAnswerYieldsMinusOne) {
         {"writes nothing", "exit 0"},
         {"fails", "exit 3"},
         {"makes the answer file unreadable", "mkdir tincta.out"},
+        // Read after the program has ended, a FIFO would wait for a writer
+        // for ever: it is no regular file, and not opened for waiting.
+        {"leaves a FIFO as the answer file", "mkfifo tincta.out"},
+        {"links the answer file to a FIFO", "mkfifo pipe; ln -s pipe tincta.out"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        ::system("rm -rf tincta.out");
+        ::system("rm -rf tincta.out pipe");
         TinctaLogicTeam01 player(writeProgram("silent.sh", c.body), traced());
         trace.str("");
         EXPECT_EQ(player.chooseColour(field), -1);
-        EXPECT_EQ(player.lastOutcome(), ProgramOutcome::NoAnswer);
+        EXPECT_EQ(player.lastMove().failure, Verdict::NoAnswer);
         EXPECT_EQ(trace.str(), "Move -1\n");
     }
 }
@@ -159,17 +164,13 @@ TEST_F(ProgramPlayerTest, ACommandThatNamesNoProgramDoesNotStart) {
         SCOPED_TRACE("command \"" + command + "\"");
         trace.str("");
         ::unlink("tincta.in");
-        int started = 0;
-        ProgramSettings settings = traced();
-        settings.onStarted = [&](long long) { ++started; };
-        TinctaLogicTeam01 player(command, settings);
+        TinctaLogicTeam01 player(command, traced());
         QtMessages qt;
 
         EXPECT_EQ(player.chooseColour(field), -1);
         EXPECT_EQ(trace.str(), "unable to start process\n");
-        EXPECT_EQ(player.lastOutcome(), ProgramOutcome::NotStarted);
+        EXPECT_EQ(player.lastMove().failure, Verdict::NotStarted);
         EXPECT_EQ(qt.taken(), std::vector<std::string>()) << "no warning of Qt's own";
-        EXPECT_EQ(started, 0);
         EXPECT_EQ(readFile("tincta.in"), fieldToText(field)) << "written before the start";
     }
 }
@@ -199,8 +200,6 @@ TEST_F(ProgramPlayerTest, KillsAProgramThatRunsPastTheMoveLimit) {
     // never asked for it.
     ProgramSettings settings = traced();
     settings.moveLimitMs = 300;
-    long long reported = 0;
-    settings.onStarted = [&](long long id) { reported = id; };
     TinctaLogicTeam01 player(
         writeProgram("slow.sh", "echo $$ > pid; echo 4 > tincta.out; exec sleep 20"), settings);
 
@@ -212,9 +211,8 @@ TEST_F(ProgramPlayerTest, KillsAProgramThatRunsPastTheMoveLimit) {
     EXPECT_EQ(trace.str(), "TL\n");
     // The killed program is reaped within the turn: Qt has nothing to warn of.
     EXPECT_EQ(qt.taken(), std::vector<std::string>());
-    EXPECT_EQ(player.lastOutcome(), ProgramOutcome::TimedOut);
+    EXPECT_EQ(player.lastMove().failure, Verdict::TimedOut);
     const long long pid = std::stoll(readFile("pid"));
-    EXPECT_EQ(reported, pid);
     EXPECT_TRUE(processEnds(pid));
 }
 
@@ -222,9 +220,6 @@ TEST_F(ProgramPlayerTest, UsesTheRefereesLimitsByDefault) {
     const ProgramSettings defaults;
     EXPECT_EQ(defaults.startLimitMs, 30000);
     EXPECT_EQ(defaults.moveLimitMs, 3000);
-    EXPECT_EQ(defaults.directory, "");
-    EXPECT_EQ(defaults.errorLog, "");
-    EXPECT_FALSE(defaults.ownProcessGroup);
     EXPECT_EQ(defaults.trace, nullptr);
 
     // The one test that waits out the real limit of three seconds.
@@ -267,7 +262,7 @@ TEST_F(ProgramPlayerTest, WhatTheProgramPrintsNeverReachesTheRefereesMemory) {
     EXPECT_LT(grownKiB * 1024, 32 * kMiB) << "peak resident size grew by " << grownKiB << " KiB";
 }
 
-TEST_F(ProgramPlayerTest, DiscardsTheProgramsOutputUnlessAnErrorLogIsNamed) {
+TEST_F(ProgramPlayerTest, DiscardsWhatTheProgramPrints) {
     const std::string program = writeProgram(
         "chatty.sh", "echo to-standard-output; echo to-standard-error >&2; echo 1 > tincta.out");
     {
@@ -281,75 +276,13 @@ TEST_F(ProgramPlayerTest, DiscardsTheProgramsOutputUnlessAnErrorLogIsNamed) {
         EXPECT_EQ(printedOut, "");
         EXPECT_EQ(printedErr, "");
     }
-
-    // The log is appended to, turn after turn; standard output still goes
-    // nowhere.
-    writeFile("errors.log", "earlier\n");
-    ProgramSettings settings = traced();
-    settings.errorLog = path("errors.log");
-    TinctaLogicTeam01 logged(program, settings);
-    DescriptorCapture out(1);
-    EXPECT_EQ(logged.chooseColour(field), 1);
-    EXPECT_EQ(logged.chooseColour(field), 1);
-    EXPECT_EQ(out.finish(), "");
-    EXPECT_EQ(readFile("errors.log"), "earlier\nto-standard-error\nto-standard-error\n");
 }
 
-TEST_F(ProgramPlayerTest, RunsTheProgramInTheGivenDirectory) {
-    ::mkdir("games", 0755);
-    ProgramSettings settings = traced();
-    settings.directory = path("games");
-    TinctaLogicTeam01 player(
-        writeProgram("where.sh", "pwd > where; cp tincta.in seen; echo 5 > tincta.out"), settings);
-    writeFile("games/tincta.out", "4");
-    EXPECT_EQ(player.chooseColour(field), 5);
-    EXPECT_EQ(readFile("games/where"), path("games") + "\n");
-    EXPECT_EQ(readFile("games/seen"), fieldToText(field));
-    EXPECT_FALSE(exists("tincta.in"));
-    EXPECT_FALSE(exists("tincta.out"));
-}
-
-TEST_F(ProgramPlayerTest, AnOwnProcessGroupEndsWhatTheProgramLeftRunning) {
-    struct Case {
-        const char *what;
-        bool ownGroup;
-        const char *ending;  // how the program ends its turn
-        int colour;
-    };
-    const Case cases[] = {
-        {"answered, own group", true, "echo 2 > tincta.out", 2},
-        {"timed out, own group", true, "exec sleep 20", -1},
-        {"answered, shared group", false, "echo 2 > tincta.out", 2},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        ProgramSettings settings = traced();
-        settings.ownProcessGroup = c.ownGroup;
-        settings.moveLimitMs = 500;
-        TinctaLogicTeam01 player(
-            writeProgram("parent.sh", std::string("sleep 30 &\necho $! > child\n") + c.ending),
-            settings);
-        EXPECT_EQ(player.chooseColour(field), c.colour);
-        const long long child = std::stoll(readFile("child"));
-        if (c.ownGroup) {
-            EXPECT_TRUE(processEnds(child));
-        } else {
-            EXPECT_EQ(::kill(static_cast<pid_t>(child), 0), 0) << "the child outlives the turn";
-            ::kill(static_cast<pid_t>(child), SIGKILL);
-        }
-    }
-}
-
-TEST_F(ProgramPlayerTest, ReportsTheProcessIdOfTheStartedProgram) {
-    std::vector<long long> reported;
-    ProgramSettings settings = traced();
-    settings.onStarted = [&](long long id) { reported.push_back(id); };
-    TinctaLogicTeam01 player(writeProgram("pid.sh", "echo $$ > pid; echo 2 > tincta.out"),
-                             settings);
-    EXPECT_EQ(player.lastOutcome(), ProgramOutcome::None);
+TEST_F(ProgramPlayerTest, HasMadeNoMoveBeforeItsFirstTurn) {
+    TinctaLogicTeam01 player(writeProgram("two.sh", "echo 2 > tincta.out"), traced());
+    EXPECT_EQ(player.lastMove().failure, Verdict::None);
+    EXPECT_EQ(player.lastMove().colour, 0);
     EXPECT_TRUE(player.active);
-    EXPECT_EQ(player.chooseColour(field), 2);
-    EXPECT_EQ(reported, std::vector<long long>{std::stoll(readFile("pid"))});
 }
 
 int lowestLegalColour(const Field &seen) {

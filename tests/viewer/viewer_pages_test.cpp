@@ -1,8 +1,10 @@
 #include "field.h"
 #include "headless_browser.h"
+#include "index_page.h"
 #include "program_dir.h"
 #include "q_field_painter.h"
 #include "tincta_gui_qt_impl.h"
+#include "verdict.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -277,10 +280,14 @@ TEST_F(ViewerPages, GamePageAtATurnShowsTheRulesFieldAndTheRecordedScores) {
             EXPECT_EQ(elementText(page.dom, "score-1"), std::to_string(scores[1].toInt()));
             EXPECT_EQ(elementText(page.dom, "name-1"), team1["player"].toString().toStdString());
             const std::string status = elementText(page.dom, "status-1");
-            if (turn >= outTurn)
-                EXPECT_EQ(status.rfind("out at turn #" + std::to_string(outTurn) + ": ", 0), 0u)
-                    << status;
-            else
+            if (turn >= outTurn) {
+                // In the window's own words: team 1's corner is the last cell.
+                const int value = team1["out_value"].toInt();
+                const bool ownCorner = fieldAfter(replay, outTurn)[40][44] == value;
+                EXPECT_EQ(status, "out at turn #" + std::to_string(outTurn) + ": " +
+                                      tincta::verdictWords(*tincta::verdictFromName(reason), value,
+                                                           ownCorner));
+            } else
                 EXPECT_EQ(status, "in the game");
         }
     }
@@ -426,8 +433,7 @@ TEST_F(ViewerPages, IndexListsEveryGameAndShowsTheArenasStandings) {
         EXPECT_EQ(line.playerIndex, std::to_string(player["player_index"].toInt()));
         for (const QString &key : player.keys()) {
             // The page leaves out the index and the two sums of its columns.
-            if (key == QLatin1String("player_index") || key == QLatin1String("timeouts") ||
-                key == QLatin1String("failures"))
+            if (key == QLatin1String("player_index") || key == QLatin1String("failures"))
                 continue;
             bool found = false;
             for (std::size_t c = 0; c < line.keys.size() && !found; ++c) {
@@ -460,6 +466,42 @@ TEST_F(ViewerPages, IndexListsEveryGameAndShowsTheArenasStandings) {
                 << "\"";
         }
     }
+}
+
+TEST(IndexPageOfAnOlderRun, ShowsItsVerdictColumnsUnderTodaysNames) {
+    // A summary as earlier versions wrote it: the verdicts' keys with "_",
+    // and the time-outs twice.
+    arena_test::ProgramDir dir;
+    {
+        arena::IndexPage index(dir.root());
+        QJsonObject row{{"rank", 1},        {"player", "old"}, {"player_index", 0},
+                        {"games", 2},       {"wins", 1},       {"draws", 0},
+                        {"losses", 1},      {"bad_colour", 3}, {"corner_colour", 4},
+                        {"not_started", 5}, {"timed_out", 6},  {"timeouts", 6},
+                        {"no_answer", 7},   {"failures", 19}};
+        QJsonObject summary{{"type", "summary"}, {"games", 2}, {"players", QJsonArray{row}}};
+        ASSERT_TRUE(index.finish(summary));
+    }
+    const viewer_test::PageView page = viewer_test::openPage(
+        viewer_test::fileUrl(dir.path("index.html")), dir.path("older.png"), kWindowWidth, 1200);
+    ASSERT_TRUE(page.ok) << page.error;
+    EXPECT_EQ(page.scriptErrors, "");
+    const PageStandings standings = pageStandings(page.dom);
+    ASSERT_EQ(standings.rows.size(), 1u);
+    const std::pair<const char *, const char *> columns[] = {{"bad-colour", "3"},
+                                                             {"corner-colour", "4"},
+                                                             {"not-started", "5"},
+                                                             {"timed-out", "6"},
+                                                             {"no-answer", "7"}};
+    for (const auto &[name, value] : columns) {
+        const auto at = std::find(standings.headers.begin(), standings.headers.end(), name);
+        ASSERT_NE(at, standings.headers.end()) << "no column " << name;
+        EXPECT_EQ(standings.rows[0].texts.at(at - standings.headers.begin()), value) << name;
+    }
+    for (const char *old : {"timeouts", "bad colour", "timed out", "bad_colour"})
+        EXPECT_EQ(std::find(standings.headers.begin(), standings.headers.end(), old),
+                  standings.headers.end())
+            << "a column " << old;
 }
 
 }  // namespace

@@ -1,0 +1,43 @@
+#include "arena_main.h"
+
+#include "arena_options.h"
+#include "exit_status.h"
+#include "run_merge.h"
+#include "run_tournament.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ostream>
+
+namespace arena {
+
+int arenaMain(const std::vector<std::string> &args, std::ostream &out, std::ostream &err,
+              bool errIsTerminal) {
+    ArenaOptions options;
+    std::string error;
+    if (!parseArenaOptions(args, &options, &error)) {
+        err << "arena: " << error << "\n";
+        return kExitUsage;
+    }
+    if (options.help) {
+        out << arenaHelp();
+        return 0;
+    }
+    if (options.merge)
+        return runMerge(options, out, err);
+    return runTournament(options, out, err, errIsTerminal);
+}
+
+bool flushed(std::ostream &out, std::string *error) {
+    // The stream keeps only that it failed; the system's reason is in errno
+    // right after the write or the flush that failed.
+    if (out)
+        errno = 0;
+    out.flush();
+    if (out)
+        return true;
+    *error = errno != 0 ? std::strerror(errno) : "the output stream failed";
+    return false;
+}
+
+}  // namespace arena

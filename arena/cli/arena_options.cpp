@@ -1,0 +1,335 @@
+#include "arena_options.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+
+#include <climits>
+#include <optional>
+
+namespace arena {
+
+namespace {
+
+// The options, and the name of the value each takes; a flag takes none.
+struct OptionSpec {
+    const char *name;
+    const char *value;
+};
+
+constexpr OptionSpec kOptions[] = {
+    {"help", nullptr},     {"json", nullptr},      {"merge", nullptr},    {"sandbox", nullptr},
+    {"skip-cut", nullptr}, {"games", "N"},         {"seed", "S"},         {"map", "FILE"},
+    {"jobs", "N"},         {"shard", "I/N"},       {"start-limit", "MS"}, {"move-limit", "MS"},
+    {"out", "DIR"},        {"stderr-limit", "B"},  {"memory-limit", "M"}, {"cpu-limit", "S"},
+    {"file-limit", "M"},   {"process-limit", "N"}, {"sandbox-uid", "U"},
+};
+
+const OptionSpec *findOption(const std::string &name) {
+    for (const OptionSpec &spec : kOptions)
+        if (name == spec.name)
+            return &spec;
+    return nullptr;
+}
+
+// Arguments are bytes, not text: a command or a path that is not valid in
+// the locale's encoding must reach the file system as it was typed, so each
+// byte stands for one character on its way through the parser.
+QString bytes(const std::string &text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string bytes(const QString &text) {
+    return text.toLatin1().toStdString();
+}
+
+// A whole decimal number in [low, high], nothing before or after it.
+std::optional<long long> wholeNumber(const std::string &text, long long low, long long high) {
+    if (text.empty() || text.size() > 18)
+        return std::nullopt;
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    const long long value = std::stoll(text);
+    if (value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+class Reader {
+public:
+    Reader(const std::vector<std::string> &args, ArenaOptions &options, std::string &error)
+        : args(args), options(options), error(error) {}
+
+    bool read();
+
+private:
+    bool checkSpellings();
+    bool readValues();
+    bool readWords(const std::vector<std::string> &words);
+    bool has(const char *name) const { return parser.isSet(QString::fromLatin1(name)); }
+    std::string text(const char *name) const {
+        return bytes(parser.value(QString::fromLatin1(name)));
+    }
+    template <typename T> bool number(const char *name, long long low, long long high, T &out);
+    bool fail(std::string message) {
+        error = std::move(message);
+        return false;
+    }
+
+    const std::vector<std::string> &args;
+    ArenaOptions &options;
+    std::string &error;
+    QCommandLineParser parser;
+};
+
+// The parser reads what is well spelt; what it would take otherwise is
+// refused here first, in the arena's own words: a single dash before a
+// word ("-games"), an unknown option, a value given to a flag, a missing
+// value.
+bool Reader::checkSpellings() {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        if (arg == "--")
+            return true;
+        if (arg.size() < 2 || arg[0] != '-' || arg == "-h")
+            continue;
+        if (arg.compare(0, 2, "--") != 0)
+            return fail("unknown option '" + arg + "'; see --help");
+        const std::size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        const OptionSpec *spec = findOption(name.substr(2));
+        if (!spec)
+            return fail("unknown option '" + name + "'; see --help");
+        if (!spec->value && equals != std::string::npos)
+            return fail("option '" + name + "' takes no value");
+        if (spec->value && equals == std::string::npos && ++i >= args.size())
+            return fail("option '" + name + "' needs a value; see --help");
+    }
+    return true;
+}
+
+template <typename T> bool Reader::number(const char *name, long long low, long long high, T &out) {
+    if (!has(name))
+        return true;
+    const std::string value = text(name);
+    const std::optional<long long> parsed = wholeNumber(value, low, high);
+    if (!parsed)
+        return fail(std::string("option '--") + name + "' takes a whole number from " +
+                    std::to_string(low) + " to " + std::to_string(high) + ", not '" + value + "'");
+    out = static_cast<T>(*parsed);
+    return true;
+}
+
+bool Reader::read() {
+    if (!checkSpellings())
+        return false;
+    for (const OptionSpec &spec : kOptions) {
+        QStringList names{QString::fromLatin1(spec.name)};
+        if (std::string(spec.name) == "help")
+            names.prepend(QStringLiteral("h"));
+        parser.addOption(spec.value
+                             ? QCommandLineOption(names, QString(), QString::fromLatin1(spec.value))
+                             : QCommandLineOption(names));
+    }
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    QStringList list{QStringLiteral("arena")};
+    for (const std::string &arg : args)
+        list << bytes(arg);
+    if (!parser.parse(list))
+        return fail(bytes(parser.errorText()));
+
+    options.help = has("help");
+    options.json = has("json");
+    options.merge = has("merge");
+    options.sandbox = has("sandbox");
+    options.skipCut = has("skip-cut");
+    if (!readValues())
+        return false;
+    if (options.help)
+        return true;
+    std::vector<std::string> words;
+    for (const QString &word : parser.positionalArguments())
+        words.push_back(bytes(word));
+    return readWords(words);
+}
+
+bool Reader::readValues() {
+    for (const QString &map : parser.values(QStringLiteral("map"))) {
+        if (map.isEmpty())
+            return fail("option '--map' needs a file name");
+        options.maps.push_back(bytes(map));
+    }
+    if (has("out")) {
+        options.outDir = text("out");
+        if (options.outDir.empty())
+            return fail("option '--out' needs a directory name");
+    }
+    if (has("shard")) {
+        const std::string value = text("shard");
+        const std::size_t slash = value.find('/');
+        const auto index = slash == std::string::npos
+                               ? std::nullopt
+                               : wholeNumber(value.substr(0, slash), 1, INT_MAX);
+        const auto count = slash == std::string::npos
+                               ? std::nullopt
+                               : wholeNumber(value.substr(slash + 1), 1, INT_MAX);
+        if (!index || !count || *index > *count)
+            return fail("option '--shard' takes I/N with 1 <= I <= N, not '" + value + "'");
+        options.shardIndex = static_cast<int>(*index);
+        options.shardCount = static_cast<int>(*count);
+    }
+    options.gamesGiven = has("games");
+    SandboxLimits &limits = options.limits;
+    // Qt takes a negative wait as "wait for ever", so the limits start at 1.
+    return number("games", 1, 1000000, options.games) &&
+           number("seed", 0, UINT32_MAX, options.seed) && number("jobs", 1, 1024, options.jobs) &&
+           number("move-limit", 1, INT_MAX, options.moveLimitMs) &&
+           number("start-limit", 1, INT_MAX, options.startLimitMs) &&
+           number("stderr-limit", 0, LLONG_MAX / 2, options.stderrLimit) &&
+           number("memory-limit", 1, 1LL << 40, limits.memoryMiB) &&
+           number("cpu-limit", 1, 1LL << 40, limits.cpuSeconds) &&
+           number("file-limit", 1, 1LL << 40, limits.fileMiB) &&
+           number("process-limit", 1, 1LL << 40, limits.processes) &&
+           number("sandbox-uid", 1, UINT32_MAX - 4096, limits.uidBase);
+}
+
+bool Reader::readWords(const std::vector<std::string> &words) {
+    if (options.merge) {
+        options.mergeFiles = words;
+        if (words.empty())
+            return fail("--merge needs at least one file of JSON lines; see --help");
+        return true;
+    }
+    if (options.skipCut)
+        return fail("option '--skip-cut' goes with --merge; see --help");
+    for (const std::string &word : words) {
+        // The referee's "human" keeps the player a team already has; here no
+        // team has one.
+        if (word == "human")
+            return fail(
+                "\"human\" cannot play without a window; name \"stupid\" or a player program");
+    }
+    options.players = words;
+    if (words.size() < 2)
+        return fail("at least two players are needed, " + std::to_string(words.size()) +
+                    " given; see --help");
+    return true;
+}
+
+}  // namespace
+
+bool parseArenaOptions(const std::vector<std::string> &args, ArenaOptions *options,
+                       std::string *error) {
+    *options = ArenaOptions();
+    return Reader(args, *options, *error).read();
+}
+
+std::string arenaHelp() {
+    return R"(Usage: arena [OPTIONS] PLAYER PLAYER [PLAYER...]
+   or: arena [--json] [--skip-cut] --merge FILE...
+
+Plays games of the colour-flooding game without a window, by the referee's
+own rules, and prints who won and why. With two players it plays a match,
+with more a round robin of all pairs. PLAYER is "stupid" (the built-in greedy
+player) or the command text of a player program, as the referee's --first and
+--second take it: blanks separate the program from its arguments, double
+quotes group a word that holds blanks. NAME=PLAYER shows the player as NAME
+(letters, digits, "-", "_", "."); a command whose first word holds "=" must
+be named. Each program must exist and be executable before the first game.
+Each seat of each game runs its program in a fresh folder of its own, so a
+word of the command text that names an existing file relative to the current
+directory (the program itself when it holds a "/", or a script it is given)
+is made absolute first. Nothing a program starts outlives its turn. Without
+--sandbox a program runs with the arena's own rights: give --sandbox to
+programs you do not trust.
+
+Every map is played twice, once from each seat, so that no player gains from
+the corner it starts in; team 0 moves first.
+
+Options:
+  --games N          games per pair, rounded up to an even number (default 2;
+                     with --map, two per map file)
+  --seed S           map k of a pair is drawn by the referee's own generator
+                     seeded with S + k (default 1). --seed 1 gives map 0 the
+                     very field the referee starts with, since an unseeded
+                     generator draws as one seeded with 1.
+  --map FILE         play on this map file (a regular file), read as
+                     "referee --map" reads it; repeatable. The maps are used in turn, one for each two
+                     games of a pair; --seed is then not used.
+  --jobs N           games played side by side (default: one per core);
+                     the results do not depend on it
+  --shard I/N        play only the I-th of N slices of the schedule (game g
+                     belongs to slice g mod N + 1); combine the runs' JSON
+                     lines with --merge
+  --start-limit MS   how long a program may take to start (default 30000)
+  --move-limit MS    how long it may then take to answer (default 3000)
+  --json             JSON lines on standard output instead of the table: one
+                     "game" object as each game ends, then one "summary"
+  --out DIR          keep each game's records in DIR/game-NNNNNN/: "map.txt"
+                     (loadable with "referee --map"), "replay.json",
+                     "trace.txt" (the referee's trace lines of that game) and
+                     "team0.stderr", "team1.stderr" (each program's standard
+                     error, cut to --stderr-limit)
+  --stderr-limit B   bytes kept of each program's standard error per game
+                     (default 1048576)
+  --sandbox          run every program in a sandbox (bubblewrap, Debian
+                     package bubblewrap) of its seat: its own PID, network,
+                     IPC and UTS namespaces and no network, a fresh /proc
+                     and /dev, a private /tmp, the whole file system
+                     read-only but its seat's folder, the arena's folders,
+                     records and results hidden, and the limits below. A run
+                     that cannot make the sandbox stops before the first
+                     game (exit 2); it never runs a program without it.
+  --memory-limit M   address space of each sandboxed process, in MiB
+                     (default 2048)
+  --cpu-limit S      CPU seconds of each sandboxed process (default 10)
+  --file-limit M     largest file a sandboxed program writes, in MiB
+                     (default 64)
+  --process-limit N  processes and threads of a sandboxed program
+                     (default 128)
+  --sandbox-uid U    as root, the programs of game slot s run as user and
+                     group U + 2 s + team (default 1900000000), so that no two
+                     seats share a process count
+  --merge FILE...    read JSON lines of earlier runs (e.g. of several shards)
+                     and print the standings of all their games together; a
+                     game found alike in several files counts once, one game
+                     with two different results is an error
+  --skip-cut         with --merge: leave out a file's last line that was cut
+                     short (a run that did not finish) instead of stopping
+  -h, --help         this text
+
+Verdicts: a team goes out for "bad-colour" (a colour outside 1..6, with the
+value), "corner-colour" (the colour of either corner), "not-started",
+"timed-out", "no-answer" (the program left no readable number),
+"equal-pairs" (eight equal score pairs in a row; both teams) or
+"field-covered" (the two regions cover the field after its turn). The game
+ends when both teams are out; the higher score wins.
+
+Standings: per player the games, wins, draws, losses, mean score, mean
+margin (own score minus the opponent's), a column per verdict the player is
+blamed for (bad colour, corner colour, not started, timed out, no answer)
+and the median (within 0.05%) and worst wall time of a move (of a program:
+from its start to its end, start-up included, the arena's own work around
+it not), then a head-to-head table of wins-draws-losses. The rating is a
+Bradley-Terry strength fitted by minorise-maximise iterations, a draw
+counting half a win to each side; every player also gets one virtual draw
+against a fixed reference player, so that a player who wins or loses every
+game still has a finite rating. It is shown on the Elo scale (400 log10 of
+the strength) relative to the players' mean, with a 95% interval of 1.96
+standard errors from the inverse Fisher information.
+
+Ctrl-C ends the running programs and stops; the games that had ended keep
+their records and JSON lines. SIGTERM, SIGHUP and a reader of the output
+that went away (SIGPIPE) do the same. Exit status: 0 when every game was
+played, 130 after Ctrl-C (128 + the signal after the others), 2 for bad
+usage (including a map file that does not open, an --out directory that
+cannot be made, a program that cannot run, two players of one name, or a
+--merge file that does not open or holds a line that is not the arena's), 1
+when the run could not go on (TMPDIR is no directory, results or records
+could not be written).
+)";
+}
+
+}  // namespace arena

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "sandbox.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace arena {
+
+// Everything the command line can ask of the arena. The defaults are the
+// referee's: its limits, and with seed 1 the very field it starts with.
+struct ArenaOptions {
+    bool help = false;
+    bool merge = false;                // --merge: the positional words are result files
+    std::vector<std::string> players;  // "stupid" or a player program's command text
+    std::vector<std::string> mergeFiles;
+    bool skipCut = false;  // --skip-cut: leave out a merged file's last line that was cut short
+    int games = 2;         // per pair, rounded up to an even number
+    bool gamesGiven = false;
+    std::uint32_t seed = 1;
+    std::vector<std::string> maps;
+    int jobs = 0;        // 0: one per core
+    int shardIndex = 1;  // 1..shardCount
+    int shardCount = 1;
+    int startLimitMs = 30000;
+    int moveLimitMs = 3000;
+    bool json = false;
+    std::string outDir;
+    std::uintmax_t stderrLimit = 1024 * 1024;  // bytes kept of each program's standard error
+    bool sandbox = false;                      // --sandbox: every program in a sandbox of its seat
+    SandboxLimits limits;                      // what a sandboxed program may use
+};
+
+// Reads the arguments that follow the program name into `options`. Nothing
+// is opened or checked on disk here. False, with `error` saying what was
+// wrong in one line without the program name, for a bad command line.
+bool parseArenaOptions(const std::vector<std::string> &args, ArenaOptions *options,
+                       std::string *error);
+
+// The text of --help.
+std::string arenaHelp();
+
+}  // namespace arena

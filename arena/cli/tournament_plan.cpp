@@ -1,0 +1,124 @@
+#include "tournament_plan.h"
+
+#include "arena_options.h"
+#include "player_command.h"
+#include "version.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <climits>
+#include <filesystem>
+#include <map>
+
+namespace arena {
+
+namespace {
+
+bool namePlayers(const std::vector<std::string> &words, TournamentPlan &plan, std::string &error) {
+    const std::string here = std::filesystem::current_path().string();
+    std::map<std::string, int> seen;
+    std::map<std::string, int> names;
+    for (const std::string &word : words) {
+        const NamedPlayer named = splitPlayerName(word, here);
+        PlayerSpec entry;
+        if (named.name.empty()) {
+            const int count = ++seen[word];
+            entry.name = count == 1 ? word : word + "#" + std::to_string(count);
+        } else {
+            entry.name = named.name;
+        }
+        if (++names[entry.name] > 1) {
+            error = "two players are named '" + entry.name +
+                    "'; give each its own name as NAME=COMMAND";
+            return false;
+        }
+        if (named.text == "stupid") {
+            entry.kind = tincta::kBuiltInPlayer;
+        } else {
+            entry.kind = tincta::kProgramPlayer;
+            entry.command = absoluteCommand(named.text, here);
+            // Checked now, rather than lost as a verdict in every game.
+            std::string problem;
+            if (!programCanRun(entry.command, &problem)) {
+                error = "player '" + entry.name + "': " + problem + "; name a program that can run";
+                return false;
+            }
+        }
+        plan.settings.players.push_back({entry.name, named.text});
+        plan.players.push_back(entry);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool planTournament(const ArenaOptions &options, TournamentPlan *plan, std::string *error) {
+    std::vector<GameMap> files;
+    for (const std::string &path : options.maps) {
+        std::optional<GameMap> map = mapFromFile(path, error);
+        if (!map)
+            return false;
+        files.push_back(*map);
+    }
+    int gamesPerPair = options.games + options.games % 2;
+    if (!files.empty() && !options.gamesGiven)
+        gamesPerPair = 2 * static_cast<int>(files.size());
+    if (!namePlayers(options.players, *plan, *error))
+        return false;
+    plan->schedule = Schedule(static_cast<int>(plan->players.size()), gamesPerPair / 2,
+                              options.shardIndex, options.shardCount);
+    // Game numbers are ints in the results.
+    if (plan->schedule.wholeSize() > INT_MAX) {
+        *error = "the schedule holds " + std::to_string(plan->schedule.wholeSize()) +
+                 " games, more than " + std::to_string(INT_MAX) + "; give fewer --games or players";
+        return false;
+    }
+    plan->maps = RunMaps(options.seed, std::move(files));
+
+    RunSettings &settings = plan->settings;
+    settings.seed = options.seed;
+    settings.maps = options.maps;
+    settings.gamesPerPair = gamesPerPair;
+    settings.startLimitMs = options.startLimitMs;
+    settings.moveLimitMs = options.moveLimitMs;
+    settings.stderrLimit = options.stderrLimit;
+    settings.shardIndex = options.shardIndex;
+    settings.shardCount = options.shardCount;
+    settings.sandbox = options.sandbox;
+    settings.limits = options.limits;
+    return true;
+}
+
+QJsonObject settingsObject(const RunSettings &settings) {
+    QJsonObject object;
+    object["version"] = arenaVersion();
+    QJsonArray players;
+    for (const RunSettings::Player &player : settings.players)
+        players.append(QJsonObject{{"player", QString::fromStdString(player.name)},
+                                   {"command", QString::fromStdString(player.command)}});
+    object["players"] = players;
+    object["seed"] = static_cast<double>(settings.seed);
+    QJsonArray maps;
+    for (const std::string &map : settings.maps)
+        maps.append(QString::fromStdString(map));
+    object["maps"] = maps;
+    object["games"] = settings.gamesPerPair;
+    object["start_limit_ms"] = settings.startLimitMs;
+    object["move_limit_ms"] = settings.moveLimitMs;
+    object["stderr_limit"] = static_cast<double>(settings.stderrLimit);
+    object["jobs"] = settings.jobs;
+    object["shard"] = QString::fromStdString(std::to_string(settings.shardIndex) + "/" +
+                                             std::to_string(settings.shardCount));
+    if (settings.sandbox) {
+        const SandboxLimits &limits = settings.limits;
+        object["sandbox"] = QJsonObject{{"memory_limit_mib", static_cast<double>(limits.memoryMiB)},
+                                        {"cpu_limit_s", static_cast<double>(limits.cpuSeconds)},
+                                        {"file_limit_mib", static_cast<double>(limits.fileMiB)},
+                                        {"process_limit", static_cast<double>(limits.processes)}};
+    }
+    return object;
+}
+
+}  // namespace arena

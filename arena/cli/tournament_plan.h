@@ -1,0 +1,58 @@
+#pragma once
+
+#include "maps.h"
+#include "play_game.h"
+#include "sandbox.h"
+#include "schedule.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QJsonObject;
+
+namespace arena {
+
+struct ArenaOptions;
+
+// What a run was asked to do, as its summary records it, so that a summary
+// tells how to play its games again.
+struct RunSettings {
+    struct Player {
+        std::string name;
+        std::string command;  // "stupid" or the command text as given
+    };
+    std::vector<Player> players;
+    std::uint32_t seed = 1;
+    std::vector<std::string> maps;  // map files; none when the maps were drawn
+    int gamesPerPair = 0;
+    int startLimitMs = 0;
+    int moveLimitMs = 0;
+    std::uintmax_t stderrLimit = 0;
+    int jobs = 0;
+    int shardIndex = 1;
+    int shardCount = 1;
+    bool sandbox = false;
+    SandboxLimits limits;  // with the sandbox
+};
+
+// The games a run sets out to play, worked out from its command line before
+// anything is started.
+struct TournamentPlan {
+    std::vector<PlayerSpec> players;
+    RunMaps maps{1, {}};
+    Schedule schedule{0, 0};
+    RunSettings settings;  // jobs not yet known
+};
+
+// Names the players, checks that each program can run, reads the map files
+// and lays out the schedule. Names show up in the standings: a player is
+// shown by the name it was given (NAME=COMMAND), or else by its text, and a
+// text given twice gets a second name: "stupid" and "stupid#2". False, with
+// `error` saying why in one line, when the run cannot be played as asked.
+bool planTournament(const ArenaOptions &options, TournamentPlan *plan, std::string *error);
+
+// The settings as the summary's "settings" object.
+QJsonObject settingsObject(const RunSettings &settings);
+
+}  // namespace arena

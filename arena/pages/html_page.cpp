@@ -1,0 +1,62 @@
+#include "html_page.h"
+
+#include "field_colours.h"
+
+#include <QFile>
+
+#include <cstdio>
+
+namespace arena {
+
+namespace {
+
+std::string cssColour(const tincta::FieldColour &colour) {
+    char text[64];
+    // The alpha as a fraction of 255, with digits enough that the browser
+    // arrives at the same 8-bit value as the window.
+    std::snprintf(text, sizeof text, "rgba(%d, %d, %d, %.6f)", colour.red, colour.green,
+                  colour.blue, colour.alpha / 255.0);
+    return text;
+}
+
+}  // namespace
+
+std::string pageTemplate(const std::string &name) {
+    QFile file(QStringLiteral(":/templates/") + QString::fromStdString(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::string();
+    return file.readAll().toStdString();
+}
+
+std::string fillTemplate(std::string text,
+                         const std::vector<std::pair<std::string, std::string>> &markers) {
+    for (const auto &[marker, replacement] : markers) {
+        const std::size_t at = text.find(marker);
+        if (at != std::string::npos)
+            text.replace(at, marker.size(), replacement);
+    }
+    return text;
+}
+
+std::string pageStyle() {
+    std::string properties = ":root {\n";
+    for (const tincta::FieldColour &colour : tincta::kFieldColours)
+        properties +=
+            "  --cell-" + std::to_string(colour.number) + ": " + cssColour(colour) + ";\n";
+    properties += "  --cell-background: " + cssColour(tincta::kFieldBackground) + ";\n}\n";
+    return properties + pageTemplate("style.css");
+}
+
+std::string scriptSafeJson(const std::string &json) {
+    std::string safe;
+    safe.reserve(json.size());
+    for (char c : json) {
+        if (c == '<')
+            safe += "\\u003c";
+        else
+            safe += c;
+    }
+    return safe;
+}
+
+}  // namespace arena

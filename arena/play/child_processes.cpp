@@ -1,0 +1,122 @@
+#include "child_processes.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <set>
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace arena {
+
+namespace {
+
+// Held while a child is started and registered, and while strays are
+// looked for, so that a child just forked is never taken for a stray.
+std::mutex childrenLock;
+std::set<pid_t> ownChildren;
+
+// Every child of every thread of this process.
+std::vector<pid_t> allChildren() {
+    std::vector<pid_t> pids;
+    std::error_code error;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        FILE *file = std::fopen((task.path() / "children").c_str(), "re");
+        if (!file)
+            continue;
+        long pid;
+        while (std::fscanf(file, "%ld", &pid) == 1)
+            pids.push_back(static_cast<pid_t>(pid));
+        std::fclose(file);
+    }
+    return pids;
+}
+
+}  // namespace
+
+void becomeSubreaper() {
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+}
+
+pid_t startChild(const std::vector<std::string> &argv, const std::string &dir,
+                 const ChildStreams &streams) {
+    // Everything the child needs is made before the fork: between fork and
+    // exec in a threaded process only async-signal-safe calls are allowed.
+    std::vector<char *> args;
+    std::vector<std::string> words = argv;
+    for (std::string &word : words)
+        args.push_back(word.data());
+    args.push_back(nullptr);
+    const char *directory = dir.empty() ? nullptr : dir.c_str();
+
+    const std::lock_guard<std::mutex> lock(childrenLock);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        int fds[4] = {streams.input, streams.output, streams.error, streams.control};
+        for (int target = 0; target < 3; ++target)
+            if (fds[target] < 0 && (fds[target] = ::open("/dev/null", O_RDWR)) < 0)
+                ::_exit(127);
+        for (int target = 0; target < 4; ++target) {
+            if (fds[target] < 0)
+                continue;
+            if (fds[target] == target)
+                ::fcntl(target, F_SETFD, 0);
+            else if (::dup2(fds[target], target) < 0)
+                ::_exit(127);
+        }
+        ::syscall(SYS_close_range, 4U, ~0U, 0U);
+        if (directory && ::chdir(directory) != 0)
+            ::_exit(127);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    if (pid > 0)
+        ownChildren.insert(pid);
+    return pid;
+}
+
+int endChild(pid_t pid, bool kill) {
+    if (kill)
+        ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    {
+        const std::lock_guard<std::mutex> lock(childrenLock);
+        ownChildren.erase(pid);
+    }
+    killStrays();
+    return status;
+}
+
+void killStrays() {
+    // A killed stray's own children are handed to this process in turn, so
+    // look again until a round finds none.
+    for (;;) {
+        std::vector<pid_t> strays;
+        {
+            const std::lock_guard<std::mutex> lock(childrenLock);
+            for (pid_t pid : allChildren())
+                if (!ownChildren.count(pid))
+                    strays.push_back(pid);
+        }
+        if (strays.empty())
+            return;
+        for (pid_t pid : strays)
+            ::kill(pid, SIGKILL);
+        for (pid_t pid : strays) {
+            int status;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }
+}
+
+}  // namespace arena

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace arena {
+
+// The arena's own children. The arena is a child subreaper, so a process
+// that a program left behind after its launcher died is handed to the
+// arena rather than escaping; every child that the arena did not start
+// itself is such a stray, and is killed.
+
+// Makes this process a child subreaper. Once per run, before any game.
+void becomeSubreaper();
+
+// What a new child gets as its descriptors 0 to 3; every other descriptor
+// is closed in it, so it inherits nothing else of the arena. A standard
+// stream left at -1 is the null device; a control left at -1 is not there.
+struct ChildStreams {
+    int input = -1;
+    int output = -1;
+    int error = -1;
+    int control = -1;
+};
+
+// Starts `argv` (argv[0] a path) in `dir` (when not empty), in a process
+// group of its own, and counts it among the arena's own children. The
+// process id, or -1 with errno set.
+pid_t startChild(const std::vector<std::string> &argv, const std::string &dir,
+                 const ChildStreams &streams);
+
+// Waits for a child that startChild started and forgets it; with `kill`
+// it is killed first. Then kills every stray. Returns its wait status.
+int endChild(pid_t pid, bool kill);
+
+// Kills and reaps every child of this process that startChild did not start.
+void killStrays();
+
+}  // namespace arena

@@ -1,0 +1,90 @@
+#include "game_pool.h"
+
+#include "interrupt_guard.h"
+#include "seat_folder.h"
+
+#include <filesystem>
+#include <ostream>
+#include <thread>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace arena {
+
+GamePool::GamePool(const RunGames &games, int jobs, InterruptGuard &guard, GameSink &sink,
+                   std::ostream &err)
+    : games(games), jobs(jobs), guard(guard), sink(sink), err(err) {}
+
+void GamePool::run() {
+    std::vector<std::thread> threads;
+    for (int slot = 0; slot < jobs; ++slot)
+        threads.emplace_back(&GamePool::work, this, slot);
+    for (std::thread &thread : threads)
+        thread.join();
+}
+
+void GamePool::work(int slot) {
+    while (!guard.interrupted() && !stopped) {
+        const long long position = next++;
+        if (position >= games.schedule.size())
+            return;
+        const ScheduledGame game = games.schedule.at(position);
+        GameSetup setup = setupOf(game, slot);
+        // Drawn now, so that a run holds only the maps of the games it plays.
+        const GameMap map = games.maps.map(game.map);
+        setup.gameMap = &map;
+        const PlayedGame played = playGame(setup);
+        // Whatever the programs left there, however deep, goes.
+        std::string ignored;
+        removeName(games.scratch, gameFolderName(setup.index), &ignored);
+        if (played.interrupted || !played.failure.empty()) {
+            std::error_code error;
+            if (!setup.recordDir.empty())
+                fs::remove_all(setup.recordDir, error);
+            if (!played.failure.empty()) {
+                const std::lock_guard<std::mutex> lock(errorLock);
+                stopped = true;
+                if (!arenaFailed.exchange(true))
+                    err << "arena: game " << setup.index << " cannot go on: " << played.failure
+                        << "; the run stops\n";
+            }
+            return;
+        }
+        if (!sink.gameEnded(setup, played))
+            stopped = true;
+    }
+}
+
+GameSetup GamePool::setupOf(const ScheduledGame &game, int slot) const {
+    GameSetup setup;
+    setup.index = game.index;
+    setup.map = game.map;
+    for (int team = 0; team < 2; ++team) {
+        setup.seats[team] = &games.players[game.seats[team]];
+        setup.playerIndex[team] = game.seats[team];
+    }
+    setup.startLimitMs = games.startLimitMs;
+    setup.moveLimitMs = games.moveLimitMs;
+    setup.stderrLimit = games.stderrLimit;
+    setup.guard = &guard;
+    setup.slot = slot;
+    setup.launch = &games.launch;
+
+    std::error_code error;
+    setup.workDir = games.scratch + "/" + gameFolderName(game.index);
+    fs::create_directory(setup.workDir, error);
+    // A sandboxed program's user must be able to reach its seat's folder.
+    if (!games.launch.bwrap.empty() && ::geteuid() == 0)
+        fs::permissions(setup.workDir, fs::perms::owner_all | fs::perms::others_exec, error);
+    if (!games.outDir.empty()) {
+        // A record of an earlier run in the same place would mix with this one.
+        setup.recordDir = games.outDir + "/" + gameFolderName(game.index);
+        fs::remove_all(setup.recordDir, error);
+        fs::create_directory(setup.recordDir, error);
+    }
+    return setup;
+}
+
+}  // namespace arena

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "maps.h"
+#include "play_game.h"
+#include "schedule.h"
+
+#include <atomic>
+#include <cstdint>
+#include <iosfwd>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace arena {
+
+class InterruptGuard;
+
+// What every game of a run shares.
+struct RunGames {
+    Schedule schedule{0, 0};
+    RunMaps maps{1, {}};
+    std::vector<PlayerSpec> players;
+    int startLimitMs = 30000;
+    int moveLimitMs = 3000;
+    std::uintmax_t stderrLimit = 0;
+    std::string scratch;  // the scratch directory, where each game gets a folder
+    ProgramLaunch launch;
+    std::string outDir;  // where each game keeps its records; empty for none
+};
+
+// Takes each game as it ends.
+class GameSink {
+public:
+    virtual ~GameSink() = default;
+    // A game that ended, called by the thread that played it, so several
+    // at once: the sink serialises what must not interleave. False when its
+    // results could not be written, which stops the run: no further game is
+    // started.
+    virtual bool gameEnded(const GameSetup &setup, const PlayedGame &played) = 0;
+};
+
+// Plays the games of a run in schedule order, `jobs` of them side by side,
+// and hands each to the sink as it ends. Only games that ended keep
+// records: a game that was interrupted, or in which the arena itself failed,
+// leaves none and charges no player; a failure of the arena's stops the run.
+class GamePool {
+public:
+    GamePool(const RunGames &games, int jobs, InterruptGuard &guard, GameSink &sink,
+             std::ostream &err);
+
+    // Plays until every game has ended, the guard is interrupted, the sink
+    // refuses a game or the arena fails in one.
+    void run();
+
+    // The arena itself failed in a game (it said so on `err`).
+    bool failed() const { return arenaFailed; }
+
+private:
+    void work(int slot);
+    GameSetup setupOf(const ScheduledGame &game, int slot) const;
+
+    const RunGames &games;
+    const int jobs;
+    InterruptGuard &guard;
+    GameSink &sink;
+    std::ostream &err;
+    std::atomic<long long> next{0};
+    std::atomic<bool> stopped{false};  // no game is started after that
+    std::atomic<bool> arenaFailed{false};
+    std::mutex errorLock;  // one failure at a time reaches `err`
+};
+
+}  // namespace arena

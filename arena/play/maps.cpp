@@ -1,0 +1,63 @@
+#include "maps.h"
+
+#include "map_file.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <ostream>
+
+namespace arena {
+
+namespace {
+
+// Seeding and drawing must not interleave between threads.
+std::mutex generatorLock;
+
+}  // namespace
+
+GameMap seededMap(std::uint32_t seed) {
+    GameMap map;
+    {
+        const std::lock_guard<std::mutex> lock(generatorLock);
+        std::srand(seed);
+        map.field = tincta::randomField();
+    }
+    map.seed = seed;
+    return map;
+}
+
+std::optional<GameMap> mapFromFile(const std::string &path, std::string *error) {
+    // A directory opens as a stream on this system but holds no map.
+    std::error_code failure;
+    const std::filesystem::file_status status = std::filesystem::status(path, failure);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        *error = "map file '" + path +
+                 "' is not a regular file (a directory, FIFO or device); name a map file";
+        return std::nullopt;
+    }
+    if (!std::ifstream(path)) {
+        *error = "cannot open map file '" + path + "'";
+        return std::nullopt;
+    }
+    std::ostream nowhere(nullptr);  // the referee's echo of the digits
+    GameMap map;
+    {
+        const std::lock_guard<std::mutex> lock(generatorLock);
+        // The referee's generator is never seeded, which draws as seed 1 does.
+        std::srand(1);
+        tincta::randomField();
+        map.field = tincta::mapField(path, nowhere);
+    }
+    map.file = path;
+    return map;
+}
+
+GameMap RunMaps::map(int k) const {
+    if (files.empty())
+        return seededMap(seed + static_cast<std::uint32_t>(k));
+    return files[static_cast<std::size_t>(k) % files.size()];
+}
+
+}  // namespace arena

@@ -1,0 +1,238 @@
+#include "play_game.h"
+
+#include "interrupt_guard.h"
+#include "move_times.h"
+#include "null_gui.h"
+#include "player_command.h"
+#include "seat_runner.h"
+#include "timed_logic.h"
+#include "tincta_logic_team01.h"
+#include "tincta_manager.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <ostream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace arena {
+
+namespace {
+
+// The folders of the files that a command names by absolute paths, which a
+// sandboxed program is shown read-only.
+std::vector<std::string> folderOfFiles(const std::vector<std::string> &words,
+                                       const std::string &launcher) {
+    std::vector<std::string> folders;
+    std::vector<std::string> paths = words;
+    paths.push_back(launcher);
+    for (const std::string &word : paths) {
+        std::error_code error;
+        if (word.empty() || word[0] != '/' || !std::filesystem::exists(word, error))
+            continue;
+        const std::filesystem::path path(word);
+        folders.push_back(std::filesystem::is_directory(path, error) ? word
+                                                                     : path.parent_path().string());
+    }
+    return folders;
+}
+
+// One player in its seat, as the manager and the records see it.
+struct Seat {
+    std::unique_ptr<tincta::ITinctaLogic> player;
+    std::unique_ptr<TimedLogic> timed;   // what the manager holds
+    std::shared_ptr<SeatRunner> runner;  // how the program runs, for a program
+    std::string log;                     // its standard error, when kept
+    bool cut = false;                    // the log reached its limit
+};
+
+// The program appends to its log for the whole game; cutting it after each
+// turn bounds the disk it takes, and the arena never holds it in memory.
+// Once cut, the log says so at its end, and later output is dropped.
+void capLog(Seat &seat, std::uintmax_t limit) {
+    const std::string note = "\n--- cut here: only the first " + std::to_string(limit) +
+                             " bytes of the standard error are kept ---\n";
+    const std::uintmax_t kept = seat.cut ? limit + note.size() : limit;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(seat.log, error);
+    if (error || size <= kept)
+        return;
+    std::filesystem::resize_file(seat.log, kept, error);
+    if (seat.cut || error)
+        return;
+    const int file = ::open(seat.log.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    seat.cut =
+        file >= 0 && ::write(file, note.data(), note.size()) == static_cast<ssize_t>(note.size());
+    if (file >= 0)
+        ::close(file);
+}
+
+class GameRun {
+public:
+    explicit GameRun(const GameSetup &setup);
+    PlayedGame play();
+
+private:
+    void seat(int team);
+    std::shared_ptr<SeatRunner> makeRunner(const PlayerSpec &entry, int team,
+                                           const std::string &log);
+    void record(const tincta::TurnReport &turn);
+
+    const GameSetup &setup;
+    std::ofstream traceFile;
+    std::ostream nowhere{nullptr};
+    std::ostream &trace;
+    tincta::TinctaManager manager;
+    tincta::NullGui gui;
+    Seat seats[2];
+    PlayedGame played;
+    std::string failure;  // setting up a seat failed
+};
+
+// The manager's constructor writes the first trace line, so the file is
+// opened before the manager is made.
+std::ofstream openTrace(const GameSetup &setup) {
+    if (setup.recordDir.empty())
+        return std::ofstream();
+    return std::ofstream(setup.recordDir + "/trace.txt");
+}
+
+GameRun::GameRun(const GameSetup &setup)
+    : setup(setup), traceFile(openTrace(setup)),
+      trace(setup.recordDir.empty() ? nowhere : traceFile), manager(trace, trace) {
+    for (int team = 0; team < 2; ++team)
+        seat(team);
+    manager.setGui(&gui);
+    manager.loadField(setup.gameMap->field);
+
+    GameResult &result = played.record.result;
+    result.index = setup.index;
+    result.map = setup.map;
+    result.seed = setup.gameMap->seed;
+    result.mapFile = setup.gameMap->file;
+}
+
+void GameRun::seat(int team) {
+    const PlayerSpec &entry = *setup.seats[team];
+    Seat &seat = seats[team];
+    tincta::ProgramSettings settings;
+    settings.startLimitMs = setup.startLimitMs;
+    settings.moveLimitMs = setup.moveLimitMs;
+    settings.trace = &trace;
+    if (!setup.recordDir.empty())
+        seat.log = setup.recordDir + "/team" + std::to_string(team) + ".stderr";
+    if (entry.kind == tincta::kProgramPlayer)
+        settings.runner = seat.runner = makeRunner(entry, team, seat.log);
+    seat.player.reset(tincta::createLogic(entry.kind, entry.command, settings));
+    seat.timed = std::make_unique<TimedLogic>(*seat.player);
+    manager.setLogic(team, seat.timed.get());
+
+    TeamResult &result = played.record.result.teams[team];
+    result.player = entry.name;
+    result.playerIndex = setup.playerIndex[team];
+}
+
+std::shared_ptr<SeatRunner> GameRun::makeRunner(const PlayerSpec &entry, int team,
+                                                const std::string &log) {
+    const ProgramLaunch &launch = *setup.launch;
+    SeatSettings settings;
+    settings.command = commandWords(entry.command);
+    settings.dir = setup.workDir + "/team" + std::to_string(team);
+    settings.errorLog = log;
+    settings.startLimitMs = setup.startLimitMs;
+    settings.moveLimitMs = setup.moveLimitMs;
+    settings.guard = setup.guard;
+    settings.guardSlot = 2 * setup.slot + team;
+    settings.launcher = launch.launcher;
+    if (!launch.bwrap.empty()) {
+        settings.bwrap = launch.bwrap;
+        settings.limits = launch.limits;
+        SandboxSeat &sandbox = settings.sandbox;
+        sandbox.seatDir = settings.dir;
+        sandbox.visible = folderOfFiles(settings.command, launch.launcher);
+        sandbox.hidden = launch.hidden;
+        sandbox.hiddenFiles = launch.hiddenFiles;
+        sandbox.asRoot = ::geteuid() == 0;
+        sandbox.uid = launch.limits.uidBase + static_cast<std::uint32_t>(settings.guardSlot);
+    }
+    // A folder the seat's program alone works in; in a sandbox as root it
+    // belongs to the program's user.
+    if (::mkdir(settings.dir.c_str(), 0700) != 0 && errno != EEXIST)
+        failure = "cannot make the seat folder '" + settings.dir + "'";
+    else if (settings.sandbox.asRoot &&
+             ::chown(settings.dir.c_str(), settings.sandbox.uid, settings.sandbox.uid) != 0)
+        failure = "cannot hand the seat folder '" + settings.dir + "' to its program's user";
+    return std::make_shared<SeatRunner>(std::move(settings));
+}
+
+PlayedGame GameRun::play() {
+    if (!failure.empty()) {
+        played.failure = failure;
+        return std::move(played);
+    }
+    for (int turn = 0; !manager.finished; ++turn) {
+        if (setup.guard->interrupted()) {
+            played.interrupted = true;
+            break;
+        }
+        for (Seat &seat : seats)
+            if (seat.runner)
+                seat.runner->setTurn(turn);
+        manager.playTurn(turn);
+        // A turn during which the programs were ended proves nothing.
+        if (setup.guard->interrupted()) {
+            played.interrupted = true;
+            break;
+        }
+        const tincta::TurnReport &report = manager.lastTurn();
+        if (!report.move.fault.empty()) {
+            played.failure = report.move.fault;
+            break;
+        }
+        record(report);
+    }
+    played.traceLost = !setup.recordDir.empty() && !traceFile.flush();
+    return std::move(played);
+}
+
+void GameRun::record(const tincta::TurnReport &turn) {
+    GameResult &result = played.record.result;
+    Seat &mover = seats[turn.team];
+    if (turn.played) {
+        TeamResult &team = result.teams[turn.team];
+        team.moveMs.push_back(turn.move.wallMs.value_or(0.0));
+        if (mover.runner) {
+            team.cpuMs.push_back(wholeMicroseconds(turn.move.cpuMs.value_or(0.0)));
+            if (!mover.log.empty())
+                capLog(mover, setup.stderrLimit);
+        }
+    }
+    for (int team = 0; team < 2; ++team) {
+        const Verdict verdict = turn.out[team];
+        if (verdict == Verdict::None)
+            continue;
+        TeamResult &out = result.teams[team];
+        out.verdict = verdict;
+        out.outTurn = turn.turn;
+        if (verdict == Verdict::BadColour || verdict == Verdict::CornerColour)
+            out.value = turn.move.colour;
+        if (team == turn.team && turn.move.signal != 0)
+            out.signal = signalName(turn.move.signal);
+    }
+    result.turns = turn.turn + 1;
+    result.teams[0].score = turn.scores.first;
+    result.teams[1].score = turn.scores.second;
+    played.record.turns.push_back(turn);
+}
+
+}  // namespace
+
+PlayedGame playGame(const GameSetup &setup) {
+    return GameRun(setup).play();
+}
+
+}  // namespace arena

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "game_result.h"
+#include "maps.h"
+#include "player_factory.h"
+#include "sandbox.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace arena {
+
+class InterruptGuard;
+
+// A player of the run, as the command line named it.
+struct PlayerSpec {
+    std::string name;  // the text given, as results show it
+    tincta::PlayerKind kind = tincta::kBuiltInPlayer;
+    std::string command;  // for a program: the command text to run
+};
+
+// How the programs of a run are started.
+struct ProgramLaunch {
+    std::string launcher;  // the launcher program
+    // When not empty, every program runs in a sandbox made by this bubblewrap.
+    std::string bwrap;
+    SandboxLimits limits;
+    std::vector<std::string> hidden;       // folders no sandboxed program may see
+    std::vector<std::string> hiddenFiles;  // files no sandboxed program may see
+};
+
+// Everything one game needs. Each seat of each game has a folder of its own
+// to run its program in, since programs exchange files by bare names.
+struct GameSetup {
+    int index = 0;
+    int map = 0;
+    const GameMap *gameMap = nullptr;
+    const PlayerSpec *seats[2] = {nullptr, nullptr};  // team 0, team 1
+    int playerIndex[2] = {0, 0};
+    int startLimitMs = 30000;
+    int moveLimitMs = 3000;
+    // An existing directory of this game alone; the seats' folders are
+    // made in it.
+    std::string workDir;
+    const ProgramLaunch *launch = nullptr;  // how its programs start; never null
+    // An existing directory for the trace and the programs' standard error,
+    // or empty to keep neither.
+    std::string recordDir;
+    std::uintmax_t stderrLimit = 0;   // bytes kept of each program's standard error
+    InterruptGuard *guard = nullptr;  // never null
+    int slot = 0;  // this game's slot: its seats have the guard's slots 2 slot and 2 slot + 1
+};
+
+struct PlayedGame {
+    GameRecord record;
+    // The run was interrupted before the game ended; its result is void.
+    bool interrupted = false;
+    // The arena itself failed in the game (it could not make a seat's
+    // folder ready); the result is void and charges no player.
+    std::string failure;
+    // The trace file of the game's records could not be written whole.
+    bool traceLost = false;
+};
+
+// Plays one game to its end through the referee's own manager and players.
+PlayedGame playGame(const GameSetup &setup);
+
+}  // namespace arena

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace arena {
+
+// A player program's command text made fit to run in another directory.
+// Every game runs in a fresh directory of its own, where the exchange files
+// lie, so a word that names an existing file relative to `baseDir` would no
+// longer find it there: such words are made absolute. The first word is
+// changed only when it holds a "/", so that a bare program name is still
+// looked up on the PATH. A text that needs no change is returned unchanged.
+std::string absoluteCommand(const std::string &command, const std::string &baseDir);
+
+// A player word of the command line split into its name and what it runs.
+struct NamedPlayer {
+    std::string name;  // empty when the word gives none
+    std::string text;  // "stupid" or the command text
+};
+
+// Reads NAME=TEXT: a name of letters, digits, "-", "_" and ".", an "=" and
+// a text that is not empty. A word that names an existing file relative to
+// `baseDir` as a whole is never split, and a command whose first word holds
+// an "=" must therefore be named ("x=VAR=1 prog" runs "VAR=1 prog").
+NamedPlayer splitPlayerName(const std::string &word, const std::string &baseDir);
+
+// Whether `command` can run. Its first word is found the way the program is
+// started: on the PATH when it holds no "/", else as the path itself,
+// relative to the current directory; it must be a regular file that may be
+// executed. False, with `error` saying why, when it cannot.
+bool programCanRun(const std::string &command, std::string *error);
+
+// The words of a command text, split as the referee splits it.
+std::vector<std::string> commandWords(const std::string &command);
+
+}  // namespace arena

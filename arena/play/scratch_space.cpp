@@ -1,0 +1,44 @@
+#include "scratch_space.h"
+
+#include "child_processes.h"
+#include "seat_folder.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <filesystem>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace arena {
+
+ScratchSpace::ScratchSpace() {
+    QTemporaryDir made(QDir::tempPath() + QStringLiteral("/arena-XXXXXX"));
+    if (!made.isValid())
+        return;
+    // Removed below, by a walk that no mode a program left can stop.
+    made.setAutoRemove(false);
+    root = made.path().toStdString();
+}
+
+ScratchSpace::~ScratchSpace() {
+    if (root.empty())
+        return;
+    const std::filesystem::path path(root);
+    std::string error;
+    removeName(path.parent_path().string(), path.filename().string(), &error);
+}
+
+void ScratchSpace::removeWhenArenaEnds(const std::string &launcher) const {
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0)
+        return;
+    ChildStreams streams;
+    streams.control = pipe[0];
+    startChild({launcher, "--remove-when-closed", root}, std::string(), streams);
+    ::close(pipe[0]);
+    // The write end stays open, unused, for as long as the arena lives.
+}
+
+}  // namespace arena

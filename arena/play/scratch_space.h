@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+namespace arena {
+
+// A directory of the arena's own (mode 0700) in $TMPDIR (or /tmp), in which
+// each game gets a folder for its seats. It goes when the object does,
+// whatever its programs left in it, and, once `removeWhenArenaEnds` was
+// called, even when the arena is killed.
+class ScratchSpace {
+public:
+    ScratchSpace();
+    ~ScratchSpace();
+    ScratchSpace(const ScratchSpace &) = delete;
+    ScratchSpace &operator=(const ScratchSpace &) = delete;
+
+    // Empty when the directory could not be made.
+    const std::string &path() const { return root; }
+
+    // Leaves `launcher` waiting on a pipe that only this process holds
+    // open: when the arena ends in any way, even by SIGKILL, it removes the
+    // directory. (A run that ends normally removes it first itself.)
+    void removeWhenArenaEnds(const std::string &launcher) const;
+
+private:
+    std::string root;
+};
+
+}  // namespace arena

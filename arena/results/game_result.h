@@ -1,0 +1,68 @@
+#pragma once
+
+#include "tincta_manager.h"
+#include "verdict.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QJsonObject;
+
+namespace arena {
+
+using Verdict = tincta::Verdict;
+
+// The name of a signal as a game line carries it: "SIGSEGV".
+std::string signalName(int signal);
+
+struct TeamResult {
+    std::string player;   // the player's name: its command text as given
+    int playerIndex = 0;  // its place among the players of the run
+    int score = 0;
+    int outTurn = -1;  // the turn number (as in "Turn #N") in which it went out
+    Verdict verdict = Verdict::None;
+    std::optional<int> value;    // the colour named, for BadColour and CornerColour
+    std::vector<double> moveMs;  // wall time of each of its moves, in ms
+    // For a program: the CPU time of each move, of the program and all it
+    // started, in ms; a move far slower in wall time than in CPU time waited
+    // for a loaded machine rather than thought.
+    std::vector<double> cpuMs;
+    // The signal that ended the program in the turn its team went out
+    // ("SIGSEGV"), when one did.
+    std::string signal;
+};
+
+struct GameResult {
+    int index = 0;
+    int map = 0;
+    std::optional<std::uint32_t> seed;  // the map was drawn with this seed, or
+    std::string mapFile;                // read from this file
+    int turns = 0;                      // turns played until both teams were out
+    TeamResult teams[2];
+
+    // The team with the higher final score, or -1 for a draw.
+    int winner() const;
+};
+
+// A game as its records keep it: the result, and every turn as the
+// manager reported it.
+struct GameRecord {
+    GameResult result;
+    std::vector<tincta::TurnReport> turns;
+};
+
+// The folder name of game `index` wherever games have folders: "game-000042".
+std::string gameFolderName(int index);
+
+// The game's JSON object, as its line and its replay carry it.
+QJsonObject gameObject(const GameResult &game);
+
+// The game's JSON line (without the line end) and back. A summary line
+// gives nothing and leaves `error` empty; any other line that is not a game
+// line gives nothing, with `error` saying why.
+std::string gameLine(const GameResult &game);
+std::optional<GameResult> parseGameLine(const std::string &line, std::string *error);
+
+}  // namespace arena

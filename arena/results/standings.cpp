@@ -1,0 +1,110 @@
+#include "standings.h"
+
+#include <algorithm>
+
+namespace arena {
+
+void Standings::add(const GameResult &game) {
+    ++gameCount;
+    const int winner = game.winner();
+    for (int team = 0; team < 2; ++team) {
+        const TeamResult &own = game.teams[team];
+        const TeamResult &other = game.teams[1 - team];
+        auto [entry, added] = tallies.try_emplace(own.player);
+        Tally &tally = entry->second;
+        if (added || own.playerIndex < tally.playerIndex)
+            tally.playerIndex = own.playerIndex;
+        ++tally.games;
+        ++tally.gamesAgainst[other.player];
+        if (winner == team) {
+            ++tally.wins;
+            ++tally.winsAgainst[other.player];
+        } else if (winner < 0) {
+            ++tally.draws;
+            ++tally.drawsAgainst[other.player];
+        }
+        tally.scoreSum += own.score;
+        tally.marginSum += own.score - other.score;
+        ++tally.outs[static_cast<int>(own.verdict)];
+        for (double ms : own.moveMs)
+            tally.moveTimes.add(ms);
+    }
+}
+
+std::vector<PlayerStanding> Standings::table() const {
+    std::vector<PlayerStanding> rows;
+    std::map<std::string, int> rowOf;
+    for (const auto &[player, tally] : tallies) {
+        PlayerStanding row;
+        row.player = player;
+        row.playerIndex = tally.playerIndex;
+        row.games = tally.games;
+        row.wins = tally.wins;
+        row.draws = tally.draws;
+        row.losses = tally.games - tally.wins - tally.draws;
+        row.meanScore = static_cast<double>(tally.scoreSum) / tally.games;
+        row.meanMargin = static_cast<double>(tally.marginSum) / tally.games;
+        for (int verdict = 0; verdict < kVerdictCount; ++verdict) {
+            row.outs[verdict] = tally.outs[verdict];
+            if (tincta::isFailure(static_cast<Verdict>(verdict)))
+                row.failures += tally.outs[verdict];
+        }
+        row.moves = tally.moveTimes.count();
+        row.medianMoveMs = tally.moveTimes.medianMs();
+        row.worstMoveMs = tally.moveTimes.worstMs();
+        rowOf[player] = static_cast<int>(rows.size());
+        rows.push_back(row);
+    }
+
+    // Each game is seen from both sides, so wins are counted from the
+    // winner's tally and draws from both.
+    PairResults results(static_cast<int>(rows.size()));
+    for (const auto &[player, tally] : tallies) {
+        for (const auto &[other, wins] : tally.winsAgainst)
+            results.addWins(rowOf[player], rowOf[other], wins);
+        for (const auto &[other, draws] : tally.drawsAgainst)
+            if (player < other)
+                results.addDraws(rowOf[player], rowOf[other], draws);
+    }
+    const std::vector<Rating> ratings = fitRatings(results);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i].rating = ratings[i];
+
+    std::sort(rows.begin(), rows.end(), [](const PlayerStanding &a, const PlayerStanding &b) {
+        const int pointsA = 2 * a.wins + a.draws;
+        const int pointsB = 2 * b.wins + b.draws;
+        if (pointsA != pointsB)
+            return pointsA > pointsB;
+        if (a.playerIndex != b.playerIndex)
+            return a.playerIndex < b.playerIndex;
+        return a.player < b.player;
+    });
+    return rows;
+}
+
+std::vector<Meeting> Standings::meetings(const std::vector<PlayerStanding> &rows) const {
+    std::vector<Meeting> list;
+    for (const PlayerStanding &row : rows) {
+        const Tally &tally = tallies.at(row.player);
+        for (const PlayerStanding &other : rows) {
+            const auto met = tally.gamesAgainst.find(other.player);
+            if (met == tally.gamesAgainst.end())
+                continue;
+            Meeting meeting;
+            meeting.player = row.player;
+            meeting.opponent = other.player;
+            meeting.games = met->second;
+            const auto count = [&](const std::map<std::string, int> &against) {
+                const auto found = against.find(other.player);
+                return found == against.end() ? 0 : found->second;
+            };
+            meeting.wins = count(tally.winsAgainst);
+            meeting.draws = count(tally.drawsAgainst);
+            meeting.losses = meeting.games - meeting.wins - meeting.draws;
+            list.push_back(meeting);
+        }
+    }
+    return list;
+}
+
+}  // namespace arena

@@ -1,0 +1,111 @@
+#include "standings_table.h"
+
+#include "standings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <vector>
+
+namespace arena {
+
+namespace {
+
+std::string format(const char *pattern, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+std::string signedRating(double elo) {
+    // Keeps "-0" out of the table.
+    const double rounded = std::round(elo);
+    return format("%+.0f", rounded == 0.0 ? 0.0 : rounded);
+}
+
+// Lines of cells in columns, the first `left` columns flush left (names
+// read best that way), the others flush right (numbers).
+std::string columns(const std::vector<std::vector<std::string>> &cells, std::size_t left) {
+    std::vector<std::size_t> widths(cells[0].size(), 0);
+    for (const auto &line : cells)
+        for (std::size_t c = 0; c < line.size(); ++c)
+            widths[c] = std::max(widths[c], line[c].size());
+    std::string table;
+    for (const auto &line : cells) {
+        std::string text;
+        for (std::size_t c = 0; c < line.size(); ++c) {
+            const std::string padding(widths[c] - line[c].size(), ' ');
+            text += c < left ? line[c] + padding : padding + line[c];
+            if (c + 1 < line.size())
+                text += "  ";
+        }
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
+        table += text + "\n";
+    }
+    return table;
+}
+
+// Wins-draws-losses of each row's player against each column's.
+std::string headToHeadTable(const std::vector<PlayerStanding> &rows,
+                            const std::vector<Meeting> &meetings) {
+    std::vector<std::vector<std::string>> cells(rows.size() + 1,
+                                                std::vector<std::string>(rows.size() + 1, "-"));
+    cells[0][0] = "";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        cells[0][i + 1] = rows[i].player;
+        cells[i + 1][0] = rows[i].player;
+    }
+    const auto place = [&](const std::string &player) {
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].player == player)
+                return i + 1;
+        return std::size_t{0};
+    };
+    for (const Meeting &meeting : meetings)
+        cells[place(meeting.player)][place(meeting.opponent)] =
+            std::to_string(meeting.wins) + "-" + std::to_string(meeting.draws) + "-" +
+            std::to_string(meeting.losses);
+    return columns(cells, 1);
+}
+
+}  // namespace
+
+std::string standingsTable(const Standings &standings) {
+    const std::vector<PlayerStanding> rows = standings.table();
+    std::vector<std::string> header = {"#",     "player", "games",      "wins",
+                                       "draws", "losses", "mean score", "mean margin"};
+    for (const tincta::Verdict verdict : tincta::kPlayerVerdicts)
+        header.push_back(tincta::verdictName(verdict));
+    for (const char *title : {"median ms", "worst ms", "rating", "95% interval"})
+        header.push_back(title);
+    std::vector<std::vector<std::string>> cells = {header};
+    int rank = 0;
+    for (const PlayerStanding &row : rows) {
+        std::vector<std::string> line = {
+            std::to_string(++rank),        row.player,
+            std::to_string(row.games),     std::to_string(row.wins),
+            std::to_string(row.draws),     std::to_string(row.losses),
+            format("%.1f", row.meanScore), format("%+.1f", row.meanMargin)};
+        for (const tincta::Verdict verdict : tincta::kPlayerVerdicts)
+            line.push_back(std::to_string(row.out(verdict)));
+        line.push_back(format("%.3f", row.medianMoveMs));
+        line.push_back(format("%.3f", row.worstMoveMs));
+        line.push_back(signedRating(row.rating.elo));
+        line.push_back("[" + signedRating(row.rating.low) + ", " + signedRating(row.rating.high) +
+                       "]");
+        cells.push_back(line);
+    }
+
+    std::ostringstream table;
+    table << standings.games() << (standings.games() == 1 ? " game" : " games") << "\n";
+    table << columns(cells, 2);
+    if (rows.size() > 1) {
+        table << "\nhead to head: wins-draws-losses of each row's player against each column's\n";
+        table << headToHeadTable(rows, standings.meetings(rows));
+    }
+    return table.str();
+}
+
+}  // namespace arena

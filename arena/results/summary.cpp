@@ -1,0 +1,70 @@
+#include "summary.h"
+
+#include "standings.h"
+
+#include <QJsonArray>
+#include <QString>
+
+#include <cmath>
+
+namespace arena {
+
+namespace {
+
+// Dividing by a power of ten keeps the shortest decimal form in the JSON.
+double rounded(double value, double scale) {
+    return std::round(value * scale) / scale;
+}
+
+QJsonObject playerObject(const PlayerStanding &row, int rank) {
+    QJsonObject player;
+    player["rank"] = rank;
+    player["player"] = QString::fromStdString(row.player);
+    player["player_index"] = row.playerIndex;
+    player["games"] = row.games;
+    player["wins"] = row.wins;
+    player["draws"] = row.draws;
+    player["losses"] = row.losses;
+    player["mean_score"] = row.meanScore;
+    player["mean_margin"] = row.meanMargin;
+    player["failures"] = row.failures;
+    for (const tincta::Verdict verdict : tincta::kPlayerVerdicts)
+        player[tincta::verdictName(verdict)] = row.out(verdict);
+    player["moves"] = row.moves;
+    player["median_move_ms"] = rounded(row.medianMoveMs, 1000.0);
+    player["worst_move_ms"] = rounded(row.worstMoveMs, 1000.0);
+    player["rating"] = rounded(row.rating.elo, 10.0);
+    player["rating_low"] = rounded(row.rating.low, 10.0);
+    player["rating_high"] = rounded(row.rating.high, 10.0);
+    return player;
+}
+
+}  // namespace
+
+QJsonObject summaryObject(const Standings &standings, int planned, bool interrupted,
+                          const QJsonObject &settings) {
+    const std::vector<PlayerStanding> rows = standings.table();
+    QJsonArray players;
+    int rank = 0;
+    for (const PlayerStanding &row : rows)
+        players.append(playerObject(row, ++rank));
+    QJsonArray headToHead;
+    for (const Meeting &meeting : standings.meetings(rows))
+        headToHead.append(QJsonObject{{"player", QString::fromStdString(meeting.player)},
+                                      {"opponent", QString::fromStdString(meeting.opponent)},
+                                      {"games", meeting.games},
+                                      {"wins", meeting.wins},
+                                      {"draws", meeting.draws},
+                                      {"losses", meeting.losses}});
+    QJsonObject summary;
+    summary["type"] = "summary";
+    summary["games"] = standings.games();
+    summary["planned"] = planned;
+    summary["interrupted"] = interrupted;
+    summary["settings"] = settings;
+    summary["players"] = players;
+    summary["head_to_head"] = headToHead;
+    return summary;
+}
+
+}  // namespace arena

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QJsonObject>
+
+namespace arena {
+
+class Standings;
+
+// The standings as the final JSON object of a run: the games played and
+// `planned`, whether the run was `interrupted`, its `settings` as given, and
+// a row per player and per pair of players that met.
+QJsonObject summaryObject(const Standings &standings, int planned, bool interrupted,
+                          const QJsonObject &settings);
+
+}  // namespace arena

@@ -1,0 +1,9 @@
+#include "version.h"
+
+namespace arena {
+
+const char *arenaVersion() {
+    return TINCTA_VERSION;
+}
+
+}  // namespace arena

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "verdict.h"
+
+#include <optional>
+#include <string>
+
+namespace tincta {
+
+// One move as the player that made it saw it, filled where the move is
+// made: the colour, and for a program how its run went. The manager adds it
+// to its report of the turn, so that whoever reports on a game finds the
+// whole move in one place.
+struct MoveRecord {
+    int colour = 0;  // the colour named; -1 when a program gave none
+    // Why a program gave no colour: NotStarted, TimedOut or NoAnswer.
+    Verdict failure = Verdict::None;
+    std::optional<double> wallMs;   // the move's wall time, when it was measured
+    std::optional<double> cpuMs;    // the CPU time of a program and all it started
+    int signal = 0;                 // the signal that ended a program (not its kill at the limit)
+    std::optional<int> exitStatus;  // the status that a program exited with
+    // The referee's own failure to run the move, which charges no player:
+    // what went wrong, in one line.
+    std::string fault;
+};
+
+}  // namespace tincta

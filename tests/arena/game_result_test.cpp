@@ -1,0 +1,123 @@
+#include "game_result.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace arena {
+namespace {
+
+GameResult sample() {
+    GameResult game;
+    game.index = 17;
+    game.map = 3;
+    game.seed = 4;
+    game.turns = 9;
+    game.teams[0] = {"./bot --deep",  2,           12,       4, Verdict::BadColour, 9,
+                     {12.345, 0.001}, {3.5, 0.25}, "SIGSEGV"};
+    game.teams[1] = {"stupid",           0,  40, 8, Verdict::EqualPairs, std::nullopt,
+                     {0.02, 0.03, 0.04}, {}, ""};
+    return game;
+}
+
+void expectSame(const GameResult &a, const GameResult &b) {
+    EXPECT_EQ(a.index, b.index);
+    EXPECT_EQ(a.map, b.map);
+    EXPECT_EQ(a.seed, b.seed);
+    EXPECT_EQ(a.mapFile, b.mapFile);
+    EXPECT_EQ(a.turns, b.turns);
+    for (int team = 0; team < 2; ++team) {
+        SCOPED_TRACE(team);
+        EXPECT_EQ(a.teams[team].player, b.teams[team].player);
+        EXPECT_EQ(a.teams[team].playerIndex, b.teams[team].playerIndex);
+        EXPECT_EQ(a.teams[team].score, b.teams[team].score);
+        EXPECT_EQ(a.teams[team].outTurn, b.teams[team].outTurn);
+        EXPECT_EQ(a.teams[team].verdict, b.teams[team].verdict);
+        EXPECT_EQ(a.teams[team].value, b.teams[team].value);
+        EXPECT_EQ(a.teams[team].moveMs, b.teams[team].moveMs);
+        EXPECT_EQ(a.teams[team].cpuMs, b.teams[team].cpuMs);
+        EXPECT_EQ(a.teams[team].signal, b.teams[team].signal);
+    }
+}
+
+TEST(GameResult, ALineReadsBackAsTheSameGame) {
+    GameResult seeded = sample();
+    GameResult largestSeed = sample();
+    largestSeed.seed = 4294967295u;
+    GameResult fromFile = sample();
+    fromFile.seed.reset();
+    fromFile.mapFile = "maps/spiral \"1\".txt";
+    for (const GameResult &game : {seeded, largestSeed, fromFile}) {
+        const std::string line = gameLine(game);
+        EXPECT_EQ(line.find('\n'), std::string::npos);
+        std::string error;
+        const std::optional<GameResult> back = parseGameLine(line, &error);
+        ASSERT_TRUE(back) << error;
+        expectSame(*back, game);
+    }
+}
+
+TEST(GameResult, ALineCarriesEveryFieldUnderItsName) {
+    const QJsonObject line =
+        QJsonDocument::fromJson(QByteArray::fromStdString(gameLine(sample()))).object();
+    EXPECT_EQ(line["type"].toString(), "game");
+    EXPECT_EQ(line["game"].toInt(), 17);
+    EXPECT_EQ(line["map"].toInt(), 3);
+    EXPECT_EQ(line["seed"].toInt(), 4);
+    EXPECT_FALSE(line.contains("map_file"));
+    EXPECT_EQ(line["turns"].toInt(), 9);
+    EXPECT_EQ(line["scores"].toArray(), (QJsonArray{12, 40}));
+    EXPECT_EQ(line["winner_team"].toInt(), 1);
+    EXPECT_EQ(line["winner"].toString(), "stupid");
+
+    const QJsonObject bot = line["teams"].toArray()[0].toObject();
+    EXPECT_EQ(bot["player"].toString(), "./bot --deep");
+    EXPECT_EQ(bot["player_index"].toInt(), 2);
+    EXPECT_EQ(bot["score"].toInt(), 12);
+    EXPECT_EQ(bot["out_turn"].toInt(), 4);
+    EXPECT_EQ(bot["out_reason"].toString(), "bad-colour");
+    EXPECT_EQ(bot["out_value"].toInt(), 9);
+    EXPECT_EQ(bot["moves"].toInt(), 2);
+    EXPECT_EQ(bot["move_ms"].toArray(), (QJsonArray{12.345, 0.001}));
+    const QJsonObject greedy = line["teams"].toArray()[1].toObject();
+    EXPECT_EQ(greedy["out_reason"].toString(), "equal-pairs");
+    EXPECT_FALSE(greedy.contains("out_value"));
+}
+
+TEST(GameResult, ADrawHasNoWinner) {
+    GameResult game = sample();
+    game.teams[1].score = game.teams[0].score;
+    EXPECT_EQ(game.winner(), -1);
+    const QJsonObject line =
+        QJsonDocument::fromJson(QByteArray::fromStdString(gameLine(game))).object();
+    EXPECT_TRUE(line["winner"].isNull());
+    EXPECT_TRUE(line["winner_team"].isNull());
+}
+
+TEST(GameResult, OtherLinesAreRefusedWithAReason) {
+    const std::string good = gameLine(sample());
+    std::string unknownVerdict = good;
+    unknownVerdict.replace(unknownVerdict.find("bad-colour"), 10, "resigned!!");
+    const auto withSeed = [&good](const std::string &seed) {
+        std::string line = good;
+        return line.replace(line.find("\"seed\":4"), 8, "\"seed\":" + seed);
+    };
+    for (const std::string &line :
+         {std::string("not json"), std::string("[1,2]"), std::string(R"({"type":"game"})"),
+          std::string(R"({"type":"other","game":1})"), good.substr(0, good.size() / 2),
+          unknownVerdict, withSeed("-1"), withSeed("4294967296"), withSeed("1e300"),
+          withSeed("2.5")}) {
+        std::string error;
+        EXPECT_FALSE(parseGameLine(line, &error)) << line;
+        EXPECT_FALSE(error.empty()) << line;
+    }
+    std::string error = "stale";
+    EXPECT_FALSE(parseGameLine(R"({"type":"summary","games":3})", &error));
+    EXPECT_EQ(error, "") << "a summary line is no error";
+}
+
+}  // namespace
+}  // namespace arena
