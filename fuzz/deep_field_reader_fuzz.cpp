@@ -2,8 +2,8 @@
 // cell that is not a digit 1..6 at its place as inert and counts them, the
 // regions it labels cover every cell once in the cell's own colour, and a
 // short search still answers with a colour 1..6 that neither corner shows.
-#include "fuzz_input.h"
 #include "field_text.h"
+#include "fuzz_input.h"
 #include "search.h"
 
 namespace {

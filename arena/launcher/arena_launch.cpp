@@ -23,6 +23,7 @@
 // there.
 
 #include "launch_protocol.h"
+#include "process_children.h"
 #include "program_file.h"
 
 #include <cerrno>
@@ -138,15 +139,7 @@ bool sendReply(Reply reply, std::int32_t value, std::int64_t cpu = 0, std::int64
 // handed to it as the subreaper.
 std::vector<pid_t> children() {
     std::vector<pid_t> pids;
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/self/task/%d/children", static_cast<int>(::getpid()));
-    FILE *file = std::fopen(path, "re");
-    if (!file)
-        return pids;
-    long pid;
-    while (std::fscanf(file, "%ld", &pid) == 1)
-        pids.push_back(static_cast<pid_t>(pid));
-    std::fclose(file);
+    readChildren("/proc/self/task/" + std::to_string(::getpid()) + "/children", pids);
     return pids;
 }
 

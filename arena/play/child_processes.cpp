@@ -1,5 +1,7 @@
 #include "child_processes.h"
 
+#include "process_children.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -26,15 +28,8 @@ std::set<pid_t> ownChildren;
 std::vector<pid_t> allChildren() {
     std::vector<pid_t> pids;
     std::error_code error;
-    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task", error)) {
-        FILE *file = std::fopen((task.path() / "children").c_str(), "re");
-        if (!file)
-            continue;
-        long pid;
-        while (std::fscanf(file, "%ld", &pid) == 1)
-            pids.push_back(static_cast<pid_t>(pid));
-        std::fclose(file);
-    }
+    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task", error))
+        launch::readChildren((task.path() / "children").string(), pids);
     return pids;
 }
 
