@@ -115,12 +115,14 @@ Options parseOptions(int argc, char **argv) {
     return options;
 }
 
-bool sendReply(Reply reply, std::int32_t value, std::int64_t cpu = 0, std::int64_t wall = 0) {
+bool sendReply(Reply reply, std::int32_t value, std::int64_t cpu = 0, std::int64_t wall = 0,
+               std::int64_t output = 0) {
     ReplyMessage message;
     message.reply = reply;
     message.value = value;
     message.cpuMicroseconds = cpu;
     message.wallMicroseconds = wall;
+    message.outputBytes = output;
     const char *data = reinterpret_cast<const char *>(&message);
     std::size_t left = sizeof message;
     while (left > 0) {
@@ -161,6 +163,7 @@ private:
     void reapChildren();
     void killDescendants();
     void noteEnded(pid_t pid, int status);
+    void drainOutput();
     [[noreturn]] void execProgram(int errorPipe);
 
     Options options;
@@ -171,6 +174,11 @@ private:
     std::int64_t cpuAtStart = 0;
     Clock::time_point startedAt;  // of the program, just before its fork
     Clock::time_point endedAt;    // when it was reaped
+    // The program's standard output: the read end of a pipe, counted and
+    // discarded as it comes, so that a turn's printing costs no disk.
+    int output = -1;
+    int outputWriter = -1;  // the write end, handed to the program
+    std::int64_t outputBytes = 0;
 };
 
 int Launcher::run() {
@@ -188,12 +196,14 @@ int Launcher::run() {
         return 1;
 
     for (;;) {
-        struct pollfd fds[2] = {{kControlFd, POLLIN, 0}, {signals, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
+        struct pollfd fds[3] = {{kControlFd, POLLIN, 0}, {signals, POLLIN, 0}, {output, POLLIN, 0}};
+        if (::poll(fds, output >= 0 ? 3 : 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
             break;
         }
+        if (output >= 0 && (fds[2].revents & (POLLIN | POLLHUP)))
+            drainOutput();
         if (fds[1].revents & POLLIN) {
             struct signalfd_siginfo info;
             if (::read(signals, &info, sizeof info) == sizeof info && info.ssi_signo != SIGCHLD)
@@ -229,19 +239,35 @@ void Launcher::startTurn(int turn) {
         sendReply(NotRun, errno);
         return;
     }
-    cpuAtStart = childrenCpuMicroseconds();
-    startedAt = Clock::now();
-    const pid_t pid = ::fork();
-    if (pid < 0) {
+    int outputPipe[2];
+    if (::pipe2(outputPipe, O_CLOEXEC) != 0) {
         const int error = errno;
         ::close(errorPipe[0]);
         ::close(errorPipe[1]);
         sendReply(NotRun, error);
         return;
     }
+    ::fcntl(outputPipe[0], F_SETFL, O_NONBLOCK);
+    output = outputPipe[0];
+    outputWriter = outputPipe[1];
+    outputBytes = 0;
+    cpuAtStart = childrenCpuMicroseconds();
+    startedAt = Clock::now();
+    const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(errorPipe[0]);
+        ::close(output);
         execProgram(errorPipe[1]);
+    }
+    ::close(outputWriter);
+    outputWriter = -1;
+    if (pid < 0) {
+        const int error = errno;
+        ::close(errorPipe[0]);
+        ::close(errorPipe[1]);
+        drainOutput();
+        sendReply(NotRun, error);
+        return;
     }
     ::close(errorPipe[1]);
     // The pipe closes unread when the program has been run, or brings the
@@ -257,10 +283,31 @@ void Launcher::startTurn(int turn) {
     if (got == sizeof error) {
         killDescendants();
         program = 0;
+        drainOutput();
         sendReply(NotRun, error);
         return;
     }
     sendReply(Started, pid);
+}
+
+// Counts what the program wrote so far; at the end of its output (every
+// writer gone) the pipe is closed.
+void Launcher::drainOutput() {
+    char block[16384];
+    for (;;) {
+        const ssize_t got = ::read(output, block, sizeof block);
+        if (got > 0) {
+            outputBytes += got;
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got == 0 || errno != EAGAIN) {
+            ::close(output);
+            output = -1;
+        }
+        return;
+    }
 }
 
 void Launcher::execProgram(int errorPipe) {
@@ -272,6 +319,8 @@ void Launcher::execProgram(int errorPipe) {
         ::_exit(127);
     };
     // The steps below either succeed or end the process through fail().
+    if (::dup2(outputWriter, STDOUT_FILENO) < 0)
+        fail();
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -350,6 +399,13 @@ void Launcher::noteEnded(pid_t pid, int status) {
 
 void Launcher::endTurn() {
     killDescendants();
+    // Every writer is gone now: what is left in the pipe is read to its end.
+    if (output >= 0)
+        drainOutput();
+    if (output >= 0) {
+        ::close(output);
+        output = -1;
+    }
     if (!programEnded) {
         programStatus = SIGKILL;  // as a wait status: killed by SIGKILL
         endedAt = Clock::now();
@@ -359,7 +415,7 @@ void Launcher::endTurn() {
         std::chrono::duration_cast<std::chrono::microseconds>(endedAt - startedAt).count();
     program = 0;
     programEnded = false;
-    sendReply(Finished, programStatus, cpu, wall);
+    sendReply(Finished, programStatus, cpu, wall, outputBytes);
 }
 
 }  // namespace

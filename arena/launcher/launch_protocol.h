@@ -37,6 +37,10 @@ struct ReplyMessage {
     // With Finished: wall time from starting the program to its end, or to
     // its kill, in µs, by the launcher's clock.
     std::int64_t wallMicroseconds = 0;
+    // With Finished: the bytes that the program and all it started wrote to
+    // standard output in the turn. Nothing of it is kept; a program that
+    // prints its answer instead of writing it to the answer file shows here.
+    std::int64_t outputBytes = 0;
 };
 
 }  // namespace arena::launch

@@ -172,6 +172,7 @@ void SeatRunner::run(tincta::MoveRecord &move) {
     const auto finished = [&move](const launch::ReplyMessage &reply) {
         move.cpuMs = static_cast<double>(reply.cpuMicroseconds) / 1000.0;
         move.wallMs = static_cast<double>(reply.wallMicroseconds) / 1000.0;
+        move.outputBytes = reply.outputBytes;
     };
 
     const Wait answered = receive(settings.moveLimitMs, reply);

@@ -19,6 +19,9 @@ struct MoveRecord {
     std::optional<double> cpuMs;    // the CPU time of a program and all it started
     int signal = 0;                 // the signal that ended a program (not its kill at the limit)
     std::optional<int> exitStatus;  // the status that a program exited with
+    // The bytes that a program wrote to its standard output, which nobody
+    // reads: a program that prints its answer shows here.
+    long long outputBytes = 0;
     // The referee's own failure to run the move, which charges no player:
     // what went wrong, in one line.
     std::string fault;

@@ -27,7 +27,9 @@ using arena_test::Outcome;
 using arena_test::ProgramDir;
 
 // Left behind by the hostile programs; no process with it may outlive a run.
+// Each test has its own, since ctest runs the tests side by side.
 constexpr char kMarker[] = "86401";
+constexpr char kKilledArenaMarker[] = "86402";
 
 Outcome arena(const std::vector<std::string> &args) {
     return arena_test::run(QStringLiteral(ARENA_PROGRAM), args);
@@ -177,19 +179,29 @@ TEST_F(HostilePrograms, CannotChangeTheirOpponentsResultOrOutliveTheirTurns) {
 }
 
 TEST_F(HostilePrograms, InheritNothingButTheirThreeStreams) {
-    // Every descriptor the program holds, and what it leads to.
+    // Every descriptor the program holds, and what it leads to; first what
+    // its standard output is.
     const std::string report = dir.path("fds");
-    const std::string spy =
-        dir.script("spy", "find /proc/$$/fd -mindepth 1 -printf '%f %l\\n' >> " + report + "\n(\n" +
-                              arena_test::neighbourScript() + "\n)");
+    const std::string spy = dir.script(
+        "spy", "echo stdout $(readlink /proc/$$/fd/1) >> " + report +
+                   "\nfind /proc/$$/fd -mindepth 1 -printf '%f %l\\n' >> " + report + "\n(\n" +
+                   arena_test::neighbourScript() + "\n)");
     const Outcome run = match(spy, false, {"--out", dir.path("records")});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string seen = dir.read("fds");
     ASSERT_FALSE(seen.empty());
     std::istringstream lines(seen);
     int count = 0;
-    for (std::string fd, target; lines >> fd >> target; ++count) {
+    std::string output;
+    for (std::string fd, target; lines >> fd >> target;) {
         SCOPED_TRACE(fd + " -> " + target);
+        if (fd == "stdout") {
+            // A pipe of its launcher's, which counts what it prints.
+            EXPECT_EQ(target.rfind("pipe:", 0), 0u);
+            output = target;
+            continue;
+        }
+        ++count;
         if (fd == "0")
             EXPECT_EQ(target, "/dev/null");
         else if (fd == "2")
@@ -197,8 +209,9 @@ TEST_F(HostilePrograms, InheritNothingButTheirThreeStreams) {
         else
             // The null device, and what the shell itself opened: its script,
             // the report it writes, copies of its own streams. Nothing of
-            // the arena: no pipe, no socket, no trace, no other record.
-            EXPECT_TRUE(target == "/dev/null" || target == spy || target == report);
+            // the arena: no other pipe, no socket, no trace, no other record.
+            EXPECT_TRUE(target == "/dev/null" || target == spy || target == report ||
+                        target == output);
     }
     EXPECT_GT(count, 6) << "three descriptors at least, in each of its turns";
 }
@@ -264,8 +277,8 @@ TEST_F(HostilePrograms, NothingOutlivesTheArenaKilledOutright) {
     // The program leaves a process of its own and then thinks for long.
     const std::string started = dir.path("started");
     const std::string stubborn =
-        dir.script("stubborn", "setsid -f sleep 86401\n( exec sleep 86401 ) &\necho $$ >> " +
-                                   started + "\nexec sleep 86401");
+        dir.script("stubborn", "setsid -f sleep 86402\n( exec sleep 86402 ) &\necho $$ >> " +
+                                   started + "\nexec sleep 86402");
     const std::string scratch = dir.path("tmp");
     fs::create_directory(scratch);
     QProcess process;
@@ -279,15 +292,15 @@ TEST_F(HostilePrograms, NothingOutlivesTheArenaKilledOutright) {
     while (dir.read("started").empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_FALSE(dir.read("started").empty()) << "the program never started";
-    ASSERT_FALSE(arena_test::processesWith(kMarker).empty());
+    ASSERT_FALSE(arena_test::processesWith(kKilledArenaMarker).empty());
 
     process.kill();  // SIGKILL: the arena can do nothing more itself
     ASSERT_TRUE(process.waitForFinished(10000));
-    std::vector<long long> left = arena_test::processesWith(kMarker);
+    std::vector<long long> left = arena_test::processesWith(kKilledArenaMarker);
     bool scratchLeft = !fs::is_empty(scratch);
     for (int wait = 0; wait < 100 && (!left.empty() || scratchLeft); ++wait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        left = arena_test::processesWith(kMarker);
+        left = arena_test::processesWith(kKilledArenaMarker);
         scratchLeft = !fs::is_empty(scratch);
     }
     EXPECT_EQ(left, std::vector<long long>{}) << "left behind";

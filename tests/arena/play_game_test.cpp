@@ -254,6 +254,31 @@ TEST_F(PlayGame, EveryWayOfGoingOutHasItsVerdict) {
     }
 }
 
+TEST_F(PlayGame, CountsWhatAProgramPrintsInsteadOfKeepingIt) {
+    struct Case {
+        const char *name;
+        const char *body;
+        long long bytes;  // printed in the first turn
+        Verdict verdict;
+    };
+    const Case cases[] = {
+        // The answer printed rather than written to the answer file.
+        {"prints", "echo 3", 2, Verdict::NoAnswer},
+        // More than a pipe holds, from a child: read as it comes, or the
+        // program would wait for ever.
+        {"floods", "sh -c 'head -c 1048576 /dev/zero'; echo 9 > tincta.out", 1048576,
+         Verdict::BadColour},
+        {"quiet", "echo 9 > tincta.out", 0, Verdict::BadColour},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const PlayedGame game = play(program(dir.script(c.name, c.body)), kStupid);
+        ASSERT_FALSE(game.record.turns.empty());
+        EXPECT_EQ(game.record.turns[0].move.outputBytes, c.bytes);
+        EXPECT_EQ(game.record.result.teams[0].verdict, c.verdict);
+    }
+}
+
 TEST_F(PlayGame, ProgramsLeaveNoProcessBehind) {
     // Each turn starts a child that would outlive the program by far.
     const std::string spawner =
