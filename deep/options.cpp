@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include <getopt.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,36 @@ namespace {
 
 constexpr int kMaxBudgetMs = 60000;
 constexpr int kMaxDepth = 64;
+
+// Values above every character: getopt_long reports an unknown short option
+// by its character, which then can never be taken for one of these.
+enum Option { kBudget = 256, kDepth, kVerbose, kHelp };
+
+const option kOptions[] = {
+    {"budget", required_argument, nullptr, kBudget},
+    {"depth", required_argument, nullptr, kDepth},
+    {"verbose", no_argument, nullptr, kVerbose},
+    {"help", no_argument, nullptr, kHelp},
+    {nullptr, 0, nullptr, 0},
+};
+
+const char *nameOf(int value) {
+    for (const option &o : kOptions)
+        if (o.name && o.val == value)
+            return o.name;
+    return nullptr;
+}
+
+// Whether `arg` names the option `name` in full ("--name" or "--name=..."):
+// getopt_long also takes any unambiguous beginning of a name, which would
+// let a later option change what an abbreviation means.
+bool namesInFull(const char *arg, const char *name) {
+    if (!name || std::strncmp(arg, "--", 2) != 0)
+        return false;
+    const std::size_t length = std::strlen(name);
+    return std::strncmp(arg + 2, name, length) == 0 &&
+           (arg[2 + length] == '\0' || arg[2 + length] == '=');
+}
 
 bool parseNumber(const char *text, int low, int high, int &value) {
     if (!text || *text < '0' || *text > '9')
@@ -44,54 +76,65 @@ const char *usage() {
 
 Parse parseOptions(int argc, const char *const *argv, Options &options, char *error,
                    int errorSize) {
-    for (int i = 1; i < argc; ++i) {
-        const char *arg = argv[i];
-        const char *value = nullptr;
-        const char *name = arg;
-        char nameBuffer[32];
-        if (const char *equals = std::strchr(arg, '=');
-            equals && std::strncmp(arg, "--", 2) == 0 && equals - arg < 32) {
-            std::memcpy(nameBuffer, arg, equals - arg);
-            nameBuffer[equals - arg] = '\0';
-            name = nameBuffer;
-            value = equals + 1;
+    // "+": stop at the first word that is no option, so that argv is never
+    // reordered; ":": a missing value comes back as ':'. Messages are this
+    // function's own, and an optind of 0 starts getopt afresh for every call.
+    opterr = 0;
+    optind = 0;
+    char *const *words = const_cast<char *const *>(argv);
+    for (;;) {
+        // Without short options every call reads the word at optind.
+        const int at = optind == 0 ? 1 : optind;
+        const int found = getopt_long(argc, words, "+:", kOptions, nullptr);
+        if (found == -1) {
+            // A word that is no option, or "--": deep takes no operands.
+            if (at < argc) {
+                std::snprintf(error, errorSize, "deep: unknown argument '%s'; see deep --help",
+                              argv[at]);
+                return Parse::kError;
+            }
+            return Parse::kRun;
         }
-        const bool takesValue =
-            std::strcmp(name, "--budget") == 0 || std::strcmp(name, "--depth") == 0;
-        if (takesValue && !value) {
-            if (i + 1 >= argc) {
-                std::snprintf(error, errorSize, "deep: %s needs a value; see deep --help", name);
-                return Parse::kError;
-            }
-            value = argv[++i];
-        } else if (!takesValue && value) {
-            std::snprintf(error, errorSize, "deep: %s takes no value; see deep --help", name);
-            return Parse::kError;
-        }
-        if (std::strcmp(name, "--help") == 0)
-            return Parse::kHelp;
-        if (std::strcmp(name, "--verbose") == 0) {
-            options.verbose = true;
-        } else if (std::strcmp(name, "--budget") == 0) {
-            if (!parseNumber(value, 1, kMaxBudgetMs, options.budgetMs)) {
-                std::snprintf(error, errorSize,
-                              "deep: --budget wants milliseconds from 1 to %d, not '%s'",
-                              kMaxBudgetMs, value);
-                return Parse::kError;
-            }
-        } else if (std::strcmp(name, "--depth") == 0) {
-            if (!parseNumber(value, 1, kMaxDepth, options.depth)) {
-                std::snprintf(error, errorSize,
-                              "deep: --depth wants a number of plies from 1 to %d, not '%s'",
-                              kMaxDepth, value);
-                return Parse::kError;
-            }
-        } else {
+        const char *arg = argv[at];
+        const int value = found == '?' || found == ':' ? optopt : found;
+        const char *name = nameOf(value);
+        if (!namesInFull(arg, name)) {
             std::snprintf(error, errorSize, "deep: unknown argument '%s'; see deep --help", arg);
             return Parse::kError;
         }
+        if (found == ':') {
+            std::snprintf(error, errorSize, "deep: --%s needs a value; see deep --help", name);
+            return Parse::kError;
+        }
+        if (found == '?') {
+            // A known name that got a value with '=' though it takes none.
+            std::snprintf(error, errorSize, "deep: --%s takes no value; see deep --help", name);
+            return Parse::kError;
+        }
+        switch (found) {
+        case kHelp:
+            return Parse::kHelp;
+        case kVerbose:
+            options.verbose = true;
+            break;
+        case kBudget:
+            if (!parseNumber(optarg, 1, kMaxBudgetMs, options.budgetMs)) {
+                std::snprintf(error, errorSize,
+                              "deep: --budget wants milliseconds from 1 to %d, not '%s'",
+                              kMaxBudgetMs, optarg);
+                return Parse::kError;
+            }
+            break;
+        case kDepth:
+            if (!parseNumber(optarg, 1, kMaxDepth, options.depth)) {
+                std::snprintf(error, errorSize,
+                              "deep: --depth wants a number of plies from 1 to %d, not '%s'",
+                              kMaxDepth, optarg);
+                return Parse::kError;
+            }
+            break;
+        }
     }
-    return Parse::kRun;
 }
 
 }  // namespace deep

@@ -12,8 +12,9 @@ struct Options {
 
 enum class Parse { kRun, kHelp, kError };
 
-// Reads argv[1..argc); on kError, `error` holds one line (without its end)
-// saying what was wrong.
+// Reads argv[1..argc), which it leaves as it is; on kError, `error` holds one
+// line (without its end) saying what was wrong. It uses getopt_long, whose
+// state is global, and starts it afresh on every call.
 Parse parseOptions(int argc, const char *const *argv, Options &options, char *error, int errorSize);
 
 // The text of --help.

@@ -28,6 +28,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <getopt.h>
 #include <grp.h>
 #include <poll.h>
 #include <sys/prctl.h>
@@ -72,26 +74,64 @@ struct Options {
     std::exit(2);
 }
 
+// A whole decimal number from `low` to `high`: digits only, nothing after.
+bool wholeNumber(const char *text, long low, long high, long &value) {
+    if (*text < '0' || *text > '9')
+        return false;
+    char *end = nullptr;
+    errno = 0;
+    const long parsed = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || parsed < low || parsed > high)
+        return false;
+    value = parsed;
+    return true;
+}
+
 Options parseOptions(int argc, char **argv) {
+    enum { kUid = 256, kGid, kLimit };  // above every short option's character
+    static const option longOptions[] = {
+        {"uid", required_argument, nullptr, kUid},
+        {"gid", required_argument, nullptr, kGid},
+        {"limit", required_argument, nullptr, kLimit},
+        {nullptr, 0, nullptr, 0},
+    };
+    // The highest id that names somebody: (uid_t)-1 means "no change".
+    constexpr long kMaxId = static_cast<long>(static_cast<uid_t>(-1)) - 1;
     Options options;
-    int i = 1;
-    for (; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--")
-            break;
-        if (i + 1 >= argc)
+    opterr = 0;
+    // "+": the options end at the first word that is none, which must be
+    // "--"; the program's own arguments are never looked at.
+    int at = optind;
+    for (int found; (found = getopt_long(argc, argv, "+:", longOptions, nullptr)) != -1;
+         at = optind) {
+        const int matched = found == '?' || found == ':' ? optopt : found;
+        const char *matchedName = nullptr;
+        for (const option &o : longOptions)
+            if (o.name && o.val == matched)
+                matchedName = o.name;
+        // getopt_long also takes the beginning of a name; only whole names
+        // are options here.
+        const std::size_t length = matchedName ? std::strlen(matchedName) : 0;
+        if (!matchedName || found == '?' || std::strncmp(argv[at], "--", 2) != 0 ||
+            std::strncmp(argv[at] + 2, matchedName, length) != 0 ||
+            (argv[at][2 + length] != '\0' && argv[at][2 + length] != '='))
+            usage("unknown option");
+        if (found == ':')
             usage("an option lacks its value");
-        const std::string value = argv[++i];
-        if (arg == "--uid") {
-            options.uid = std::strtol(value.c_str(), nullptr, 10);
-        } else if (arg == "--gid") {
-            options.gid = std::strtol(value.c_str(), nullptr, 10);
-        } else if (arg == "--limit") {
+        if (found == kUid) {
+            if (!wholeNumber(optarg, 0, kMaxId, options.uid))
+                usage("--uid wants a user id, a whole number");
+        } else if (found == kGid) {
+            if (!wholeNumber(optarg, 0, kMaxId, options.gid))
+                usage("--gid wants a group id, a whole number");
+        } else if (found == kLimit) {
+            const std::string value = optarg;
             const std::size_t equals = value.find('=');
             const std::string name = value.substr(0, equals);
-            const rlim_t amount = equals == std::string::npos
-                                      ? 0
-                                      : std::strtoull(value.c_str() + equals + 1, nullptr, 10);
+            long amount = 0;
+            if (equals == std::string::npos ||
+                !wholeNumber(value.c_str() + equals + 1, 0, LONG_MAX, amount))
+                usage("--limit wants NAME=VALUE, VALUE a whole number");
             int resource;
             if (name == "as")
                 resource = RLIMIT_AS;
@@ -103,12 +143,12 @@ Options parseOptions(int argc, char **argv) {
                 resource = RLIMIT_NPROC;
             else
                 usage("unknown limit");
-            options.limits.push_back({resource, amount});
-        } else {
-            usage("unknown option");
+            options.limits.push_back({resource, static_cast<rlim_t>(amount)});
         }
     }
-    for (++i; i < argc; ++i)
+    if (at < argc && std::strcmp(argv[at], "--") != 0)
+        usage("unknown option");
+    for (int i = at + 1; i < argc; ++i)
         options.program.push_back(argv[i]);
     if (options.program.empty())
         usage("no program given");

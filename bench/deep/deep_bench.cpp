@@ -1,8 +1,9 @@
 // How fast the deep player searches and how long its moves take.
 //
 // search/*: nodes per second of a fixed-depth search on the first, a middle
-// and a late position of a game (the node count is the search's signature:
-// a change to the search shows up as a different count).
+// and a late position of a game (the node count shows a change to what the
+// search visits; deep_test's Search.SignatureOfAFixedDepthSearch holds such
+// a count to a recorded figure).
 // game/*: a whole game in-process against the greedy player, each move with
 // the given budget, timed from the bytes of the field file to the answer;
 // the counters give the worst and the mean move, and the depth reached early

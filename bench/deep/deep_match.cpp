@@ -7,6 +7,7 @@
 // their seeds.
 //
 //   deep_match [--games N] [--seed S] A B
+//   deep_match --help
 //
 // A and B are limits: "dN" searches N plies, "nN" about N nodes (the search
 // stops at the first multiple of 128 from N on). A limit may end in
@@ -14,7 +15,13 @@
 // instead (turn 0 is team 0's first move), to measure what a phase of the
 // game is worth. Map k of the run is the referee's field for seed S + k; it
 // is played twice, A moving first in the first game.
+#include <getopt.h>
+
+#include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,40 +49,59 @@ struct Plan {
     Limit at(int turn) const { return turn >= from && turn < to ? phase : usual; }
 };
 
-bool parseLimit(const char *text, const char **end, Limit &limit) {
-    if (*text != 'd' && *text != 'n')
+// A whole decimal number at the start of `text`, digits only (no sign, no
+// space), from `low` to `high`; `end` is set after its last digit.
+bool leadingNumber(const char *text, unsigned long long low, unsigned long long high,
+                   unsigned long long &value, const char *&end) {
+    if (*text < '0' || *text > '9')
         return false;
     char *after = nullptr;
-    const long long value = std::strtoll(text + 1, &after, 10);
-    if (after == text + 1 || value <= 0)
+    errno = 0;
+    const unsigned long long v = std::strtoull(text, &after, 10);
+    if (errno != 0 || v < low || v > high)
         return false;
+    value = v;
+    end = after;
+    return true;
+}
+
+// The same, and nothing after it.
+bool wholeNumber(const char *text, unsigned long long low, unsigned long long high,
+                 unsigned long long &value) {
+    const char *end = nullptr;
+    return leadingNumber(text, low, high, value, end) && *end == '\0';
+}
+
+bool parseLimit(const char *text, const char *&end, Limit &limit) {
+    if (*text != 'd' && *text != 'n')
+        return false;
+    unsigned long long value = 0;
     if (*text == 'd') {
-        if (value > deep::kMaxDepth)
+        if (!leadingNumber(text + 1, 1, deep::kMaxDepth, value, end))
             return false;
         limit.depth = static_cast<int>(value);
     } else {
-        limit.nodes = static_cast<std::uint64_t>(value);
+        if (!leadingNumber(text + 1, 1, UINT64_MAX, value, end))
+            return false;
+        limit.nodes = value;
     }
-    *end = after;
     return true;
 }
 
 bool parsePlan(const char *text, Plan &plan) {
     const char *at = nullptr;
-    if (!parseLimit(text, &at, plan.usual))
+    if (!parseLimit(text, at, plan.usual))
         return false;
     if (*at == '\0')
         return true;
-    char *after = nullptr;
-    if (*at != '@')
+    unsigned long long from = 0;
+    unsigned long long to = 0;
+    if (*at != '@' || !leadingNumber(at + 1, 0, INT_MAX, from, at) || *at != '-' ||
+        !leadingNumber(at + 1, from + 1, INT_MAX, to, at) || *at != ':')
         return false;
-    plan.from = static_cast<int>(std::strtol(at + 1, &after, 10));
-    if (*after != '-')
-        return false;
-    plan.to = static_cast<int>(std::strtol(after + 1, &after, 10));
-    if (*after != ':' || plan.from < 0 || plan.to <= plan.from)
-        return false;
-    return parseLimit(after + 1, &at, plan.phase) && *at == '\0';
+    plan.from = static_cast<int>(from);
+    plan.to = static_cast<int>(to);
+    return parseLimit(at + 1, at, plan.phase) && *at == '\0';
 }
 
 // A referee player that asks the search, under the limit its plan gives for
@@ -113,35 +139,130 @@ void wilson(double wins, int games, double &low, double &high) {
     high = 100 * (centre + half);
 }
 
-int usage() {
-    std::fputs("usage: deep_match [--games N] [--seed S] A B\n"
-               "A, B: dN (N plies) or nN (about N nodes), optionally followed by\n"
-               "@FROM-TO:LIMIT for another limit on the turns FROM to TO - 1\n",
-               stderr);
+constexpr int kMaxGames = 1000000;
+
+const char kUsage[] =
+    "Usage: deep_match [--games N] [--seed S] A B\n"
+    "Plays deep with limit A against deep with limit B, in process, on the\n"
+    "referee's seeded maps, each map twice with the seats swapped, and prints a\n"
+    "line per game and the rate of A with its Wilson 95 % interval.\n"
+    "\n"
+    "  --games N  games to play (1..1000000, default 20; an odd N plays one more)\n"
+    "  --seed S   map k is the referee's field for seed S + k (0..4294967295,\n"
+    "             default 1)\n"
+    "  --help     show this text\n"
+    "\n"
+    "A and B: dN searches N plies (1..64), nN about N nodes (the search stops at\n"
+    "the first multiple of 128 from N on). Either may end in @FROM-TO:LIMIT to\n"
+    "search with LIMIT instead on the turns FROM to TO - 1 (turn 0 is the first\n"
+    "team's first move).\n";
+
+struct Run {
+    int games = 20;
+    std::uint32_t seed = 1;
+    const char *names[2] = {nullptr, nullptr};
+    Plan plans[2];
+};
+
+// Whether `arg` names the long option `name` in full, with or without
+// "=VALUE": getopt_long also takes any unambiguous beginning of a name.
+bool namesInFull(const char *arg, const char *name) {
+    const std::size_t length = std::strlen(name);
+    return std::strncmp(arg, "--", 2) == 0 && std::strncmp(arg + 2, name, length) == 0 &&
+           (arg[2 + length] == '\0' || arg[2 + length] == '=');
+}
+
+[[gnu::format(printf, 1, 2)]] int badUsage(const char *format, ...) {
+    std::fputs("deep_match: ", stderr);
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(stderr, format, arguments);
+    va_end(arguments);
+    std::fputs("; see deep_match --help\n", stderr);
     return 2;
+}
+
+// Reads the command line into `run`: 0 to play, 1 when --help was asked for,
+// 2 after saying in one line on standard error what was wrong. Options and
+// the two limits may come in any order; after "--" only limits follow.
+int parseCommandLine(int argc, char **argv, Run &run) {
+    enum { kGames = 256, kSeed, kHelp };  // above every short option's character
+    static const option options[] = {
+        {"games", required_argument, nullptr, kGames},
+        {"seed", required_argument, nullptr, kSeed},
+        {"help", no_argument, nullptr, kHelp},
+        {nullptr, 0, nullptr, 0},
+    };
+    opterr = 0;
+    optind = 0;
+    for (int found; (found = getopt_long(argc, argv, ":", options, nullptr)) != -1;) {
+        if (found == '?' && optopt < kGames) {
+            // An unknown short option, or a long one (optopt 0).
+            if (optopt != 0)
+                return badUsage("unknown option '-%c'", optopt);
+            return badUsage("unknown option '%s'", argv[optind - 1]);
+        }
+        // getopt_long moves the limits behind what it has read, so the
+        // option just read, and its value if given apart, end at optind.
+        const char *arg = found != '?' && found != ':' && optarg && optarg == argv[optind - 1]
+                              ? argv[optind - 2]
+                              : argv[optind - 1];
+        const int value = found == '?' || found == ':' ? optopt : found;
+        const option *known = nullptr;
+        for (const option &o : options)
+            if (o.name && o.val == value)
+                known = &o;
+        if (!known || !namesInFull(arg, known->name))
+            return badUsage("unknown option '%s'", arg);
+        if (found == ':')
+            return badUsage("--%s needs a value", known->name);
+        if (found == '?')
+            return badUsage("--%s takes no value", known->name);
+        unsigned long long number = 0;
+        switch (found) {
+        case kHelp:
+            return 1;
+        case kGames:
+            if (!wholeNumber(optarg, 1, kMaxGames, number))
+                return badUsage("--games wants a whole number from 1 to %d, not '%s'", kMaxGames,
+                                optarg);
+            run.games = static_cast<int>(number);
+            break;
+        case kSeed:
+            if (!wholeNumber(optarg, 0, UINT32_MAX, number))
+                return badUsage("--seed wants a whole number from 0 to %u, not '%s'",
+                                unsigned{UINT32_MAX}, optarg);
+            run.seed = static_cast<std::uint32_t>(number);
+            break;
+        }
+    }
+    if (argc - optind != 2)
+        return badUsage("wants two limits, A and B, and got %d", argc - optind);
+    for (int side = 0; side < 2; ++side) {
+        run.names[side] = argv[optind + side];
+        if (!parsePlan(run.names[side], run.plans[side]))
+            return badUsage("a limit is dN or nN, optionally followed by @FROM-TO:LIMIT, not '%s'",
+                            run.names[side]);
+    }
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-    int games = 20;
-    unsigned seed = 1;
-    const char *names[2] = {nullptr, nullptr};
-    int named = 0;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--games") == 0 && i + 1 < argc)
-            games = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
-            seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
-        else if (named < 2 && argv[i][0] != '-')
-            names[named++] = argv[i];
-        else
-            return usage();
+    Run run;
+    switch (parseCommandLine(argc, argv, run)) {
+    case 0:
+        break;
+    case 1:
+        std::fputs(kUsage, stdout);
+        return 0;
+    default:
+        return 2;
     }
-    Plan plans[2];
-    if (named != 2 || games < 1 || !parsePlan(names[0], plans[0]) || !parsePlan(names[1], plans[1]))
-        return usage();
-    games += games % 2;
+    const int games = run.games + run.games % 2;
+    const std::uint32_t seed = run.seed;
+    const Plan *plans = run.plans;
 
     // Each side keeps a search of its own, as each program would.
     auto searches = std::make_unique<deep::Search[]>(2);
@@ -167,7 +288,7 @@ int main(int argc, char **argv) {
     double high = 0;
     wilson(wins, games, low, high);
     std::printf("%s against %s: %g of %d games, %.1f %% [%.1f, %.1f], mean margin %+.1f\n",
-                names[0], names[1], wins, games, 100 * wins / games, low, high,
+                run.names[0], run.names[1], wins, games, 100 * wins / games, low, high,
                 static_cast<double>(margins) / games);
     return 0;
 }

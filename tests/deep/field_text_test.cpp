@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <future>
 #include <string>
+#include <vector>
 
 #include "file_bytes.h"
 #include "options.h"
@@ -142,41 +143,77 @@ TEST(FieldText, ReplacesWhatLiesInTheWayAndNeverWaitsOnAFifo) {
     EXPECT_FALSE(deep::writeField(path.c_str(), cells));
 }
 
+// Every refusal is one line that says what was wrong. The refusals run
+// first, in the same process, so the accepted cases after them also show
+// that a parse starts afresh however the one before it ended.
 TEST(Options, ParsesTheBudgetTheDepthAndVerbose) {
+    const struct {
+        std::vector<const char *> args;
+        const char *error;
+    } refused[] = {
+        {{"--budget"}, "deep: --budget needs a value; see deep --help"},
+        {{"--verbose", "--depth"}, "deep: --depth needs a value; see deep --help"},
+        {{"--budget", "0"}, "deep: --budget wants milliseconds from 1 to 60000, not '0'"},
+        {{"--budget", "12ms"}, "deep: --budget wants milliseconds from 1 to 60000, not '12ms'"},
+        {{"--budget="}, "deep: --budget wants milliseconds from 1 to 60000, not ''"},
+        {{"--budget", " 5"}, "deep: --budget wants milliseconds from 1 to 60000, not ' 5'"},
+        {{"--budget", "--verbose"},
+         "deep: --budget wants milliseconds from 1 to 60000, not '--verbose'"},
+        {{"--depth", "65"}, "deep: --depth wants a number of plies from 1 to 64, not '65'"},
+        {{"--depth", "-3"}, "deep: --depth wants a number of plies from 1 to 64, not '-3'"},
+        {{"--depth=99999999999999999999"},
+         "deep: --depth wants a number of plies from 1 to 64, not '99999999999999999999'"},
+        {{"--verbose=yes"}, "deep: --verbose takes no value; see deep --help"},
+        {{"--help="}, "deep: --help takes no value; see deep --help"},
+        // The beginning of a name is not taken for the whole name.
+        {{"--verb"}, "deep: unknown argument '--verb'; see deep --help"},
+        {{"--dep", "7"}, "deep: unknown argument '--dep'; see deep --help"},
+        {{"--budget-ms=5"}, "deep: unknown argument '--budget-ms=5'; see deep --help"},
+        {{"-vd"}, "deep: unknown argument '-vd'; see deep --help"},
+        {{"--depth", "3", "-"}, "deep: unknown argument '-'; see deep --help"},
+        {{"--verbose", "--"}, "deep: unknown argument '--'; see deep --help"},
+        {{"100"}, "deep: unknown argument '100'; see deep --help"},
+        {{"--verbose", "100", "--depth", "5"}, "deep: unknown argument '100'; see deep --help"},
+    };
+    for (const auto &c : refused) {
+        std::vector<const char *> argv = {"deep"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        deep::Options options;
+        char error[128] = "";
+        EXPECT_EQ(deep::parseOptions(static_cast<int>(argv.size()), argv.data(), options, error,
+                                     sizeof error),
+                  deep::Parse::kError)
+            << c.error;
+        EXPECT_STREQ(error, c.error);
+    }
+
     const struct {
         std::vector<const char *> args;
         deep::Parse result;
         int budget;
         int depth;
         bool verbose;
-    } cases[] = {
+    } accepted[] = {
         {{}, deep::Parse::kRun, 1000, 0, false},
         {{"--budget", "100"}, deep::Parse::kRun, 100, 0, false},
         {{"--budget=250", "--verbose"}, deep::Parse::kRun, 250, 0, true},
         {{"--depth", "7"}, deep::Parse::kRun, 1000, 7, false},
+        {{"--depth", "7", "--depth=9", "--budget", "60000"}, deep::Parse::kRun, 60000, 9, false},
         {{"--help"}, deep::Parse::kHelp, 1000, 0, false},
-        {{"--budget"}, deep::Parse::kError, 1000, 0, false},
-        {{"--budget", "0"}, deep::Parse::kError, 1000, 0, false},
-        {{"--budget", "12ms"}, deep::Parse::kError, 1000, 0, false},
-        {{"--depth", "65"}, deep::Parse::kError, 1000, 0, false},
-        {{"--depth", "-3"}, deep::Parse::kError, 1000, 0, false},
-        {{"--verbose=yes"}, deep::Parse::kError, 1000, 0, false},
-        {{"100"}, deep::Parse::kError, 1000, 0, false},
+        {{"--help", "extra"}, deep::Parse::kHelp, 1000, 0, false},
     };
-    for (const auto &c : cases) {
+    for (const auto &c : accepted) {
         std::vector<const char *> argv = {"deep"};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         deep::Options options;
         char error[128] = "";
-        const std::string line = argv.size() > 1 ? argv[1] : "(none)";
+        std::string line;
+        for (const char *arg : c.args)
+            line += std::string(" ") + arg;
         EXPECT_EQ(deep::parseOptions(static_cast<int>(argv.size()), argv.data(), options, error,
                                      sizeof error),
                   c.result)
-            << line;
-        if (c.result == deep::Parse::kError) {
-            EXPECT_EQ(std::string(error).rfind("deep: ", 0), 0u) << line << ": " << error;
-            continue;
-        }
+            << line << ": " << error;
         EXPECT_EQ(options.budgetMs, c.budget) << line;
         EXPECT_EQ(options.depth, c.depth) << line;
         EXPECT_EQ(options.verbose, c.verbose) << line;

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "field_fixtures.h"
@@ -228,6 +230,69 @@ TEST(Search, CornersInOneRegionTakeTheGreedyColour) {
     playOnField(answered, 0, colour);
     EXPECT_NE(colour, 6);
     EXPECT_EQ(scoresOf(answered).first, bestScore);
+}
+
+// The search's signature: its answers and the nodes it searches on a fixed
+// set of positions at a fixed depth. Any change to what the search visits
+// (move order, pruning, the table, the evaluation) changes the count, so a
+// change meant only to make it faster must leave it as it is, and a change
+// to the search shows up here even when every other test still passes. The
+// count depends on nothing but the code: it is the same in every build,
+// optimised or not, with the sanitizers or without.
+TEST(Search, SignatureOfAFixedDepthSearch) {
+    constexpr int kDepth = 9;
+    struct Answer {
+        int colour;
+        int value;
+    };
+    const struct {
+        unsigned seed;
+        int colours;
+        int turns;  // random moves from the seeded field
+        Answer answer;
+    } positions[] = {
+        {101, 6, 0, {6, -271}},    // 3093 nodes
+        {102, 6, 8, {4, 320}},     // 4787 nodes
+        {103, 6, 16, {6, 76}},     // 5493 nodes
+        {104, 6, 24, {4, -34}},    // 4628 nodes
+        {105, 6, 40, {6, 1077}},   // 5886 nodes
+        {106, 6, 60, {1, 71}},     // 5761 nodes
+        {107, 6, 90, {4, -1616}},  // 5994 nodes
+        {108, 6, 120, {1, 85}},    // 4824 nodes
+        {109, 3, 10, {2, -716}},   // 2304 nodes
+        {110, 4, 30, {2, 976}},    // 3429 nodes
+    };
+    constexpr std::uint64_t kRecordedNodes = 46199;
+
+    // A search of its own, so that no earlier search of the suite's object
+    // can change what this one finds in the table.
+    auto own = std::make_unique<deep::Search>();
+    std::uint64_t nodes = 0;
+    bool answersAgree = true;
+    std::ostringstream found;
+    for (const auto &p : positions) {
+        std::mt19937 random(p.seed);
+        const Field field = playedField(tincta::seededField(p.seed, p.colours), p.turns, random);
+        deep::Cells cells;
+        toCells(field, cells);
+        deep::Limits limits;
+        limits.depth = kDepth;
+        deep::Report report;
+        own->choose(cells, limits, report);
+        ASSERT_EQ(report.depth, kDepth) << "seed " << p.seed;
+        nodes += report.nodes;
+        answersAgree =
+            answersAgree && report.colour == p.answer.colour && report.value == p.answer.value;
+        found << "        {" << p.seed << ", " << p.colours << ", " << p.turns << ", {"
+              << report.colour << ", " << report.value << "}},  // " << report.nodes << " nodes\n";
+    }
+    const std::string update =
+        "\nThe search no longer searches as it did. If that is what the change was for, "
+        "weigh it with deep_match, then record what it does now in this test:\n" +
+        found.str() + "    constexpr std::uint64_t kRecordedNodes = " + std::to_string(nodes) +
+        ";\n";
+    EXPECT_TRUE(answersAgree) << update;
+    EXPECT_EQ(nodes, kRecordedNodes) << update;
 }
 
 }  // namespace
