@@ -182,10 +182,10 @@ TEST_F(HostilePrograms, InheritNothingButTheirThreeStreams) {
     // Every descriptor the program holds, and what it leads to; first what
     // its standard output is.
     const std::string report = dir.path("fds");
-    const std::string spy = dir.script(
-        "spy", "echo stdout $(readlink /proc/$$/fd/1) >> " + report +
-                   "\nfind /proc/$$/fd -mindepth 1 -printf '%f %l\\n' >> " + report + "\n(\n" +
-                   arena_test::neighbourScript() + "\n)");
+    const std::string spy =
+        dir.script("spy", "echo stdout $(readlink /proc/$$/fd/1) >> " + report +
+                              "\nfind /proc/$$/fd -mindepth 1 -printf '%f %l\\n' >> " + report +
+                              "\n(\n" + arena_test::neighbourScript() + "\n)");
     const Outcome run = match(spy, false, {"--out", dir.path("records")});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string seen = dir.read("fds");
