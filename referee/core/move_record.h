@@ -13,7 +13,8 @@ namespace tincta {
 // whole move in one place.
 struct MoveRecord {
     int colour = 0;  // the colour named; -1 when a program gave none
-    // Why a program gave no colour: NotStarted, TimedOut or NoAnswer.
+    // Why a program gave no colour: NotStarted, TimedOut, NoAnswer or
+    // BadFolder.
     Verdict failure = Verdict::None;
     std::optional<double> wallMs;   // the move's wall time, when it was measured
     std::optional<double> cpuMs;    // the CPU time of a program and all it started

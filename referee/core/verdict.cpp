@@ -17,6 +17,7 @@ constexpr VerdictText kVerdictTexts[] = {
     {Verdict::NotStarted, "not-started", "its program did not start"},
     {Verdict::TimedOut, "timed-out", "its program was too slow"},
     {Verdict::NoAnswer, "no-answer", "its program gave no answer"},
+    {Verdict::BadFolder, "bad-folder", "its program left its folder unfit for a turn"},
     {Verdict::EqualPairs, "equal-pairs", "eight equal score pairs in a row"},
     {Verdict::FieldCovered, "field-covered", "the two regions cover the field"},
 };
@@ -53,6 +54,7 @@ bool isFailure(Verdict verdict) {
     case Verdict::CornerColour:
     case Verdict::NotStarted:
     case Verdict::NoAnswer:
+    case Verdict::BadFolder:
         return true;
     default:
         return false;

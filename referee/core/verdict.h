@@ -16,6 +16,7 @@ enum class Verdict {
     NotStarted,    // its program did not start within the start limit
     TimedOut,      // its program did not end within the move limit
     NoAnswer,      // its program ended without a readable number
+    BadFolder,     // what its program left in its folder kept its turn from being prepared
     EqualPairs,    // the last eight score pairs were equal: both teams go out
     FieldCovered,  // the two regions covered the field after its turn
 };
@@ -24,13 +25,13 @@ inline constexpr int kVerdictCount = static_cast<int>(Verdict::FieldCovered) + 1
 
 // A player's own verdicts, as against the two ends that every game has:
 // the ones counted against it, each in a column of the standings.
-inline constexpr Verdict kPlayerVerdicts[] = {Verdict::BadColour, Verdict::CornerColour,
+inline constexpr Verdict kPlayerVerdicts[] = {Verdict::BadColour,  Verdict::CornerColour,
                                               Verdict::NotStarted, Verdict::TimedOut,
-                                              Verdict::NoAnswer};
+                                              Verdict::NoAnswer,   Verdict::BadFolder};
 
 // The verdict's name wherever a machine or a table shows it: "bad-colour",
-// "corner-colour", "not-started", "timed-out", "no-answer", "equal-pairs",
-// "field-covered", and "none" for a team still in.
+// "corner-colour", "not-started", "timed-out", "no-answer", "bad-folder",
+// "equal-pairs", "field-covered", and "none" for a team still in.
 const char *verdictName(Verdict verdict);
 std::optional<Verdict> verdictFromName(const std::string &name);
 

@@ -66,6 +66,10 @@ std::optional<int> readAnswerFile(const std::string &path, AnswerLinks links) {
     const int fd = ::open(path.c_str(), flags);
     if (fd < 0)
         return std::nullopt;
+    return readAnswerDescriptor(fd);
+}
+
+std::optional<int> readAnswerDescriptor(int fd) {
     DescriptorBuffer buffer(fd);
     struct stat info;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))

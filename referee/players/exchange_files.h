@@ -29,6 +29,8 @@ enum class AnswerLinks { Follow, Refuse };
 // directory or a device, which are never waited on) or does not begin with
 // a number that fits an int.
 std::optional<int> readAnswerFile(const std::string &path, AnswerLinks links = AnswerLinks::Follow);
+// The same from an open descriptor of the answer file, which it closes.
+std::optional<int> readAnswerDescriptor(int fd);
 // The same, from text already read.
 std::optional<int> readAnswer(std::istream &text);
 

@@ -17,7 +17,9 @@ public:
     virtual ~ProgramRunner() = default;
     // Leaves the field file holding `fieldText` and no answer file, whatever
     // the program left under either name. False when that failed, with
-    // `move` saying why: its `fault` when the runner itself failed.
+    // `move` saying why: its `failure` when the program is to blame (for
+    // what it left, or a launcher that did not start), its `fault` when the
+    // runner itself failed.
     virtual bool prepare(const std::string &fieldText, MoveRecord &move) = 0;
     // Runs the program once and records how the run went in `move`: its
     // `failure` is NotStarted or TimedOut, or stays None once the program

@@ -29,9 +29,11 @@ int TinctaLogicTeam01::chooseColour(const Field &field) {
     move = MoveRecord();
     move.colour = -1;
     if (runner) {
-        if (!runner->prepare(text, move))
+        // A runner that failed itself charges nobody and leaves no trace.
+        if (runner->prepare(text, move))
+            runner->run(move);
+        else if (move.failure == Verdict::None)
             return -1;
-        runner->run(move);
     } else {
         QFile::remove(QString::fromLocal8Bit(kFieldFile));
         // An answer left over from an earlier turn must never be read as
@@ -48,6 +50,9 @@ int TinctaLogicTeam01::chooseColour(const Field &field) {
         return -1;
     case Verdict::TimedOut:
         trace << "TL\n" << std::flush;
+        return -1;
+    case Verdict::BadFolder:
+        trace << "bad folder\n" << std::flush;
         return -1;
     default:
         break;

@@ -13,6 +13,7 @@ TEST(Verdict, EveryVerdictHasOneNameThatReadsBack) {
         {Verdict::NotStarted, "not-started"},
         {Verdict::TimedOut, "timed-out"},
         {Verdict::NoAnswer, "no-answer"},
+        {Verdict::BadFolder, "bad-folder"},
         {Verdict::EqualPairs, "equal-pairs"},
         {Verdict::FieldCovered, "field-covered"},
     };
@@ -27,8 +28,8 @@ TEST(Verdict, EveryVerdictHasOneNameThatReadsBack) {
 }
 
 TEST(Verdict, OnlyAPlayersOwnFaultsCountAsFailures) {
-    for (const Verdict verdict :
-         {Verdict::BadColour, Verdict::CornerColour, Verdict::NotStarted, Verdict::NoAnswer})
+    for (const Verdict verdict : {Verdict::BadColour, Verdict::CornerColour, Verdict::NotStarted,
+                                  Verdict::NoAnswer, Verdict::BadFolder})
         EXPECT_TRUE(isFailure(verdict)) << verdictName(verdict);
     for (const Verdict verdict :
          {Verdict::None, Verdict::TimedOut, Verdict::EqualPairs, Verdict::FieldCovered})
