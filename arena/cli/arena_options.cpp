@@ -23,7 +23,8 @@ constexpr OptionSpec kOptions[] = {
     {"skip-cut", nullptr}, {"games", "N"},         {"seed", "S"},         {"map", "FILE"},
     {"jobs", "N"},         {"shard", "I/N"},       {"start-limit", "MS"}, {"move-limit", "MS"},
     {"out", "DIR"},        {"stderr-limit", "B"},  {"memory-limit", "M"}, {"cpu-limit", "S"},
-    {"file-limit", "M"},   {"process-limit", "N"}, {"sandbox-uid", "U"},
+    {"file-limit", "M"},   {"process-limit", "N"}, {"sandbox-uid", "U"},  {"disk-limit", "M"},
+    {"env", "NAME"},
 };
 
 const OptionSpec *findOption(const std::string &name) {
@@ -161,6 +162,19 @@ bool Reader::readValues() {
             return fail("option '--map' needs a file name");
         options.maps.push_back(bytes(map));
     }
+    for (const QString &entry : parser.values(QStringLiteral("env"))) {
+        const std::string text = bytes(entry);
+        const std::string name = text.substr(0, text.find('='));
+        bool valid = !name.empty() && !(name[0] >= '0' && name[0] <= '9');
+        for (const char c : name)
+            valid = valid && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                              (c >= '0' && c <= '9') || c == '_');
+        if (!valid)
+            return fail("option '--env' takes NAME or NAME=VALUE, NAME of letters, digits and "
+                        "\"_\", not '" +
+                        text + "'");
+        options.environment.push_back(text);
+    }
     if (has("out")) {
         options.outDir = text("out");
         if (options.outDir.empty())
@@ -192,6 +206,7 @@ bool Reader::readValues() {
            number("cpu-limit", 1, 1LL << 40, limits.cpuSeconds) &&
            number("file-limit", 1, 1LL << 40, limits.fileMiB) &&
            number("process-limit", 1, 1LL << 40, limits.processes) &&
+           number("disk-limit", 1, 1LL << 20, options.diskMiB) &&
            number("sandbox-uid", 1, UINT32_MAX - 4096, limits.uidBase);
 }
 

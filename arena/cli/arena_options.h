@@ -30,6 +30,9 @@ struct ArenaOptions {
     std::uintmax_t stderrLimit = 1024 * 1024;  // bytes kept of each program's standard error
     bool sandbox = false;                      // --sandbox: every program in a sandbox of its seat
     SandboxLimits limits;                      // what a sandboxed program may use
+    std::uint64_t diskMiB = 64;                // what each seat's folder may hold
+    // --env: NAME (passed on from the arena's environment) or NAME=VALUE.
+    std::vector<std::string> environment;
 };
 
 // Reads the arguments that follow the program name into `options`. Nothing

@@ -8,10 +8,11 @@
 #include "game_pool.h"
 #include "index_page.h"
 #include "interrupt_guard.h"
+#include "preflight.h"
+#include "processor_slots.h"
+#include "program_setup.h"
 #include "progress_bar.h"
-#include "sandbox.h"
 #include "scratch_space.h"
-#include "seat_runner.h"
 #include "standings.h"
 #include "standings_table.h"
 #include "summary.h"
@@ -26,7 +27,6 @@
 #include <mutex>
 #include <optional>
 #include <ostream>
-#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,35 +51,19 @@ std::string regularFileOf(int fd) {
     return error ? std::string() : path.string();
 }
 
-// How the run starts its programs: the launcher, and with --sandbox a
-// bubblewrap that works here and what it must hide. False, with `error`
-// saying why, when either is missing.
-bool programLaunch(const ArenaOptions &options, const std::string &scratch, ProgramLaunch *launch,
-                   std::string *error) {
-    launch->launcher = findLauncher();
-    if (launch->launcher.empty()) {
-        *error = "cannot find its launcher 'arena-launch' beside the arena program; "
-                 "reinstall the arena";
-        return false;
-    }
-    if (!options.sandbox)
-        return true;
-    launch->bwrap = findBubblewrap();
-    if (!checkSandbox(launch->bwrap, scratch, error)) {
-        *error = "--sandbox: " + *error;
-        return false;
-    }
-    launch->limits = options.limits;
-    launch->hidden.push_back(scratch);
+// The arena's own places, which no sandbox shows: the scratch directory,
+// the records and the regular files that its results and messages go to.
+std::vector<std::string> arenaPlaces(const ArenaOptions &options, const std::string &scratch) {
+    std::vector<std::string> places = {scratch};
     std::error_code failure;
     if (!options.outDir.empty())
-        launch->hidden.push_back(fs::absolute(options.outDir, failure).lexically_normal().string());
+        places.push_back(fs::absolute(options.outDir, failure).lexically_normal().string());
     for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
         const std::string file = regularFileOf(fd);
         if (!file.empty())
-            launch->hiddenFiles.push_back(file);
+            places.push_back(file);
     }
-    return true;
+    return places;
 }
 
 // Where the games of a run go as they end: the standings, the JSON lines,
@@ -221,17 +205,21 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
         return kExitFailed;
     }
 
-    RunGames games;
-    if (!programLaunch(options, scratch.path(), &games.launch, &error)) {
-        err << "arena: " << error << "\n";
-        return options.sandbox ? kExitUsage : kExitFailed;
-    }
-    scratch.removeWhenArenaEnds(games.launch.launcher);
-
-    int jobs =
-        options.jobs > 0 ? options.jobs : static_cast<int>(std::thread::hardware_concurrency());
+    int jobs = options.jobs > 0 ? options.jobs : usableProcessors();
     jobs = static_cast<int>(std::max(1LL, std::min<long long>(jobs, plan.schedule.size())));
     plan.settings.jobs = jobs;
+
+    RunGames games;
+    ProgramSetup programs;
+    int status = 0;
+    if (!programs.make(options, jobs, arenaPlaces(options, scratch.path()), plan.players,
+                       &games.launch, err, &error, &status)) {
+        err << "arena: " << error << "\n";
+        return status;
+    }
+    status = 0;
+    scratch.removeWhenArenaEnds(games.launch.launcher, programs.cgroupFolders());
+    plan.settings.seatCgroups = programs.cgroupVersion();
 
     games.schedule = plan.schedule;
     games.maps = plan.maps;
@@ -245,7 +233,11 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
     // What a program leaves behind after its launcher died is handed to the
     // arena, and ended.
     becomeSubreaper();
-    int status = 0;
+    if (!preflight(games, &error)) {
+        err << "arena: " << error << "\n";
+        killStrays();
+        return kExitUsage;
+    }
     {
         InterruptGuard guard(2 * jobs);
         const long long planned = plan.schedule.size();

@@ -88,6 +88,9 @@ bool planTournament(const ArenaOptions &options, TournamentPlan *plan, std::stri
     settings.shardCount = options.shardCount;
     settings.sandbox = options.sandbox;
     settings.limits = options.limits;
+    settings.diskMiB = options.diskMiB;
+    for (const std::string &entry : options.environment)
+        settings.environment.push_back(entry.substr(0, entry.find('=')));
     return true;
 }
 
@@ -111,12 +114,21 @@ QJsonObject settingsObject(const RunSettings &settings) {
     object["jobs"] = settings.jobs;
     object["shard"] = QString::fromStdString(std::to_string(settings.shardIndex) + "/" +
                                              std::to_string(settings.shardCount));
+    object["disk_limit_mib"] = static_cast<double>(settings.diskMiB);
+    if (!settings.environment.empty()) {
+        QJsonArray names;
+        for (const std::string &name : settings.environment)
+            names.append(QString::fromStdString(name));
+        object["env"] = names;
+    }
     if (settings.sandbox) {
         const SandboxLimits &limits = settings.limits;
-        object["sandbox"] = QJsonObject{{"memory_limit_mib", static_cast<double>(limits.memoryMiB)},
-                                        {"cpu_limit_s", static_cast<double>(limits.cpuSeconds)},
-                                        {"file_limit_mib", static_cast<double>(limits.fileMiB)},
-                                        {"process_limit", static_cast<double>(limits.processes)}};
+        object["sandbox"] =
+            QJsonObject{{"memory_limit_mib", static_cast<double>(limits.memoryMiB)},
+                        {"memory_limit_per", settings.seatCgroups.empty() ? "process" : "seat"},
+                        {"cpu_limit_s", static_cast<double>(limits.cpuSeconds)},
+                        {"file_limit_mib", static_cast<double>(limits.fileMiB)},
+                        {"process_limit", static_cast<double>(limits.processes)}};
     }
     return object;
 }

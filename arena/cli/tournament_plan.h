@@ -34,6 +34,11 @@ struct RunSettings {
     int shardCount = 1;
     bool sandbox = false;
     SandboxLimits limits;  // with the sandbox
+    // The cgroup version that bounds each seat's memory and processes as a
+    // whole, or empty when the limits hold per process.
+    std::string seatCgroups;
+    std::uint64_t diskMiB = 64;
+    std::vector<std::string> environment;  // the names that --env passes
 };
 
 // The games a run sets out to play, worked out from its command line before

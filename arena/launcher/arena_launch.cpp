@@ -1,30 +1,45 @@
-// The arena's launcher: runs one seat's program once per turn, in the
-// current directory, and makes sure that nothing the program started
-// outlives its turn.
+// The arena's launcher: prepares one seat's folder and runs the seat's
+// program once per turn, in the current directory, and makes sure that
+// nothing the program started outlives its turn.
 //
 // It is a child subreaper, so every process that the program forks, even
 // through setsid or a double fork, stays below it; when the program ends,
-// or the arena asks it to stop the turn, every remaining descendant is
-// killed and reaped before the turn is reported over. The arena talks to it
-// over descriptor 3 (launch_protocol.h); when the arena goes away, that
-// socket closes, or the parent-death signal arrives, and the launcher ends
-// everything and itself.
+// or its time is up, every remaining descendant is killed and reaped before
+// the turn is reported over. The arena talks to it over descriptor 3
+// (launch_protocol.h); when the arena goes away, that socket closes, or the
+// parent-death signal arrives, and the launcher ends everything and itself.
 //
-//   arena-launch [--uid U --gid G] [--limit NAME=VALUE]... -- PROGRAM [ARG]...
-//   arena-launch --remove-when-closed DIR
+// The launcher is out of its program's reach, though it may run under the
+// program's own user: it is not dumpable, so that no process without
+// privilege may trace it or look at its descriptors or memory, and the
+// program's seccomp filter denies the calls that would reach into it or
+// signal it. It keeps the time of each move itself.
+//
+//   arena-launch [--uid U --gid G] [--limit NAME=VALUE]... [--move-limit MS]
+//                [--seat-tmpfs BYTES:FILES | --seat-limit BYTES:FILES]
+//                [--exec FILE] -- PROGRAM [ARG]...
+//   arena-launch --remove-when-closed DIR...
 //
 // Limits are set on the program only (names: as, cpu, fsize, nproc); --uid
 // and --gid run the program as that user, for a launcher that runs as root
-// inside a sandbox.
+// inside a sandbox. --exec names the program file, found once for the game
+// (else PROGRAM, looked up on the PATH once). --seat-tmpfs bounds the
+// sandbox's file system that is the current directory; --seat-limit, where
+// there is none, lets the folder hold no more than that at the end of a
+// turn: more is removed, and the next turn is refused.
 //
-// The second form keeps the arena's scratch directory from outliving it:
-// it waits until descriptor 3 reads as closed, which happens when the arena
-// ends however it ends, even by SIGKILL, and then removes DIR if it is still
-// there.
+// The second form keeps the arena's scratch directory, and any other it
+// names, from outliving it: it waits until descriptor 3 reads as closed,
+// which happens when the arena ends however it ends, even by SIGKILL, and
+// then removes each DIR that is still there.
 
+#include "exchange_files.h"
+#include "file_tree.h"
 #include "launch_protocol.h"
 #include "process_children.h"
 #include "program_file.h"
+#include "program_start.h"
+#include "seccomp_policy.h"
 
 #include <cerrno>
 #include <chrono>
@@ -33,19 +48,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <getopt.h>
-#include <grp.h>
+#include <linux/capability.h>
 #include <poll.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/timerfd.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,21 +75,25 @@ namespace {
 using namespace arena::launch;
 using Clock = std::chrono::steady_clock;
 
-struct Limit {
-    int resource;
-    rlim_t value;
-};
-
 struct Options {
     std::vector<std::string> program;
-    std::vector<Limit> limits;
+    std::string file;
+    std::vector<ResourceLimit> limits;
     long uid = -1;
     long gid = -1;
+    long moveLimitMs = 0;  // 0: none
+    std::optional<FolderLimit> seatTmpfs;
+    std::optional<FolderLimit> seatLimit;
 };
 
 [[noreturn]] void usage(const char *why) {
     std::fprintf(stderr, "arena-launch: %s\n", why);
     std::exit(2);
+}
+
+[[noreturn]] void failed(const std::string &why) {
+    std::fprintf(stderr, "arena-launch: %s\n", why.c_str());
+    std::exit(1);
 }
 
 // A whole decimal number from `low` to `high`: digits only, nothing after.
@@ -87,12 +109,29 @@ bool wholeNumber(const char *text, long low, long high, long &value) {
     return true;
 }
 
+// BYTES:FILES, both whole numbers from 1.
+std::optional<FolderLimit> folderLimit(const char *text) {
+    const std::string value = text;
+    const std::size_t colon = value.find(':');
+    long bytes = 0;
+    long files = 0;
+    if (colon == std::string::npos ||
+        !wholeNumber(value.substr(0, colon).c_str(), 1, LONG_MAX, bytes) ||
+        !wholeNumber(value.c_str() + colon + 1, 1, LONG_MAX, files))
+        return std::nullopt;
+    return FolderLimit{static_cast<std::uint64_t>(bytes), static_cast<std::uint64_t>(files)};
+}
+
 Options parseOptions(int argc, char **argv) {
-    enum { kUid = 256, kGid, kLimit };  // above every short option's character
+    enum { kUid = 256, kGid, kLimit, kMoveLimit, kSeatTmpfs, kSeatLimit, kExec };
     static const option longOptions[] = {
         {"uid", required_argument, nullptr, kUid},
         {"gid", required_argument, nullptr, kGid},
         {"limit", required_argument, nullptr, kLimit},
+        {"move-limit", required_argument, nullptr, kMoveLimit},
+        {"seat-tmpfs", required_argument, nullptr, kSeatTmpfs},
+        {"seat-limit", required_argument, nullptr, kSeatLimit},
+        {"exec", required_argument, nullptr, kExec},
         {nullptr, 0, nullptr, 0},
     };
     // The highest id that names somebody: (uid_t)-1 means "no change".
@@ -124,6 +163,16 @@ Options parseOptions(int argc, char **argv) {
         } else if (found == kGid) {
             if (!wholeNumber(optarg, 0, kMaxId, options.gid))
                 usage("--gid wants a group id, a whole number");
+        } else if (found == kMoveLimit) {
+            if (!wholeNumber(optarg, 1, INT_MAX, options.moveLimitMs))
+                usage("--move-limit wants milliseconds, a whole number from 1");
+        } else if (found == kSeatTmpfs || found == kSeatLimit) {
+            std::optional<FolderLimit> limit = folderLimit(optarg);
+            if (!limit)
+                usage("--seat-tmpfs and --seat-limit want BYTES:FILES, whole numbers");
+            (found == kSeatTmpfs ? options.seatTmpfs : options.seatLimit) = limit;
+        } else if (found == kExec) {
+            options.file = optarg;
         } else if (found == kLimit) {
             const std::string value = optarg;
             const std::size_t equals = value.find('=');
@@ -152,37 +201,249 @@ Options parseOptions(int argc, char **argv) {
         options.program.push_back(argv[i]);
     if (options.program.empty())
         usage("no program given");
+    if (options.seatTmpfs && options.seatLimit)
+        usage("--seat-tmpfs and --seat-limit do not go together");
     return options;
 }
 
-bool sendReply(Reply reply, std::int32_t value, std::int64_t cpu = 0, std::int64_t wall = 0,
-               std::int64_t output = 0) {
+// Keeps only `keep` of the launcher's capabilities, in every set but the
+// bounding one, which only bounds what an exec could give back, and none
+// is ever made with them.
+bool keepCapabilities(std::initializer_list<int> keep) {
+    __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    for (const int capability : keep) {
+        const unsigned bit = 1U << (capability % 32);
+        data[capability / 32].effective |= bit;
+        data[capability / 32].permitted |= bit;
+    }
+    ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+// The folder where the launcher runs: the seat's.
+constexpr char kSeat[] = ".";
+
+class Launcher {
+public:
+    explicit Launcher(Options options) : options(std::move(options)) {}
+    int run();
+
+private:
+    void setUp();
+    bool sendReply(const ReplyMessage &message, int attached = -1);
+    bool sendReply(Reply reply, std::int32_t value);
+    void prepareTurn(const RequestMessage &request);
+    void startTurn(int turn);
+    void endTurn(bool timedOut);
+    void reapChildren();
+    void killDescendants();
+    void noteEnded(pid_t pid, int status);
+    void drainOutput();
+    std::vector<pid_t> children() const;
+
+    Options options;
+    std::optional<PreparedStart> start;
+    pid_t self = 0;
+    int signals = -1;
+    int timer = -1;
+    pid_t program = 0;  // the running program, or 0
+    int programStatus = 0;
+    bool programEnded = false;
+    bool folderOver = false;  // the folder held more than its limit after a turn
+    std::int64_t cpuAtStart = 0;
+    Clock::time_point startedAt;  // of the program, just before its start
+    Clock::time_point endedAt;    // when it was reaped
+    // The program's standard output: the read end of a pipe, counted and
+    // discarded as it comes, so that a turn's printing costs no disk.
+    int output = -1;
+    std::int64_t outputBytes = 0;
+};
+
+// Everything that a game's turns share, made once: the seat's file system,
+// the filter, the program's image; then the launcher's own rights go.
+void Launcher::setUp() {
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM, 0, 0, 0);
+    self = ::getpid();
+    if (options.seatTmpfs) {
+        // The sandbox made it; only its bounds are set here, the number of
+        // files among them, which the sandbox cannot set.
+        const std::string bounds = "size=" + std::to_string(options.seatTmpfs->bytes) +
+                                   ",nr_inodes=" + std::to_string(options.seatTmpfs->files) +
+                                   ",mode=1777";
+        if (::mount(nullptr, kSeat, nullptr, MS_REMOUNT | MS_NOSUID | MS_NODEV, bounds.c_str()) !=
+            0)
+            failed(std::string("cannot bound the seat's file system: ") + std::strerror(errno));
+    }
+    GuardedProcesses guarded;
+    guarded.launcher = self;
+    guarded.launcherGroup = ::getpgrp();
+    guarded.parent = ::getppid();
+    guarded.parentGroup = ::getpgid(guarded.parent);
+    ProgramImage image;
+    std::string error;
+    if (!buildSeccompFilter(guarded, &image.seccomp, &error))
+        failed(error);
+    if (options.uid >= 0) {
+        // Root in a sandbox: enough to run the program as its user, to end
+        // that user's processes and to clear whatever they left.
+        if (!keepCapabilities({CAP_SETUID, CAP_SETGID, CAP_KILL, CAP_DAC_OVERRIDE, CAP_FOWNER}))
+            failed(std::string("cannot give up capabilities: ") + std::strerror(errno));
+    } else if (options.seatTmpfs) {
+        if (!keepCapabilities({}))
+            failed(std::string("cannot give up capabilities: ") + std::strerror(errno));
+    } else {
+        image.dropPtrace = ::geteuid() == 0;
+    }
+    image.file = options.file.empty() ? programFile(options.program[0]) : options.file;
+    image.argv = options.program;
+    for (char **entry = environ; *entry; ++entry)
+        image.environ.push_back(*entry);
+    image.limits = options.limits;
+    // A crash leaves no core file to fill the folder.
+    image.limits.push_back({RLIMIT_CORE, 0});
+    image.uid = options.uid;
+    image.gid = options.gid;
+    start.emplace(std::move(image));
+}
+
+int Launcher::run() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : {SIGCHLD, SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&set, signal);
+    ::sigprocmask(SIG_BLOCK, &set, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    signals = ::signalfd(-1, &set, SFD_CLOEXEC);
+    timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+    ::fcntl(kControlFd, F_SETFD, FD_CLOEXEC);
+    if (signals < 0 || timer < 0)
+        return 1;
+    setUp();
+    if (!sendReply(Ready, 0))
+        return 1;
+
+    for (;;) {
+        struct pollfd fds[4] = {
+            {kControlFd, POLLIN, 0}, {signals, POLLIN, 0}, {timer, POLLIN, 0}, {output, POLLIN, 0}};
+        if (::poll(fds, output >= 0 ? 4 : 3, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (output >= 0 && (fds[3].revents & (POLLIN | POLLHUP)))
+            drainOutput();
+        if (fds[1].revents & POLLIN) {
+            struct signalfd_siginfo info;
+            if (::read(signals, &info, sizeof info) == sizeof info && info.ssi_signo != SIGCHLD)
+                break;
+            reapChildren();
+            if (program && programEnded)
+                endTurn(false);
+        }
+        if (fds[2].revents & POLLIN) {
+            std::uint64_t expirations;
+            if (::read(timer, &expirations, sizeof expirations) == sizeof expirations && program)
+                endTurn(true);
+        }
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            RequestMessage request;
+            const ssize_t got = ::recv(kControlFd, &request, sizeof request, MSG_WAITALL);
+            if (got != sizeof request)
+                break;  // the arena has gone
+            if (request.request == PrepareTurn && !program)
+                prepareTurn(request);
+            else if (request.request == RunTurn && !program)
+                startTurn(request.turn);
+            else
+                break;  // not the arena's protocol
+        }
+    }
+    killDescendants();
+    return 0;
+}
+
+bool Launcher::sendReply(const ReplyMessage &message, int attached) {
+    struct iovec data = {const_cast<ReplyMessage *>(&message), sizeof message};
+    union {
+        char buffer[CMSG_SPACE(sizeof(int))];
+        cmsghdr align;
+    } control = {};
+    msghdr header = {};
+    header.msg_iov = &data;
+    header.msg_iovlen = 1;
+    if (attached >= 0) {
+        header.msg_control = control.buffer;
+        header.msg_controllen = sizeof control.buffer;
+        cmsghdr *rights = CMSG_FIRSTHDR(&header);
+        rights->cmsg_level = SOL_SOCKET;
+        rights->cmsg_type = SCM_RIGHTS;
+        rights->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(rights), &attached, sizeof(int));
+    }
+    // The message is far smaller than the socket's buffer: it goes whole.
+    ssize_t sent;
+    do
+        sent = ::sendmsg(kControlFd, &header, MSG_NOSIGNAL);
+    while (sent < 0 && errno == EINTR);
+    return sent == static_cast<ssize_t>(sizeof message);
+}
+
+bool Launcher::sendReply(Reply reply, std::int32_t value) {
     ReplyMessage message;
     message.reply = reply;
     message.value = value;
-    message.cpuMicroseconds = cpu;
-    message.wallMicroseconds = wall;
-    message.outputBytes = output;
-    const char *data = reinterpret_cast<const char *>(&message);
-    std::size_t left = sizeof message;
-    while (left > 0) {
-        const ssize_t written = ::send(kControlFd, data, left, MSG_NOSIGNAL);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return true;
+    return sendReply(message);
 }
 
-// The launcher's own children: the program, and every orphan that was
-// handed to it as the subreaper.
-std::vector<pid_t> children() {
-    std::vector<pid_t> pids;
-    readChildren("/proc/self/task/" + std::to_string(::getpid()) + "/children", pids);
-    return pids;
+// Clears both exchange names, whatever the program left under them, and
+// writes the field afresh. What keeps that from working is the program's
+// doing: its folder is its own.
+void Launcher::prepareTurn(const RequestMessage &request) {
+    char field[kMaxFieldBytes];
+    if (request.fieldBytes < 0 || request.fieldBytes > kMaxFieldBytes ||
+        ::recv(kControlFd, field, static_cast<std::size_t>(request.fieldBytes), MSG_WAITALL) !=
+            request.fieldBytes) {
+        ::shutdown(kControlFd, SHUT_RDWR);
+        return;
+    }
+    if (folderOver) {
+        sendReply(BadFolder, 0);
+        return;
+    }
+    std::string error;
+    for (const char *name : {tincta::kFieldFile, tincta::kAnswerFile}) {
+        if (!removeName(kSeat, name, &error)) {
+            sendReply(BadFolder, errno != 0 ? errno : EIO);
+            return;
+        }
+    }
+    // O_EXCL: the name was cleared just now, so anything found there was put
+    // there since, and is not written through.
+    const int file =
+        ::open(tincta::kFieldFile, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (file < 0) {
+        sendReply(BadFolder, errno);
+        return;
+    }
+    std::size_t written = 0;
+    const std::size_t size = static_cast<std::size_t>(request.fieldBytes);
+    while (written < size) {
+        const ssize_t count = ::write(file, field + written, size - written);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            const int reason = count < 0 ? errno : ENOSPC;
+            ::close(file);
+            sendReply(BadFolder, reason);
+            return;
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    ::close(file);
+    sendReply(Prepared, 0);
 }
 
 std::int64_t childrenCpuMicroseconds() {
@@ -192,81 +453,6 @@ std::int64_t childrenCpuMicroseconds() {
            usage.ru_stime.tv_usec;
 }
 
-class Launcher {
-public:
-    explicit Launcher(Options options) : options(std::move(options)) {}
-    int run();
-
-private:
-    void startTurn(int turn);
-    void endTurn();
-    void reapChildren();
-    void killDescendants();
-    void noteEnded(pid_t pid, int status);
-    void drainOutput();
-    [[noreturn]] void execProgram(int errorPipe);
-
-    Options options;
-    int signals = -1;
-    pid_t program = 0;  // the running program, or 0
-    int programStatus = 0;
-    bool programEnded = false;
-    std::int64_t cpuAtStart = 0;
-    Clock::time_point startedAt;  // of the program, just before its fork
-    Clock::time_point endedAt;    // when it was reaped
-    // The program's standard output: the read end of a pipe, counted and
-    // discarded as it comes, so that a turn's printing costs no disk.
-    int output = -1;
-    int outputWriter = -1;  // the write end, handed to the program
-    std::int64_t outputBytes = 0;
-};
-
-int Launcher::run() {
-    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal : {SIGCHLD, SIGTERM, SIGINT, SIGHUP})
-        sigaddset(&set, signal);
-    ::sigprocmask(SIG_BLOCK, &set, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
-    signals = ::signalfd(-1, &set, SFD_CLOEXEC);
-    ::fcntl(kControlFd, F_SETFD, FD_CLOEXEC);
-    if (signals < 0 || !sendReply(Ready, 0))
-        return 1;
-
-    for (;;) {
-        struct pollfd fds[3] = {{kControlFd, POLLIN, 0}, {signals, POLLIN, 0}, {output, POLLIN, 0}};
-        if (::poll(fds, output >= 0 ? 3 : 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        if (output >= 0 && (fds[2].revents & (POLLIN | POLLHUP)))
-            drainOutput();
-        if (fds[1].revents & POLLIN) {
-            struct signalfd_siginfo info;
-            if (::read(signals, &info, sizeof info) == sizeof info && info.ssi_signo != SIGCHLD)
-                break;
-            reapChildren();
-            if (program && programEnded)
-                endTurn();
-        }
-        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-            RequestMessage request;
-            const ssize_t got = ::recv(kControlFd, &request, sizeof request, MSG_WAITALL);
-            if (got != sizeof request)
-                break;  // the arena has gone
-            if (request.request == RunTurn && !program)
-                startTurn(request.turn);
-            else if (request.request == KillTurn && program)
-                endTurn();
-        }
-    }
-    killDescendants();
-    return 0;
-}
-
 void Launcher::startTurn(int turn) {
     // Marks where each turn's output begins in the seat's error log.
     char mark[48];
@@ -274,58 +460,35 @@ void Launcher::startTurn(int turn) {
     if (::write(STDERR_FILENO, mark, static_cast<std::size_t>(length)) < 0) {
         // The log is the arena's business; the turn is played all the same.
     }
-    int errorPipe[2];
-    if (::pipe2(errorPipe, O_CLOEXEC) != 0) {
-        sendReply(NotRun, errno);
-        return;
-    }
     int outputPipe[2];
     if (::pipe2(outputPipe, O_CLOEXEC) != 0) {
-        const int error = errno;
-        ::close(errorPipe[0]);
-        ::close(errorPipe[1]);
-        sendReply(NotRun, error);
+        sendReply(NotRun, errno);
         return;
     }
     ::fcntl(outputPipe[0], F_SETFL, O_NONBLOCK);
     output = outputPipe[0];
-    outputWriter = outputPipe[1];
     outputBytes = 0;
     cpuAtStart = childrenCpuMicroseconds();
     startedAt = Clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(errorPipe[0]);
-        ::close(output);
-        execProgram(errorPipe[1]);
-    }
-    ::close(outputWriter);
-    outputWriter = -1;
+    int error = 0;
+    const pid_t pid = start->start(outputPipe[1], &error);
+    ::close(outputPipe[1]);
     if (pid < 0) {
-        const int error = errno;
-        ::close(errorPipe[0]);
-        ::close(errorPipe[1]);
         drainOutput();
+        if (output >= 0) {
+            ::close(output);
+            output = -1;
+        }
         sendReply(NotRun, error);
         return;
     }
-    ::close(errorPipe[1]);
-    // The pipe closes unread when the program has been run, or brings the
-    // errno of the step that failed.
-    int error = 0;
-    ssize_t got;
-    do
-        got = ::read(errorPipe[0], &error, sizeof error);
-    while (got < 0 && errno == EINTR);
-    ::close(errorPipe[0]);
     program = pid;
     programEnded = false;
-    if (got == sizeof error) {
-        killDescendants();
-        program = 0;
-        drainOutput();
-        sendReply(NotRun, error);
-        return;
+    if (options.moveLimitMs > 0) {
+        itimerspec limit = {};
+        limit.it_value.tv_sec = options.moveLimitMs / 1000;
+        limit.it_value.tv_nsec = (options.moveLimitMs % 1000) * 1000000L;
+        ::timerfd_settime(timer, 0, &limit, nullptr);
     }
     sendReply(Started, pid);
 }
@@ -350,52 +513,19 @@ void Launcher::drainOutput() {
     }
 }
 
-void Launcher::execProgram(int errorPipe) {
-    auto fail = [errorPipe]() {
-        const int error = errno;
-        if (::write(errorPipe, &error, sizeof error) < 0) {
-            // Nothing more can be told.
-        }
-        ::_exit(127);
-    };
-    // The steps below either succeed or end the process through fail().
-    if (::dup2(outputWriter, STDOUT_FILENO) < 0)
-        fail();
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    std::signal(SIGPIPE, SIG_DFL);
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (options.gid >= 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(static_cast<gid_t>(options.gid)) != 0)
-            fail();
-    }
-    if (options.uid >= 0 && ::setuid(static_cast<uid_t>(options.uid)) != 0)
-        fail();
-    for (const Limit &limit : options.limits) {
-        const struct rlimit value = {limit.value, limit.value};
-        if (::setrlimit(limit.resource, &value) != 0)
-            fail();
-    }
-    const std::string file = programFile(options.program[0]);
-    if (file.empty()) {
-        errno = ENOENT;
-        fail();
-    }
-    std::vector<char *> argv;
-    for (std::string &word : options.program)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    ::execve(file.c_str(), argv.data(), environ);
-    fail();
-    ::_exit(127);
-}
-
 void Launcher::reapChildren() {
     int status;
     pid_t pid;
     while ((pid = ::waitpid(-1, &status, WNOHANG)) > 0)
         noteEnded(pid, status);
+}
+
+// The launcher's own children: the program, and every orphan that was
+// handed to it as the subreaper.
+std::vector<pid_t> Launcher::children() const {
+    std::vector<pid_t> pids;
+    readChildren("/proc/self/task/" + std::to_string(self) + "/children", pids);
+    return pids;
 }
 
 // Kills every process below the launcher until none is left. An orphan is
@@ -437,7 +567,9 @@ void Launcher::noteEnded(pid_t pid, int status) {
     }
 }
 
-void Launcher::endTurn() {
+void Launcher::endTurn(bool timedOut) {
+    const itimerspec off = {};
+    ::timerfd_settime(timer, 0, &off, nullptr);
     killDescendants();
     // Every writer is gone now: what is left in the pipe is read to its end.
     if (output >= 0)
@@ -450,38 +582,73 @@ void Launcher::endTurn() {
         programStatus = SIGKILL;  // as a wait status: killed by SIGKILL
         endedAt = Clock::now();
     }
-    const std::int64_t cpu = childrenCpuMicroseconds() - cpuAtStart;
-    const std::int64_t wall =
+    ReplyMessage message;
+    message.reply = Finished;
+    message.value = programStatus;
+    message.cpuMicroseconds = childrenCpuMicroseconds() - cpuAtStart;
+    message.wallMicroseconds =
         std::chrono::duration_cast<std::chrono::microseconds>(endedAt - startedAt).count();
+    message.outputBytes = outputBytes;
+    message.timedOut = timedOut ? 1 : 0;
     program = 0;
     programEnded = false;
-    sendReply(Finished, programStatus, cpu, wall, outputBytes);
+    // O_NONBLOCK: a FIFO under the name must not hold the launcher up; only
+    // a regular file is handed on, and nothing is read from it here.
+    const int answer = ::open(tincta::kAnswerFile, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info;
+    const bool regular = answer >= 0 && ::fstat(answer, &info) == 0 && S_ISREG(info.st_mode);
+    message.answerAttached = regular ? 1 : 0;
+    // A folder that grew beyond its limit is emptied at once, before the
+    // other seat plays, and its next turn is refused.
+    if (options.seatLimit && folderExceeds(kSeat, *options.seatLimit)) {
+        std::string error;
+        emptyFolder(kSeat, &error);
+        folderOver = true;
+    }
+    sendReply(message, regular ? answer : -1);
+    if (answer >= 0)
+        ::close(answer);
 }
 
 }  // namespace
 
-// Waits for the arena to go, then removes what it left in `dir`; the
-// launchers end their programs at the same time, so it tries for a while.
-int removeWhenClosed(const char *dir) {
+// Waits for the arena to go, then removes what it left in each of `dirs`;
+// the launchers end their programs at the same time, so it tries for a
+// while. A cgroup's folder goes once its last process has.
+int removeWhenClosed(const std::vector<std::string> &dirs) {
     for (;;) {
         char byte;
         const ssize_t got = ::read(kControlFd, &byte, 1);
         if (got == 0 || (got < 0 && errno != EINTR))
             break;
     }
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        std::error_code error;
-        if (!std::filesystem::exists(dir, error))
-            return 0;
-        std::filesystem::remove_all(dir, error);
-        ::usleep(100 * 1000);
+    int left = 0;
+    for (const std::string &dir : dirs) {
+        bool gone = false;
+        for (int attempt = 0; attempt < 50 && !gone; ++attempt) {
+            struct stat info;
+            if (::lstat(dir.c_str(), &info) != 0)
+                gone = true;
+            else if (::rmdir(dir.c_str()) == 0)
+                gone = true;
+            else if (errno == ENOTEMPTY || errno == EEXIST) {
+                const std::size_t slash = dir.rfind('/');
+                std::string error;
+                if (slash != std::string::npos && slash > 0)
+                    removeName(dir.substr(0, slash), dir.substr(slash + 1), &error);
+            }
+            if (!gone)
+                ::usleep(100 * 1000);
+        }
+        if (!gone)
+            ++left;
     }
-    return 1;
+    return left == 0 ? 0 : 1;
 }
 
 int main(int argc, char **argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--remove-when-closed") == 0)
-        return removeWhenClosed(argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "--remove-when-closed") == 0)
+        return removeWhenClosed(std::vector<std::string>(argv + 2, argv + argc));
     Launcher launcher(parseOptions(argc, argv));
     return launcher.run();
 }

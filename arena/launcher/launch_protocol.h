@@ -2,8 +2,11 @@
 
 // The messages between the arena and its launcher, over a stream socket
 // that the launcher finds as descriptor 3. The launcher lives as long as a
-// seat's game: it starts the seat's program once per turn, and ends every
-// process the program started when the turn is over. Both sides are built
+// seat's game: it prepares the seat's folder and starts the seat's program
+// once per turn, and ends every process the program started when the turn
+// is over. The arena never touches the folder itself, which in a sandbox
+// it cannot even see: the field goes to the launcher with each turn, and
+// the answer file comes back as an open descriptor. Both sides are built
 // from this one header, so the fixed-size records need no encoding.
 
 #include <cstdint>
@@ -12,21 +15,33 @@ namespace arena::launch {
 
 constexpr int kControlFd = 3;
 
+// The field file's text is 41 lines of 45 digits; a request carries no more.
+constexpr int kMaxFieldBytes = 4096;
+
 enum Request : std::int32_t {
-    RunTurn = 1,   // start the program; `turn` is the turn number, for the log
-    KillTurn = 2,  // end the running program and everything it started
+    // Clear both exchange names in the folder and write the field file;
+    // `fieldBytes` bytes of its text follow the request.
+    PrepareTurn = 1,
+    // Start the program; `turn` is the turn number, for the error log.
+    RunTurn = 2,
 };
 
 enum Reply : std::int32_t {
-    Ready = 1,     // the launcher is up (sent once, first)
-    Started = 2,   // the program runs; `value` is its process id
-    NotRun = 3,    // the program could not be run; `value` is the errno
-    Finished = 4,  // the turn is over; `value` is the program's wait status
+    Ready = 1,      // the launcher is up (sent once, first)
+    Prepared = 2,   // the folder holds the field file and no answer
+    BadFolder = 3,  // it could not be made so; `value` is the errno, or 0
+                    // when the folder held more than its limit at the end
+                    // of the turn before, and was emptied
+    Started = 4,    // the program runs; `value` is its process id
+    NotRun = 5,     // the program could not be run; `value` is the errno
+    Finished = 6,   // the turn is over; `value` is the program's wait status
 };
 
 struct RequestMessage {
     std::int32_t request = 0;
     std::int32_t turn = 0;
+    std::int32_t fieldBytes = 0;
+    std::int32_t unused = 0;
 };
 
 struct ReplyMessage {
@@ -41,6 +56,12 @@ struct ReplyMessage {
     // standard output in the turn. Nothing of it is kept; a program that
     // prints its answer instead of writing it to the answer file shows here.
     std::int64_t outputBytes = 0;
+    // With Finished: 1 when the program was still running at the move
+    // limit and was killed.
+    std::int32_t timedOut = 0;
+    // With Finished: 1 when a descriptor of the answer file, a regular
+    // file, comes with the message (SCM_RIGHTS), read-only.
+    std::int32_t answerAttached = 0;
 };
 
 }  // namespace arena::launch

@@ -10,10 +10,13 @@
 #include <set>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char **environ;
 
 namespace arena {
 
@@ -40,7 +43,7 @@ void becomeSubreaper() {
 }
 
 pid_t startChild(const std::vector<std::string> &argv, const std::string &dir,
-                 const ChildStreams &streams) {
+                 const ChildStreams &streams, const ChildPlacement &placement) {
     // Everything the child needs is made before the fork: between fork and
     // exec in a threaded process only async-signal-safe calls are allowed.
     std::vector<char *> args;
@@ -48,12 +51,30 @@ pid_t startChild(const std::vector<std::string> &argv, const std::string &dir,
     for (std::string &word : words)
         args.push_back(word.data());
     args.push_back(nullptr);
+    std::vector<std::string> entries;
+    std::vector<char *> env;
+    if (placement.environment) {
+        entries = *placement.environment;
+        for (std::string &entry : entries)
+            env.push_back(entry.data());
+        env.push_back(nullptr);
+    }
+    char *const *envp = placement.environment ? env.data() : environ;
+    cpu_set_t processors;
+    CPU_ZERO(&processors);
+    for (const int cpu : placement.processors)
+        CPU_SET(cpu, &processors);
     const char *directory = dir.empty() ? nullptr : dir.c_str();
 
     const std::lock_guard<std::mutex> lock(childrenLock);
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setpgid(0, 0);
+        // Joined first, before any descriptor moves: the whole tree below
+        // is counted.
+        for (const int procs : placement.cgroups)
+            if (::write(procs, "0", 1) != 1)
+                ::_exit(127);
         int fds[4] = {streams.input, streams.output, streams.error, streams.control};
         for (int target = 0; target < 3; ++target)
             if (fds[target] < 0 && (fds[target] = ::open("/dev/null", O_RDWR)) < 0)
@@ -66,10 +87,13 @@ pid_t startChild(const std::vector<std::string> &argv, const std::string &dir,
             else if (::dup2(fds[target], target) < 0)
                 ::_exit(127);
         }
+        if (!placement.processors.empty() &&
+            ::sched_setaffinity(0, sizeof processors, &processors) != 0)
+            ::_exit(127);
         ::syscall(SYS_close_range, 4U, ~0U, 0U);
         if (directory && ::chdir(directory) != 0)
             ::_exit(127);
-        ::execv(args[0], args.data());
+        ::execve(args[0], args.data(), envp);
         ::_exit(127);
     }
     if (pid > 0)

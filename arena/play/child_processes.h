@@ -24,11 +24,20 @@ struct ChildStreams {
     int control = -1;
 };
 
+// Where a new child runs, beyond its streams; inherited by all it starts.
+struct ChildPlacement {
+    // Its environment, NAME=VALUE; null: the arena's own.
+    const std::vector<std::string> *environment = nullptr;
+    std::vector<int> processors;  // the processors it may run on; empty: the arena's
+    // Open "cgroup.procs" files of the cgroups it joins before it runs.
+    std::vector<int> cgroups;
+};
+
 // Starts `argv` (argv[0] a path) in `dir` (when not empty), in a process
 // group of its own, and counts it among the arena's own children. The
 // process id, or -1 with errno set.
 pid_t startChild(const std::vector<std::string> &argv, const std::string &dir,
-                 const ChildStreams &streams);
+                 const ChildStreams &streams, const ChildPlacement &placement = {});
 
 // Waits for a child that startChild started and forgets it; with `kill`
 // it is killed first. Then kills every stray. Returns its wait status.

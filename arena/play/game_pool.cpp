@@ -1,13 +1,11 @@
 #include "game_pool.h"
 
+#include "file_tree.h"
 #include "interrupt_guard.h"
-#include "seat_folder.h"
 
 #include <filesystem>
 #include <ostream>
 #include <thread>
-
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -38,7 +36,7 @@ void GamePool::work(int slot) {
         const PlayedGame played = playGame(setup);
         // Whatever the programs left there, however deep, goes.
         std::string ignored;
-        removeName(games.scratch, gameFolderName(setup.index), &ignored);
+        launch::removeName(games.scratch, gameFolderName(setup.index), &ignored);
         if (played.interrupted || !played.failure.empty()) {
             std::error_code error;
             if (!setup.recordDir.empty())
@@ -75,9 +73,6 @@ GameSetup GamePool::setupOf(const ScheduledGame &game, int slot) const {
     std::error_code error;
     setup.workDir = games.scratch + "/" + gameFolderName(game.index);
     fs::create_directory(setup.workDir, error);
-    // A sandboxed program's user must be able to reach its seat's folder.
-    if (!games.launch.bwrap.empty() && ::geteuid() == 0)
-        fs::permissions(setup.workDir, fs::perms::owner_all | fs::perms::others_exec, error);
     if (!games.outDir.empty()) {
         // A record of an earlier run in the same place would mix with this one.
         setup.recordDir = games.outDir + "/" + gameFolderName(game.index);

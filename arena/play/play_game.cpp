@@ -23,24 +23,6 @@ namespace arena {
 
 namespace {
 
-// The folders of the files that a command names by absolute paths, which a
-// sandboxed program is shown read-only.
-std::vector<std::string> folderOfFiles(const std::vector<std::string> &words,
-                                       const std::string &launcher) {
-    std::vector<std::string> folders;
-    std::vector<std::string> paths = words;
-    paths.push_back(launcher);
-    for (const std::string &word : paths) {
-        std::error_code error;
-        if (word.empty() || word[0] != '/' || !std::filesystem::exists(word, error))
-            continue;
-        const std::filesystem::path path(word);
-        folders.push_back(std::filesystem::is_directory(path, error) ? word
-                                                                     : path.parent_path().string());
-    }
-    return folders;
-}
-
 // One player in its seat, as the manager and the records see it.
 struct Seat {
     std::unique_ptr<tincta::ITinctaLogic> player;
@@ -138,34 +120,15 @@ void GameRun::seat(int team) {
 
 std::shared_ptr<SeatRunner> GameRun::makeRunner(const PlayerSpec &entry, int team,
                                                 const std::string &log) {
-    const ProgramLaunch &launch = *setup.launch;
-    SeatSettings settings;
-    settings.command = commandWords(entry.command);
-    settings.dir = setup.workDir + "/team" + std::to_string(team);
+    // Without a sandbox, a folder that the seat's program alone works in.
+    const std::string dir = setup.workDir + "/team" + std::to_string(team);
+    SeatSettings settings = seatSettings(*setup.launch, entry, setup.slot, team, dir);
     settings.errorLog = log;
     settings.startLimitMs = setup.startLimitMs;
     settings.moveLimitMs = setup.moveLimitMs;
     settings.guard = setup.guard;
-    settings.guardSlot = 2 * setup.slot + team;
-    settings.launcher = launch.launcher;
-    if (!launch.bwrap.empty()) {
-        settings.bwrap = launch.bwrap;
-        settings.limits = launch.limits;
-        SandboxSeat &sandbox = settings.sandbox;
-        sandbox.seatDir = settings.dir;
-        sandbox.visible = folderOfFiles(settings.command, launch.launcher);
-        sandbox.hidden = launch.hidden;
-        sandbox.hiddenFiles = launch.hiddenFiles;
-        sandbox.asRoot = ::geteuid() == 0;
-        sandbox.uid = launch.limits.uidBase + static_cast<std::uint32_t>(settings.guardSlot);
-    }
-    // A folder the seat's program alone works in; in a sandbox as root it
-    // belongs to the program's user.
-    if (::mkdir(settings.dir.c_str(), 0700) != 0 && errno != EEXIST)
-        failure = "cannot make the seat folder '" + settings.dir + "'";
-    else if (settings.sandbox.asRoot &&
-             ::chown(settings.dir.c_str(), settings.sandbox.uid, settings.sandbox.uid) != 0)
-        failure = "cannot hand the seat folder '" + settings.dir + "' to its program's user";
+    if (settings.bwrap.empty() && ::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+        failure = "cannot make the seat folder '" + dir + "'";
     return std::make_shared<SeatRunner>(std::move(settings));
 }
 

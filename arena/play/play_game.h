@@ -2,8 +2,7 @@
 
 #include "game_result.h"
 #include "maps.h"
-#include "player_factory.h"
-#include "sandbox.h"
+#include "program_launch.h"
 
 #include <cstdint>
 #include <string>
@@ -12,23 +11,6 @@
 namespace arena {
 
 class InterruptGuard;
-
-// A player of the run, as the command line named it.
-struct PlayerSpec {
-    std::string name;  // the text given, as results show it
-    tincta::PlayerKind kind = tincta::kBuiltInPlayer;
-    std::string command;  // for a program: the command text to run
-};
-
-// How the programs of a run are started.
-struct ProgramLaunch {
-    std::string launcher;  // the launcher program
-    // When not empty, every program runs in a sandbox made by this bubblewrap.
-    std::string bwrap;
-    SandboxLimits limits;
-    std::vector<std::string> hidden;       // folders no sandboxed program may see
-    std::vector<std::string> hiddenFiles;  // files no sandboxed program may see
-};
 
 // Everything one game needs. Each seat of each game has a folder of its own
 // to run its program in, since programs exchange files by bare names.

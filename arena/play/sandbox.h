@@ -6,39 +6,71 @@
 
 namespace arena {
 
-// What --sandbox gives each program: limits, and where it may write.
+// What --sandbox gives each program: limits, and who it runs as.
 struct SandboxLimits {
-    std::uint64_t memoryMiB = 2048;  // address space of each process
-    std::uint64_t cpuSeconds = 10;   // CPU time of each process
-    std::uint64_t fileMiB = 64;      // largest file it may write
-    std::uint64_t processes = 128;   // processes and threads of its user
+    // Memory of the seat's whole tree (its file system's files among it)
+    // where the arena may make a cgroup for it; else of each process's
+    // address space.
+    std::uint64_t memoryMiB = 2048;
+    std::uint64_t cpuSeconds = 10;  // CPU time of each process
+    std::uint64_t fileMiB = 64;     // largest file it may write
+    // Processes and threads of the seat: of its cgroup, or of its user,
+    // which is the seat's own.
+    std::uint64_t processes = 128;
     // When the arena runs as root, the programs of game slot s run as user
-    // and group uidBase + 2 s + team, so that no two seats share a process
-    // count, and root's exemption from that count does not apply.
+    // and group base + 2 s + team, base being the start of a block of user
+    // ids that no other arena on the machine holds at the same time, looked
+    // for from uidBase on.
     std::uint32_t uidBase = 1900000000;
 };
 
+// Where a sandboxed program runs: its folder, which is also its /tmp, a
+// file system of its seat's own, bounded in bytes and files.
+inline constexpr char kSandboxSeatDir[] = "/tmp";
+// Where the launcher lies inside a sandbox.
+inline constexpr char kSandboxLauncher[] = "/.arena-launch";
+
 // The sandbox of one seat of one game.
 struct SandboxSeat {
-    std::string seatDir;  // the only place it may write
-    // Shown read-only, although /tmp is private: the folders of the
-    // program's own files.
-    std::vector<std::string> visible;
-    std::vector<std::string> hidden;       // made empty inside: the arena's folders and records
-    std::vector<std::string> hiddenFiles;  // files made empty inside: the arena's results
-    bool asRoot = false;                   // the arena runs as root
-    std::uint32_t uid = 0;                 // the program's user, when asRoot
+    // Shown read-only where they lie: the files the program's command
+    // names, and the folders that its sandbox may show of them.
+    std::vector<std::string> shown;
+    std::string launcher;                        // the launcher program, shown at kSandboxLauncher
+    std::uint64_t seatBytes = 64 * 1024 * 1024;  // the size of its file system
+    bool asRoot = false;                         // the arena runs as root
 };
 
 // The bubblewrap command line, up to and including "--", that runs what
 // follows it in the seat's sandbox: its own PID, network, IPC and UTS
-// namespaces, a fresh /proc and /dev, a private /tmp, the whole file system
-// read-only except the seat's folder, and death with the arena.
+// namespaces, the system's folders (/usr, /bin, /lib*, /etc) and what the
+// seat shows read-only, a fresh /proc, the null, zero, full and random
+// devices, its own bounded /tmp as its folder, and death with the arena.
+// Nothing else of the machine is there: no /home, /root, /run, /var, /srv,
+// /mnt, /media, /opt, nor the arena's own folders.
 std::vector<std::string> sandboxArguments(const std::string &bwrap, const SandboxSeat &seat);
 
+// The paths outside the system's folders that a command names: every word
+// that is an absolute path of an existing file or folder, and the program
+// file that its first word runs.
+std::vector<std::string> namedPaths(const std::vector<std::string> &words,
+                                    const std::string &programFile);
+
+// What a player's sandbox shows of the paths its command names (`own`):
+// each of them, and the folder of each when it is none of the machine's
+// shared places (/, /tmp, /home, a home folder...), when no path that
+// another player's command names (`others`) lies in or below it, and when
+// none of the arena's own places (`arena`: its scratch directory, records
+// and results) does. `hidden`, when not null, gets the folders left out
+// for the arena's places, for a note to the organiser.
+std::vector<std::string> shownPaths(const std::vector<std::string> &own,
+                                    const std::vector<std::string> &others,
+                                    const std::vector<std::string> &arena,
+                                    std::vector<std::string> *hidden = nullptr);
+
 // The arguments that make the launcher apply the limits (and, as root,
-// switch to the seat's user) to the program.
-std::vector<std::string> limitArguments(const SandboxLimits &limits, const SandboxSeat &seat);
+// switch to the seat's user `uid`) to the program.
+std::vector<std::string> limitArguments(const SandboxLimits &limits, bool asRoot,
+                                        std::uint32_t uid);
 
 // The bubblewrap program on the PATH, or empty.
 std::string findBubblewrap();
@@ -46,6 +78,6 @@ std::string findBubblewrap();
 // Checks that bubblewrap can make its namespaces here, by running `true`
 // inside a sandbox like the games' own. False, with the reason in one line
 // in `error`, when it cannot.
-bool checkSandbox(const std::string &bwrap, const std::string &scratchDir, std::string *error);
+bool checkSandbox(const std::string &bwrap, std::string *error);
 
 }  // namespace arena

@@ -1,7 +1,7 @@
 #include "scratch_space.h"
 
 #include "child_processes.h"
-#include "seat_folder.h"
+#include "file_tree.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -27,16 +27,19 @@ ScratchSpace::~ScratchSpace() {
         return;
     const std::filesystem::path path(root);
     std::string error;
-    removeName(path.parent_path().string(), path.filename().string(), &error);
+    launch::removeName(path.parent_path().string(), path.filename().string(), &error);
 }
 
-void ScratchSpace::removeWhenArenaEnds(const std::string &launcher) const {
+void ScratchSpace::removeWhenArenaEnds(const std::string &launcher,
+                                       const std::vector<std::string> &alsoFolders) const {
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0)
         return;
     ChildStreams streams;
     streams.control = pipe[0];
-    startChild({launcher, "--remove-when-closed", root}, std::string(), streams);
+    std::vector<std::string> argv = {launcher, "--remove-when-closed", root};
+    argv.insert(argv.end(), alsoFolders.begin(), alsoFolders.end());
+    startChild(argv, std::string(), streams);
     ::close(pipe[0]);
     // The write end stays open, unused, for as long as the arena lives.
 }

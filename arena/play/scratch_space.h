@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace arena {
 
@@ -20,8 +21,10 @@ public:
 
     // Leaves `launcher` waiting on a pipe that only this process holds
     // open: when the arena ends in any way, even by SIGKILL, it removes the
-    // directory. (A run that ends normally removes it first itself.)
-    void removeWhenArenaEnds(const std::string &launcher) const;
+    // directory, and each of `alsoFolders` (the run's cgroups, leaves
+    // first). (A run that ends normally removes them first itself.)
+    void removeWhenArenaEnds(const std::string &launcher,
+                             const std::vector<std::string> &alsoFolders = {}) const;
 
 private:
     std::string root;

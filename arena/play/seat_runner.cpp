@@ -1,14 +1,18 @@
 #include "seat_runner.h"
 
 #include "child_processes.h"
+#include "exchange_files.h"
 #include "interrupt_guard.h"
-#include "seat_folder.h"
+#include "player_command.h"
+#include "program_file.h"
+#include "seat_cgroups.h"
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,8 +24,10 @@ namespace arena {
 
 namespace {
 
-// How long a launcher may take to end a turn that the arena stopped.
-constexpr int kEndTurnLimitMs = 5000;
+// How much longer than the move limit the launcher may take to report a
+// turn over: it keeps the limit itself, and then ends what the program
+// left. The program cannot use it: its time ends at the limit.
+constexpr int kReplyGraceMs = 1000;
 
 using Clock = std::chrono::steady_clock;
 
@@ -29,6 +35,42 @@ int msLeft(Clock::time_point deadline) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     return left.count() < 0 ? 0 : static_cast<int>(left.count());
+}
+
+// What a seat's program finds in its environment: the run's, and its own
+// folder as its home and its place for temporary files, unless the run
+// says otherwise.
+std::vector<std::string> seatEnvironment(const std::vector<std::string> &run,
+                                         const std::string &folder) {
+    std::map<std::string, std::string> entries = {{"HOME", "HOME=" + folder},
+                                                  {"TMPDIR", "TMPDIR=" + folder}};
+    for (const std::string &entry : run)
+        entries[entry.substr(0, entry.find('='))] = entry;
+    std::vector<std::string> environment;
+    for (const auto &[name, entry] : entries)
+        environment.push_back(entry);
+    return environment;
+}
+
+// Errors by which a folder shows what its program did to it: made
+// unreadable or unwritable, removed, or something put under a name. Any
+// other is the machine's or the arena's.
+bool programsDoing(int error) {
+    switch (error) {
+    case 0:  // it held more than its limit
+    case EACCES:
+    case EPERM:
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+    case EISDIR:
+    case EEXIST:
+    case ENOTEMPTY:
+    case EBUSY:
+        return true;
+    default:
+        return false;
+    }
 }
 
 }  // namespace
@@ -47,31 +89,70 @@ std::string findLauncher() {
     return std::string();
 }
 
+SeatSettings seatSettings(const ProgramLaunch &launch, const PlayerSpec &player, int slot, int team,
+                          const std::string &dir) {
+    SeatSettings settings;
+    settings.command = commandWords(player.command);
+    if (!settings.command.empty())
+        settings.programFile = launch::programFile(settings.command.front());
+    settings.launcher = launch.launcher;
+    settings.diskMiB = launch.diskMiB;
+    const std::size_t slotIndex = static_cast<std::size_t>(slot);
+    if (slotIndex < launch.slotProcessors.size())
+        settings.processors = launch.slotProcessors[slotIndex];
+    const int seat = 2 * slot + team;
+    settings.guardSlot = seat;
+    if (launch.bwrap.empty()) {
+        settings.dir = dir;
+        settings.environment = seatEnvironment(launch.environment, dir);
+        return settings;
+    }
+    settings.environment = seatEnvironment(launch.environment, kSandboxSeatDir);
+    settings.bwrap = launch.bwrap;
+    settings.limits = launch.limits;
+    SandboxSeat &sandbox = settings.sandbox;
+    sandbox.shown =
+        player.shown.empty() ? namedPaths(settings.command, settings.programFile) : player.shown;
+    sandbox.launcher = launch.launcher;
+    sandbox.seatBytes = launch.diskMiB * 1024 * 1024;
+    sandbox.asRoot = ::geteuid() == 0;
+    settings.uid = launch.firstUid + static_cast<std::uint32_t>(seat);
+    settings.cgroups = launch.cgroups;
+    settings.cgroupSeat = seat;
+    return settings;
+}
+
 SeatRunner::SeatRunner(SeatSettings settings) : settings(std::move(settings)) {}
 
 SeatRunner::~SeatRunner() {
+    dropAnswer();
     if (launcher > 0)
         stopLauncher(false);
 }
 
-bool SeatRunner::prepare(const std::string &fieldText, tincta::MoveRecord &move) {
-    return prepareSeatFolder(settings.dir, fieldText, &move.fault);
-}
-
-std::optional<int> SeatRunner::readAnswer() {
-    return readSeatAnswer(settings.dir);
+void SeatRunner::dropAnswer() {
+    if (answer >= 0)
+        ::close(answer);
+    answer = -1;
 }
 
 bool SeatRunner::startLauncher() {
     std::vector<std::string> argv;
-    const bool sandboxed = !settings.bwrap.empty();
-    if (sandboxed)
+    if (sandboxed()) {
         argv = sandboxArguments(settings.bwrap, settings.sandbox);
-    argv.push_back(settings.launcher);
-    if (sandboxed) {
-        const std::vector<std::string> limits = limitArguments(settings.limits, settings.sandbox);
+        argv.push_back(kSandboxLauncher);
+        const std::vector<std::string> limits =
+            limitArguments(settings.limits, settings.sandbox.asRoot, settings.uid);
         argv.insert(argv.end(), limits.begin(), limits.end());
+    } else {
+        argv.push_back(settings.launcher);
     }
+    const std::string bounds = std::to_string(settings.diskMiB * 1024 * 1024) + ":" +
+                               std::to_string(seatFiles(settings.diskMiB));
+    argv.insert(argv.end(), {sandboxed() ? "--seat-tmpfs" : "--seat-limit", bounds, "--move-limit",
+                             std::to_string(settings.moveLimitMs)});
+    if (!settings.programFile.empty())
+        argv.insert(argv.end(), {"--exec", settings.programFile});
     argv.push_back("--");
     argv.insert(argv.end(), settings.command.begin(), settings.command.end());
 
@@ -85,7 +166,14 @@ bool SeatRunner::startLauncher() {
     ChildStreams streams;
     streams.error = log;
     streams.control = sockets[1];
-    launcher = startChild(argv, sandboxed ? std::string() : settings.dir, streams);
+    ChildPlacement placement;
+    placement.environment = &settings.environment;
+    placement.processors = settings.processors;
+    if (settings.cgroups)
+        placement.cgroups = settings.cgroups->openProcs(settings.cgroupSeat);
+    launcher = startChild(argv, sandboxed() ? std::string() : settings.dir, streams, placement);
+    for (const int procs : placement.cgroups)
+        ::close(procs);
     ::close(sockets[1]);
     if (log >= 0)
         ::close(log);
@@ -113,16 +201,33 @@ void SeatRunner::stopLauncher(bool kill) {
     }
     if (settings.guard)
         settings.guard->programEnded(settings.guardSlot);
+    // Everything of the seat goes, whatever the launcher still does: its
+    // cgroup's processes, the sandbox with it, and what a launcher without
+    // a sandbox leaves to the arena.
+    if (kill && settings.cgroups)
+        settings.cgroups->killAll(settings.cgroupSeat);
     endChild(launcher, kill);
     launcher = -1;
 }
 
-bool SeatRunner::send(int request) {
+bool SeatRunner::send(int request, const std::string &payload) {
     launch::RequestMessage message;
     message.request = request;
     message.turn = nextTurn;
-    return ::send(control, &message, sizeof message, MSG_NOSIGNAL) ==
-           static_cast<ssize_t>(sizeof message);
+    message.fieldBytes = static_cast<std::int32_t>(payload.size());
+    std::string bytes(reinterpret_cast<const char *>(&message), sizeof message);
+    bytes += payload;
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t count =
+            ::send(control, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        sent += static_cast<std::size_t>(count);
+    }
+    return true;
 }
 
 SeatRunner::Wait SeatRunner::receive(int ms, launch::ReplyMessage &reply) {
@@ -138,67 +243,135 @@ SeatRunner::Wait SeatRunner::receive(int ms, launch::ReplyMessage &reply) {
             return Wait::TimedOut;
         if (polled < 0)
             return Wait::Gone;
-        const ssize_t count = ::recv(control, data + got, sizeof reply - got, 0);
+        struct iovec part = {data + got, sizeof reply - got};
+        union {
+            char buffer[CMSG_SPACE(sizeof(int))];
+            cmsghdr align;
+        } rights = {};
+        msghdr header = {};
+        header.msg_iov = &part;
+        header.msg_iovlen = 1;
+        header.msg_control = rights.buffer;
+        header.msg_controllen = sizeof rights.buffer;
+        // Close-on-exec at once: no other child may inherit the answer.
+        const ssize_t count = ::recvmsg(control, &header, MSG_CMSG_CLOEXEC);
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
             return Wait::Gone;
+        for (cmsghdr *c = CMSG_FIRSTHDR(&header); c; c = CMSG_NXTHDR(&header, c)) {
+            if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS)
+                continue;
+            int fd;
+            std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
+            dropAnswer();
+            answer = fd;
+        }
         got += static_cast<std::size_t>(count);
     }
+    if (reply.reply != launch::Finished || !reply.answerAttached)
+        dropAnswer();
     return Wait::Got;
+}
+
+bool SeatRunner::prepare(const std::string &fieldText, tincta::MoveRecord &move) {
+    using tincta::Verdict;
+    dropAnswer();
+    if (launcher < 0 && !startLauncher()) {
+        move.failure = Verdict::NotStarted;
+        return false;
+    }
+    launch::ReplyMessage reply;
+    const Wait prepared =
+        send(launch::PrepareTurn, fieldText) ? receive(settings.startLimitMs, reply) : Wait::Gone;
+    if (prepared == Wait::Got && reply.reply == launch::Prepared)
+        return true;
+    if (prepared != Wait::Got || reply.reply != launch::BadFolder) {
+        stopLauncher(true);
+        move.failure = prepared == Wait::TimedOut ? Verdict::TimedOut : Verdict::NotStarted;
+        return false;
+    }
+    badFolderError = reply.value;
+    // A sandbox's folder is a file system of the seat's own: whatever
+    // keeps it from taking the field is its program's doing. Without one,
+    // a full disk is the machine's, since the folder was within its limit.
+    if (sandboxed() || programsDoing(reply.value)) {
+        move.failure = Verdict::BadFolder;
+    } else {
+        move.fault = "cannot write the field into the seat folder '" + settings.dir +
+                     "': " + std::strerror(reply.value) + "; make room in the temporary directory";
+    }
+    return false;
 }
 
 void SeatRunner::run(tincta::MoveRecord &move) {
     using tincta::Verdict;
-    if (launcher < 0 && !startLauncher()) {
-        move.failure = Verdict::NotStarted;
-        return;
-    }
     launch::ReplyMessage reply;
-    if (!send(launch::RunTurn)) {
-        stopLauncher(true);
-        move.failure = Verdict::NotStarted;
-        return;
-    }
-    const Wait started = receive(settings.startLimitMs, reply);
+    const Wait started =
+        launcher >= 0 && send(launch::RunTurn) ? receive(settings.startLimitMs, reply) : Wait::Gone;
     if (started != Wait::Got || reply.reply != launch::Started) {
-        // A launcher that cannot start the program, or went away, is
-        // started afresh for the next turn.
+        // A launcher that cannot start the program stays for the next turn;
+        // one that went away or missed its deadline is ended with all of
+        // the seat, and started afresh for the next turn.
         if (started != Wait::Got)
             stopLauncher(true);
         move.failure = Verdict::NotStarted;
         return;
     }
-    const auto finished = [&move](const launch::ReplyMessage &reply) {
+    const Wait answered = receive(settings.moveLimitMs + kReplyGraceMs, reply);
+    if (answered == Wait::Got && reply.reply == launch::Finished) {
+        if (reply.timedOut) {
+            move.failure = Verdict::TimedOut;
+        } else if (WIFSIGNALED(reply.value)) {
+            move.signal = WTERMSIG(reply.value);
+        } else if (WIFEXITED(reply.value)) {
+            move.exitStatus = WEXITSTATUS(reply.value);
+        }
         move.cpuMs = static_cast<double>(reply.cpuMicroseconds) / 1000.0;
         move.wallMs = static_cast<double>(reply.wallMicroseconds) / 1000.0;
         move.outputBytes = reply.outputBytes;
-    };
+        return;
+    }
+    // The launcher went away, or kept no deadline: nothing it might still
+    // say counts. A launcher goes away only when something of its seat
+    // killed it; the program gave no answer then.
+    stopLauncher(true);
+    if (answered == Wait::TimedOut)
+        move.failure = Verdict::TimedOut;
+}
 
-    const Wait answered = receive(settings.moveLimitMs, reply);
-    if (answered == Wait::Got && reply.reply == launch::Finished) {
-        if (WIFSIGNALED(reply.value))
-            move.signal = WTERMSIG(reply.value);
-        else if (WIFEXITED(reply.value))
-            move.exitStatus = WEXITSTATUS(reply.value);
-        finished(reply);
-        return;
+std::optional<int> SeatRunner::readAnswer() {
+    if (answer < 0)
+        return std::nullopt;
+    const int fd = answer;
+    answer = -1;
+    return tincta::readAnswerDescriptor(fd);
+}
+
+bool SeatRunner::tryStart(const std::string &fieldText, std::string *why) {
+    tincta::MoveRecord move;
+    if (!prepare(fieldText, move)) {
+        if (move.failure == tincta::Verdict::BadFolder)
+            *why = std::string("its folder could not be prepared: ") +
+                   (badFolderError ? std::strerror(badFolderError) : "it was full");
+        else if (!move.fault.empty())
+            *why = move.fault;
+        else
+            *why = sandboxed() ? "its sandbox could not be made" : "its launcher did not start";
+        return false;
     }
-    if (answered == Wait::Gone) {
-        // The program killed its launcher: what it left is ended here, and
-        // the answer, if any, is read as after any other end.
-        stopLauncher(true);
-        return;
+    launch::ReplyMessage reply;
+    const Wait started = send(launch::RunTurn) ? receive(settings.startLimitMs, reply) : Wait::Gone;
+    const bool ran = started == Wait::Got && reply.reply == launch::Started;
+    if (!ran) {
+        if (started == Wait::Got && reply.reply == launch::NotRun)
+            *why =
+                std::string("its program cannot be started there: ") + std::strerror(reply.value);
+        else
+            *why = "its program did not start within --start-limit";
     }
-    // Too slow: the launcher ends the program and all it started; one that
-    // does not answer is killed, and its strays are ended here.
-    move.failure = Verdict::TimedOut;
-    if (!send(launch::KillTurn) || receive(kEndTurnLimitMs, reply) != Wait::Got ||
-        reply.reply != launch::Finished) {
-        stopLauncher(true);
-        return;
-    }
-    finished(reply);
+    stopLauncher(true);
+    return ran;
 }
 
 }  // namespace arena

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "launch_protocol.h"
+#include "program_launch.h"
 #include "program_runner.h"
 #include "sandbox.h"
 
@@ -13,27 +14,46 @@
 namespace arena {
 
 class InterruptGuard;
+class SeatCgroups;
 
 // How one seat's program is run in one game.
 struct SeatSettings {
     std::vector<std::string> command;  // the program and its arguments, split
-    std::string dir;                   // the seat's folder: the program's current directory
-    std::string errorLog;              // the program's standard error, appended; empty: discarded
+    std::string programFile;           // what the first word runs, found once
+    // Without a sandbox: the seat's folder, which exists, the program's
+    // current directory. In a sandbox the folder is the sandbox's own.
+    std::string dir;
+    std::string errorLog;  // the program's standard error, appended; empty: discarded
     int startLimitMs = 30000;
     int moveLimitMs = 3000;
-    std::string launcher;  // the launcher program
+    std::string launcher;                  // the launcher program
+    std::vector<std::string> environment;  // all the program gets, NAME=VALUE
+    std::uint64_t diskMiB = 64;            // what its folder may hold
+    std::vector<int> processors;           // where it runs; empty: anywhere
     // Run in a sandbox, through this bubblewrap, when not empty.
     std::string bwrap;
     SandboxSeat sandbox;
     SandboxLimits limits;
+    std::uint32_t uid = 0;                 // the program's user, when the arena is root
+    const SeatCgroups *cgroups = nullptr;  // the seat's cgroup, when there is one
+    int cgroupSeat = 0;
     InterruptGuard *guard = nullptr;  // told the launcher's process group
     int guardSlot = 0;
 };
 
+// The settings of seat `team` of game slot `slot` for a program player,
+// with its folder `dir` (none in a sandbox): the program found on the
+// arena's PATH, its environment, processors, sandbox, user and cgroup.
+SeatSettings seatSettings(const ProgramLaunch &launch, const PlayerSpec &player, int slot, int team,
+                          const std::string &dir);
+
 // Runs a seat's program for the program player, through one launcher for
-// the whole game (in the seat's sandbox, when asked): the launcher starts
-// the program each turn and ends all it started when the turn is over. The
-// exchange files lie in the seat's folder, cleared before every turn.
+// the whole game (in the seat's sandbox, when asked): the launcher clears
+// the exchange names in the seat's folder and writes the field before each
+// turn, starts the program, ends all it started when the turn is over, and
+// hands the answer file back open. Every reply of the launcher's has a
+// deadline: a launcher that misses one is killed with every process of the
+// seat, and the seat is charged as its program would be.
 class SeatRunner : public tincta::ProgramRunner {
 public:
     explicit SeatRunner(SeatSettings settings);
@@ -41,6 +61,12 @@ public:
     SeatRunner(const SeatRunner &) = delete;
     SeatRunner &operator=(const SeatRunner &) = delete;
 
+    // Fails with the move's failure NotStarted when the launcher does not
+    // start, TimedOut when it takes longer than the start limit, BadFolder
+    // when what the program left keeps its folder from being prepared (its
+    // folder full, its files too many, made unwritable), or with the move's
+    // fault when the arena's own scratch space is at fault (without a
+    // sandbox, a full disk while the folder holds no more than its limit).
     bool prepare(const std::string &fieldText, tincta::MoveRecord &move) override;
     // Fills in the move's failure (NotStarted, TimedOut), its wall time from
     // the program's start to its end (or its kill) as the launcher saw them,
@@ -49,13 +75,19 @@ public:
     // around a move: writing the field, starting the launcher or its
     // sandbox, reading the answer, and any wait of the arena's for the
     // machine; it is left empty when the launcher did not tell it (the
-    // program did not start, or the launcher went away or did not answer
-    // the kill). The signal is left out when the arena killed the program.
+    // program did not start, or the launcher went away or missed its
+    // deadline, the move limit and a grace). The signal is left out when
+    // the program was killed at the limit.
     void run(tincta::MoveRecord &move) override;
     std::optional<int> readAnswer() override;
 
     // The number of the turn about to be played, as the error log marks it.
     void setTurn(int turn) { nextTurn = turn; }
+
+    // Starts the program once on `fieldText` in exactly the seat it plays
+    // in, and ends it as soon as it runs. False, with `why` saying what
+    // failed, when it cannot be run there.
+    bool tryStart(const std::string &fieldText, std::string *why);
 
 private:
     bool startLauncher();
@@ -63,12 +95,16 @@ private:
     // The next reply, within `ms`; false on time-out or a launcher gone.
     enum class Wait { Got, TimedOut, Gone };
     Wait receive(int ms, launch::ReplyMessage &reply);
-    bool send(int request);
+    bool send(int request, const std::string &payload = std::string());
+    void dropAnswer();
+    bool sandboxed() const { return !settings.bwrap.empty(); }
 
     SeatSettings settings;
     pid_t launcher = -1;
     int control = -1;
+    int answer = -1;  // the last turn's answer file, open
     int nextTurn = 0;
+    int badFolderError = 0;  // the errno of the last BadFolder reply
 };
 
 // The launcher program beside the arena's own, or where an installation

@@ -48,7 +48,8 @@ void BM_LookaheadGame(benchmark::State &state) {
         state.SkipWithError("no directory for the game");
         return;
     }
-    const ProgramLaunch launch{findLauncher(), {}, {}, {}, {}};
+    ProgramLaunch launch;
+    launch.launcher = findLauncher();
     InterruptGuard guard(2);
     GameSetup setup;
     setup.launch = &launch;

@@ -1,7 +1,8 @@
 // One program turn as the arena plays it: through the seat's launcher, with
-// and without the sandbox, beside a bare start of the same program. The
-// launcher and the sandbox are made once per seat and game, so a turn costs
-// one start of the program inside them.
+// and without the sandbox, beside the floor, a bare start of the same
+// program with posix_spawn and waitpid. The launcher and the sandbox are
+// made once per seat and game, so a turn costs one start of the program
+// inside them, with the exchange files and the answer around it.
 
 #include "exchange_files.h"
 #include "sandbox.h"
@@ -29,7 +30,6 @@ public:
     Folder() {
         char pattern[] = "/tmp/arena-bench-XXXXXX";
         path = ::mkdtemp(pattern);
-        fs::permissions(path, fs::perms::owner_all | fs::perms::others_exec);
     }
     ~Folder() {
         std::error_code ignored;
@@ -58,27 +58,22 @@ BENCHMARK(BM_BareStart)->Unit(benchmark::kMicrosecond)->UseRealTime();
 void BM_SeatTurn(benchmark::State &state) {
     const bool sandboxed = state.range(0) == 1;
     Folder scratch;
-    SeatSettings settings;
-    settings.command = {TINCTA_ANSWER_PLAYER};
-    settings.dir = scratch.path + "/seat";
-    fs::create_directory(settings.dir);
-    settings.launcher = findLauncher();
+    ProgramLaunch launch;
+    launch.launcher = findLauncher();
     if (sandboxed) {
-        settings.bwrap = findBubblewrap();
+        launch.bwrap = findBubblewrap();
         std::string error;
-        if (!checkSandbox(settings.bwrap, scratch.path, &error)) {
+        if (!checkSandbox(launch.bwrap, &error)) {
             state.SkipWithError("bubblewrap cannot make its sandbox here");
             return;
         }
-        settings.sandbox.seatDir = settings.dir;
-        settings.sandbox.visible = {fs::path(TINCTA_ANSWER_PLAYER).parent_path().string()};
-        settings.sandbox.hidden = {};
-        settings.sandbox.asRoot = ::geteuid() == 0;
-        settings.sandbox.uid = settings.limits.uidBase;
-        if (settings.sandbox.asRoot)
-            fs::permissions(settings.dir, fs::perms::all);
+        // As root, the program runs as a user of its own.
+        launch.firstUid = launch.limits.uidBase;
     }
-    SeatRunner runner(settings);
+    const PlayerSpec player = {"answer", tincta::kProgramPlayer, TINCTA_ANSWER_PLAYER};
+    const std::string dir = scratch.path + "/seat";
+    fs::create_directory(dir);
+    SeatRunner runner(seatSettings(launch, player, 0, 0, dir));
     std::srand(1);
     const std::string field = tincta::fieldToText(tincta::randomField());
     for (auto _ : state) {

@@ -158,8 +158,8 @@ TEST_F(PlayGame, AProgramsMoveIsTheTimeOfItsProcessAlone) {
     // move waits for it, but the time is the arena's, not the program's.
     const std::string launcher = findLauncher();
     ASSERT_FALSE(launcher.empty());
-    const ProgramLaunch slow{
-        dir.script("slow-launch", "sleep 1\nexec '" + launcher + "' \"$@\""), {}, {}, {}, {}};
+    ProgramLaunch slow;
+    slow.launcher = dir.script("slow-launch", "sleep 1\nexec '" + launcher + "' \"$@\"");
     launch = &slow;
     // Three slow moves, then out with a bad colour.
     const std::string count = dir.path("count");

@@ -12,7 +12,11 @@ namespace arena_test {
 // program when the setup names no launch, and with a guard of its own (no
 // other may exist meanwhile) when it names none.
 inline arena::PlayedGame playGame(arena::GameSetup setup) {
-    static const arena::ProgramLaunch plain{arena::findLauncher(), {}, {}, {}, {}};
+    static const arena::ProgramLaunch plain = [] {
+        arena::ProgramLaunch launch;
+        launch.launcher = arena::findLauncher();
+        return launch;
+    }();
     if (!setup.launch)
         setup.launch = &plain;
     std::optional<arena::InterruptGuard> own;

@@ -1,0 +1,128 @@
+#include "program_setup.h"
+
+#include "arena_options.h"
+#include "exit_status.h"
+#include "player_command.h"
+#include "processor_slots.h"
+#include "program_file.h"
+#include "sandbox.h"
+#include "seat_runner.h"
+
+#include <cstdlib>
+#include <ostream>
+
+#include <unistd.h>
+
+namespace arena {
+
+namespace {
+
+// The run's environment for its programs: the base one, then --env, each
+// NAME=VALUE as given or NAME with the arena's own value.
+bool runEnvironment(const std::vector<std::string> &passed, std::vector<std::string> *environment,
+                    std::string *error) {
+    *environment = baseEnvironment();
+    for (const std::string &entry : passed) {
+        const std::size_t equals = entry.find('=');
+        const std::string name = entry.substr(0, equals);
+        std::string value;
+        if (equals != std::string::npos) {
+            value = entry.substr(equals + 1);
+        } else if (const char *own = std::getenv(name.c_str())) {
+            value = own;
+        } else {
+            *error = "--env " + name + ": " + name +
+                     " is not set in the arena's environment; give --env " + name + "=VALUE";
+            return false;
+        }
+        // A later entry of the same name wins.
+        for (auto it = environment->begin(); it != environment->end();)
+            it = it->compare(0, name.size() + 1, name + "=") == 0 ? environment->erase(it) : it + 1;
+        environment->push_back(name + "=" + value);
+    }
+    return true;
+}
+
+// What each program's sandbox shows: the paths its command names, and
+// their folders where no other entrant's files or the arena's own lie.
+void showPaths(std::vector<PlayerSpec> &players, const std::vector<std::string> &arenaPlaces,
+               std::ostream &err) {
+    std::vector<std::vector<std::string>> named(players.size());
+    for (std::size_t i = 0; i < players.size(); ++i) {
+        if (players[i].kind != tincta::kProgramPlayer)
+            continue;
+        const std::vector<std::string> words = commandWords(players[i].command);
+        named[i] =
+            namedPaths(words, words.empty() ? std::string() : launch::programFile(words.front()));
+    }
+    for (std::size_t i = 0; i < players.size(); ++i) {
+        if (players[i].kind != tincta::kProgramPlayer)
+            continue;
+        // A player given twice is one entrant, not two.
+        std::vector<std::string> others;
+        for (std::size_t j = 0; j < players.size(); ++j)
+            if (players[j].command != players[i].command)
+                others.insert(others.end(), named[j].begin(), named[j].end());
+        std::vector<std::string> hidden;
+        players[i].shown = shownPaths(named[i], others, arenaPlaces, &hidden);
+        for (const std::string &folder : hidden)
+            err << "arena: note: player '" << players[i].name << "': its folder '" << folder
+                << "' holds the arena's records, results or scratch directory, so its sandbox "
+                   "shows only the files its command names\n";
+    }
+}
+
+}  // namespace
+
+bool ProgramSetup::make(const ArenaOptions &options, int jobs,
+                        const std::vector<std::string> &arenaPlaces,
+                        std::vector<PlayerSpec> &players, ProgramLaunch *launch, std::ostream &err,
+                        std::string *error, int *status) {
+    *status = kExitFailed;
+    launch->launcher = findLauncher();
+    if (launch->launcher.empty()) {
+        *error = "cannot find its launcher 'arena-launch' beside the arena program; "
+                 "reinstall the arena";
+        return false;
+    }
+    launch->diskMiB = options.diskMiB;
+    launch->slotProcessors = processorSlots(jobs);
+    if (!runEnvironment(options.environment, &launch->environment, error)) {
+        *status = kExitUsage;
+        return false;
+    }
+    if (!options.sandbox)
+        return true;
+
+    *status = kExitUsage;
+    launch->bwrap = findBubblewrap();
+    if (!checkSandbox(launch->bwrap, error)) {
+        *error = "--sandbox: " + *error;
+        return false;
+    }
+    launch->limits = options.limits;
+    *status = kExitFailed;
+    if (::geteuid() == 0) {
+        if (!uids.claim(options.limits.uidBase, UidBlock::kLockDir, error)) {
+            *error = "--sandbox: no user ids for the programs: " + *error;
+            return false;
+        }
+        launch->firstUid = uids.first();
+    }
+    std::string why;
+    cgroups = SeatCgroups::make(2 * jobs, options.limits.memoryMiB * 1024 * 1024,
+                                options.limits.processes, &why);
+    launch->cgroups = cgroups.get();
+    showPaths(players, arenaPlaces, err);
+    return true;
+}
+
+std::vector<std::string> ProgramSetup::cgroupFolders() const {
+    return cgroups ? cgroups->folders() : std::vector<std::string>();
+}
+
+std::string ProgramSetup::cgroupVersion() const {
+    return cgroups ? cgroups->version() : std::string();
+}
+
+}  // namespace arena

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "program_launch.h"
+#include "seat_cgroups.h"
+#include "uid_block.h"
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace arena {
+
+struct ArenaOptions;
+
+// How a run starts its programs, and what it holds for them while it
+// lasts: the launcher, each program's environment and seat space, the
+// processors of each game slot, and with --sandbox a bubblewrap that works
+// here, the paths each program's sandbox shows, and as root a block of user
+// ids of the run's own and, where the arena may make them, a cgroup for
+// each seat.
+class ProgramSetup {
+public:
+    // Fills in `launch` for `jobs` game slots, and the paths each player's
+    // sandbox shows. `arenaPlaces` are the arena's own folders and files
+    // (scratch directory, records, results), which no sandbox shows. Notes
+    // for the organiser go to `err`. False, with `error` saying why in one
+    // line and `status` the exit status, when the run cannot start its
+    // programs.
+    bool make(const ArenaOptions &options, int jobs, const std::vector<std::string> &arenaPlaces,
+              std::vector<PlayerSpec> &players, ProgramLaunch *launch, std::ostream &err,
+              std::string *error, int *status);
+
+    // The cgroup folders made for the run, for the remover that outlives a
+    // killed arena.
+    std::vector<std::string> cgroupFolders() const;
+    // "v1" or "v2" when each seat's memory is bounded as a whole, else empty.
+    std::string cgroupVersion() const;
+
+private:
+    UidBlock uids;
+    std::unique_ptr<SeatCgroups> cgroups;
+};
+
+}  // namespace arena

@@ -1,0 +1,189 @@
+#include "seccomp_policy.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <sched.h>
+#include <seccomp.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace arena::launch {
+
+namespace {
+
+// Calls denied whatever their arguments. Everything else is allowed: a
+// program in C, C++, Python or Java needs none of these.
+struct DeniedCall {
+    const char *name;
+    int error;
+    const char *reason;
+};
+
+constexpr DeniedCall kDeniedCalls[] = {
+    // Reaching into other processes: the launcher runs under the program's
+    // own user where there is no other, and keeps the turn's time and the
+    // arena's control socket.
+    {"ptrace", EPERM, "inspects and steers another process"},
+    {"process_vm_readv", EPERM, "reads another process's memory"},
+    {"process_vm_writev", EPERM, "writes another process's memory"},
+    {"pidfd_getfd", EPERM, "copies a descriptor out of another process"},
+    {"pidfd_send_signal", EPERM, "signals a process through a descriptor of its /proc folder"},
+    {"tkill", EPERM, "signals a thread by its id alone; tgkill names its process too"},
+    // Keyrings outlive a program and belong to its user: through them a
+    // secret could pass from game to game or run to run, or the organiser's
+    // could be read.
+    {"add_key", EPERM, "adds a key to a keyring"},
+    {"keyctl", EPERM, "reads and changes keyrings"},
+    {"request_key", EPERM, "looks up a key"},
+    // Each game slot keeps to processors of its own.
+    {"sched_setaffinity", EPERM, "moves a process to other processors"},
+    // New namespaces would give a program capabilities inside them, and
+    // ways around its sandbox and limits.
+    {"unshare", EPERM, "makes new namespaces"},
+    {"setns", EPERM, "joins other namespaces"},
+    // Its flags lie in memory, which a filter cannot read: the C library
+    // then falls back to clone, whose flags are checked below.
+    {"clone3", ENOSYS, "makes a process with flags the filter cannot see"},
+    // What a program sees of the file system is its sandbox's choice.
+    {"mount", EPERM, "mounts a file system"},
+    {"umount2", EPERM, "unmounts one"},
+    {"pivot_root", EPERM, "changes the root"},
+    {"fsopen", EPERM, "mounts a file system"},
+    {"fsconfig", EPERM, "mounts a file system"},
+    {"fsmount", EPERM, "mounts a file system"},
+    {"fspick", EPERM, "changes a mounted file system"},
+    {"move_mount", EPERM, "moves a mount"},
+    {"open_tree", EPERM, "copies a mount"},
+    {"mount_setattr", EPERM, "changes a mount"},
+    // The kernel's own ground.
+    {"perf_event_open", EPERM, "observes other processes and the kernel"},
+    {"bpf", EPERM, "loads programs into the kernel"},
+    {"userfaultfd", EPERM, "lets a program hold the kernel up on its own memory"},
+    {"io_uring_setup", EPERM, "runs calls that this filter never sees"},
+    // Memory that outlives the program that made it, which no limit of the
+    // program's counts.
+    {"shmget", EPERM, "makes a shared memory segment"},
+    {"msgget", EPERM, "makes a message queue"},
+};
+
+// The namespace flags of clone(), each of which makes clone fail.
+constexpr unsigned long kNamespaceFlags[] = {
+    CLONE_NEWNS,   CLONE_NEWCGROUP, CLONE_NEWUTS, CLONE_NEWIPC,
+    CLONE_NEWUSER, CLONE_NEWPID,    CLONE_NEWNET,
+};
+
+// Only the low 32 bits of a pid argument count.
+constexpr scmp_datum_t kPidMask = 0xffffffffULL;
+
+scmp_datum_t pidDatum(pid_t pid) {
+    return static_cast<scmp_datum_t>(static_cast<std::uint32_t>(pid));
+}
+
+class Filter {
+public:
+    Filter() : context(seccomp_init(SCMP_ACT_ALLOW)) {}
+    ~Filter() {
+        if (context)
+            seccomp_release(context);
+    }
+    Filter(const Filter &) = delete;
+    Filter &operator=(const Filter &) = delete;
+
+    scmp_filter_ctx context;
+};
+
+bool failed(int result, const std::string &what, std::string *error) {
+    if (result == 0)
+        return false;
+    *error = what + ": " + std::strerror(-result);
+    return true;
+}
+
+}  // namespace
+
+bool buildSeccompFilter(const GuardedProcesses &guarded, std::vector<sock_filter> *program,
+                        std::string *error) {
+    Filter filter;
+    if (!filter.context) {
+        *error = "cannot make a seccomp filter";
+        return false;
+    }
+    scmp_filter_ctx ctx = filter.context;
+    // The launcher sets no_new_privs itself when it loads the filter.
+    if (failed(seccomp_attr_set(ctx, SCMP_FLTATR_CTL_NNP, 0), "seccomp", error))
+        return false;
+    // A 64-bit program can still make the calls of the 32-bit ABIs: the same
+    // rules hold for them.
+    if (seccomp_arch_native() == SCMP_ARCH_X86_64) {
+        for (const std::uint32_t arch : {SCMP_ARCH_X86, SCMP_ARCH_X32})
+            if (failed(seccomp_arch_add(ctx, arch), "seccomp: cannot add an ABI", error))
+                return false;
+    }
+    for (const DeniedCall &call : kDeniedCalls) {
+        const int number = seccomp_syscall_resolve_name(call.name);
+        if (number == __NR_SCMP_ERROR)
+            continue;  // not a call on this machine
+        if (failed(seccomp_rule_add(ctx, SCMP_ACT_ERRNO(call.error), number, 0),
+                   std::string("seccomp: cannot deny ") + call.name, error))
+            return false;
+    }
+    const auto deny = [&](int number, scmp_arg_cmp compare) {
+        return !failed(seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EPERM), number, 1, compare),
+                       "seccomp: cannot add a rule", error);
+    };
+    for (const unsigned long flag : kNamespaceFlags)
+        if (!deny(SCMP_SYS(clone), SCMP_A0(SCMP_CMP_MASKED_EQ, flag, flag)))
+            return false;
+    // A socket path in a folder the program is shown could lead to a
+    // listener outside its sandbox, and an abstract one to any on the
+    // machine without it; a pair of connected sockets is still allowed.
+    if (!deny(SCMP_SYS(socket), SCMP_A0(SCMP_CMP_EQ, AF_UNIX)))
+        return false;
+    // Signals to the launcher and to the process above it, by process id,
+    // by process group and to every process at once (-1). The program runs
+    // in a session of its own, so that its own group (0) is none of theirs.
+    std::vector<scmp_datum_t> killed = {pidDatum(-1)};
+    std::vector<scmp_datum_t> named;
+    for (const pid_t pid : {guarded.launcher, guarded.parent}) {
+        if (pid <= 0)
+            continue;
+        killed.push_back(pidDatum(pid));
+        named.push_back(pidDatum(pid));
+    }
+    for (const pid_t group : {guarded.launcherGroup, guarded.parentGroup})
+        if (group > 0)
+            killed.push_back(pidDatum(-group));
+    for (const scmp_datum_t pid : killed)
+        if (!deny(SCMP_SYS(kill), SCMP_A0(SCMP_CMP_MASKED_EQ, kPidMask, pid)))
+            return false;
+    for (const int number :
+         {SCMP_SYS(tgkill), SCMP_SYS(rt_sigqueueinfo), SCMP_SYS(rt_tgsigqueueinfo)})
+        for (const scmp_datum_t pid : named)
+            if (!deny(number, SCMP_A0(SCMP_CMP_MASKED_EQ, kPidMask, pid)))
+                return false;
+
+    // libseccomp 2.5 writes the program only to a descriptor.
+    const int memory = ::memfd_create("seccomp", MFD_CLOEXEC);
+    if (memory < 0) {
+        *error = std::string("cannot hold the seccomp filter: ") + std::strerror(errno);
+        return false;
+    }
+    bool ok = !failed(seccomp_export_bpf(ctx, memory), "seccomp: cannot export the filter", error);
+    const off_t size = ok ? ::lseek(memory, 0, SEEK_END) : 0;
+    if (ok && (size <= 0 || size % sizeof(sock_filter) != 0)) {
+        *error = "seccomp: the exported filter has a bad size";
+        ok = false;
+    }
+    if (ok) {
+        program->resize(static_cast<std::size_t>(size) / sizeof(sock_filter));
+        ok = ::pread(memory, program->data(), static_cast<std::size_t>(size), 0) == size;
+        if (!ok)
+            *error = "seccomp: cannot read the exported filter back";
+    }
+    ::close(memory);
+    return ok;
+}
+
+}  // namespace arena::launch

@@ -1,0 +1,30 @@
+#pragma once
+
+// The system calls that a player program may not make, as a seccomp filter
+// that the launcher installs in each program before it starts. A denied
+// call fails with an error, as it would for a process without the right,
+// so that interpreters and runtimes that try one carry on.
+
+#include <string>
+#include <vector>
+
+#include <linux/filter.h>
+#include <sys/types.h>
+
+namespace arena::launch {
+
+// The processes that a program may not signal: its launcher, and the one
+// above it (the arena, or the sandbox's first process).
+struct GuardedProcesses {
+    pid_t launcher = 0;
+    pid_t launcherGroup = 0;
+    pid_t parent = 0;
+    pid_t parentGroup = 0;
+};
+
+// The filter as a BPF program for seccomp(SECCOMP_SET_MODE_FILTER). False,
+// with `error` saying why, when it cannot be built.
+bool buildSeccompFilter(const GuardedProcesses &guarded, std::vector<sock_filter> *program,
+                        std::string *error);
+
+}  // namespace arena::launch

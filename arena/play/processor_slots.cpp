@@ -1,0 +1,48 @@
+#include "processor_slots.h"
+
+#include <sched.h>
+
+namespace arena {
+
+namespace {
+
+std::vector<int> ownProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<int> processors;
+    if (::sched_getaffinity(0, sizeof set, &set) != 0)
+        return processors;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &set))
+            processors.push_back(cpu);
+    return processors;
+}
+
+}  // namespace
+
+std::vector<std::vector<int>> processorSlots(int slots) {
+    const std::vector<int> own = ownProcessors();
+    std::vector<std::vector<int>> shares;
+    if (own.empty() || slots < 1)
+        return shares;
+    const std::size_t count = own.size();
+    const std::size_t n = static_cast<std::size_t>(slots);
+    for (std::size_t slot = 0; slot < n; ++slot) {
+        std::vector<int> share;
+        if (n <= count) {
+            for (std::size_t i = slot * count / n; i < (slot + 1) * count / n; ++i)
+                share.push_back(own[i]);
+        } else {
+            share.push_back(own[slot % count]);
+        }
+        shares.push_back(share);
+    }
+    return shares;
+}
+
+int usableProcessors() {
+    const std::size_t count = ownProcessors().size();
+    return count > 0 ? static_cast<int>(count) : 1;
+}
+
+}  // namespace arena
