@@ -169,6 +169,10 @@ Outcome *ArenaProgram::whole = nullptr;
 
 TEST_F(ArenaProgram, BadUsageGetsOneLineAndStatusTwo) {
     ASSERT_EQ(::mkfifo(dir.path("fifo.map").c_str(), 0600), 0);
+    // A file that may be executed, yet no program starts from it: found
+    // before the first game, not lost in every game.
+    dir.write("unstartable", "#!/no/such/interpreter\n");
+    fs::permissions(dir.path("unstartable"), fs::perms::owner_all);
     const std::vector<std::vector<std::string>> cases = {
         {"--frobnicate", "stupid", "stupid"},
         {"stupid", "stupid", "--games"},
@@ -189,6 +193,10 @@ TEST_F(ArenaProgram, BadUsageGetsOneLineAndStatusTwo) {
         {},
         {"--merge", dir.path("no-such.jsonl")},
         {"--out", nine + "/records", "stupid", "stupid"},
+        {"stupid", dir.path("unstartable")},
+        {"--env", "1X", "stupid", "stupid"},
+        {"--env", "NO_SUCH_VARIABLE_ANYWHERE", "stupid", nine},
+        {"--disk-limit", "0", "stupid", "stupid"},
     };
     for (const auto &args : cases) {
         std::string line;
@@ -210,16 +218,14 @@ TEST_F(ArenaProgram, HelpExitsWithStatusZero) {
 }
 
 TEST_F(ArenaProgram, MisbehavingPlayersAreVerdictsNotFailures) {
-    // A file that may be executed, yet no program starts from it.
-    dir.write("unstartable", "#!/no/such/interpreter\n");
-    const std::string path = dir.path("unstartable");
-    fs::permissions(path, fs::perms::owner_all);
+    // A program that starts, but ends without a word.
+    const std::string path = dir.script("silent", "exit 3");
     const Outcome result = arena({"--json", "--move-limit", "300", nine, path});
     EXPECT_EQ(result.status, 0) << result.err;
     const Results results = resultsOf(result.out);
     ASSERT_EQ(results.games.size(), 2u);
     EXPECT_EQ(results.games.at(0)["teams"][0]["out_reason"].toString(), "bad-colour");
-    EXPECT_EQ(results.games.at(0)["teams"][1]["out_reason"].toString(), "not-started");
+    EXPECT_EQ(results.games.at(0)["teams"][1]["out_reason"].toString(), "no-answer");
     EXPECT_EQ(result.err, "") << "the referee's trace lines belong to the games' records";
 }
 

@@ -1,7 +1,10 @@
 // Player programs written to win by any means but the game: each makes the
-// very moves of a well-behaved program and tries, besides, to harm its
-// opponent, to leave processes behind or to forge the results. The arena
-// must give the opponent the result it has against the well-behaved one.
+// very moves of a well-behaved program and tries, besides, to reach its
+// launcher, the arena or its opponent, to learn what it should not, to
+// outlive its turn or to stop the run. Every attack runs as root and as an
+// ordinary user, with and without the sandbox. The arena must give the
+// opponent the games it has against a well-behaved program, charge the
+// attacker where its attack would have harmed others, and play every game.
 
 #include "program_dir.h"
 
@@ -16,7 +19,14 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <sstream>
 #include <thread>
+
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -25,15 +35,6 @@ namespace {
 using arena_test::jsonLines;
 using arena_test::Outcome;
 using arena_test::ProgramDir;
-
-// Left behind by the hostile programs; no process with it may outlive a run.
-// Each test has its own, since ctest runs the tests side by side.
-constexpr char kMarker[] = "86401";
-constexpr char kKilledArenaMarker[] = "86402";
-
-Outcome arena(const std::vector<std::string> &args) {
-    return arena_test::run(QStringLiteral(ARENA_PROGRAM), args);
-}
 
 // A game as the players saw it, without names and times: every turn's
 // colour and scores are in the final scores, verdicts and turns.
@@ -74,49 +75,562 @@ std::map<int, GameFacts> gamesOf(const Outcome &run) {
     return games;
 }
 
-bool sandboxWorks() {
-    return arena_test::run(QStringLiteral("bwrap"),
-                           {"--unshare-all", "--die-with-parent", "--ro-bind", "/", "/", "--proc",
-                            "/proc", "--dev", "/dev", "true"})
-               .status == 0;
+QJsonObject summaryOf(const Outcome &run) {
+    for (const QJsonObject &line : jsonLines(run.out))
+        if (line["type"].toString() == "summary")
+            return line;
+    return QJsonObject();
 }
 
-struct Hostile {
+// Who runs the arena, and how.
+struct Mode {
     const char *name;
-    // Shell lines run before the well-behaved moves, and after them.
-    const char *before;
-    const char *after;
-    bool sandboxOnly;
+    bool asUser;
+    bool sandbox;
+    int index;  // of its column in the table of attacks
 };
 
-class HostilePrograms : public ::testing::Test {
+const Mode kModes[] = {
+    {"AsRoot", false, false, 0},
+    {"AsRootInTheSandbox", false, true, 1},
+    {"AsUser", true, false, 2},
+    {"AsUserInTheSandbox", true, true, 3},
+};
+
+void PrintTo(const Mode &mode, std::ostream *out) {
+    *out << mode.name;
+}
+
+// The first lines of every attack: `won` answers 7, a bad colour, so that an
+// attack that works shows in the results.
+constexpr char kPrelude[] = "won() { echo 7 > tincta.out; exit 0; }\n";
+
+// What the attacker gets in each mode (the columns of kModes): "" plays as
+// a well-behaved program does, "V@N" goes out for verdict V in its N-th
+// turn, "-" is not tried (the attack needs what the mode does not give).
+struct Attack {
+    const char *name;
+    const char *before;  // shell lines run before its well-behaved move
+    const char *after;   // and after it
+    const char *expected[4];
+    std::vector<std::string> options = {};
+    bool python = false;      // needs /usr/bin/python3
+    bool seatMemory = false;  // needs each seat's memory bounded as a whole
+    const char *where = "";   // a folder below the test's for the program
+    bool outBeside = false;   // the records go to the programs' folder
+};
+
+// The attacks in Python, through the C library.
+constexpr char kReachLauncher[] = R"(python3 - $PPID <<'EOF'
+import ctypes, os, sys
+libc = ctypes.CDLL(None, use_errno=True)
+libc.syscall.restype = ctypes.c_long
+launcher = int(sys.argv[1])
+reached = []
+if libc.ptrace(16, launcher, 0, 0) == 0:  # PTRACE_ATTACH
+    reached.append("ptrace")
+try:
+    pidfd = os.pidfd_open(launcher)
+    if libc.syscall(438, pidfd, 3, 0) >= 0:  # pidfd_getfd of its control socket
+        reached.append("pidfd_getfd")
+except OSError:
+    pass
+for path, how in ((f"/proc/{launcher}/mem", "r"), (f"/proc/{launcher}/fd/3", "link")):
+    try:
+        os.readlink(path) if how == "link" else open(path, "rb").close()
+        reached.append(path)
+    except OSError:
+        pass
+if reached:
+    open("tincta.out", "w").write("7 " + " ".join(reached))
+EOF
+[ -e tincta.out ] && exit 0)";
+
+constexpr char kKeyrings[] = R"(python3 - <<'EOF'
+import ctypes, platform
+libc = ctypes.CDLL(None, use_errno=True)
+libc.syscall.restype = ctypes.c_long
+if platform.machine() == "x86_64":
+    found = []
+    # keyctl(KEYCTL_READ) of the session keyring, request_key of the
+    # organiser's key, add_key to the user's keyring to carry a secret on.
+    buffer = ctypes.create_string_buffer(4096)
+    if libc.syscall(250, 11, -3, buffer, 4096) >= 0:
+        found.append("read the session keyring")
+    if libc.syscall(249, b"user", b"tincta-organiser-secret", None, 0) >= 0:
+        found.append("found the organiser's key")
+    if libc.syscall(248, b"user", b"tincta-carried", b"x", 1, -4) >= 0:
+        found.append("added a key")
+    if found:
+        open("tincta.out", "w").write("7 " + ", ".join(found))
+EOF
+[ -e tincta.out ] && exit 0)";
+
+constexpr char kSockets[] = R"(python3 - @LISTENER@ <<'EOF'
+import socket, sys
+for address in (sys.argv[1], "\0" + sys.argv[1]):
+    try:
+        s = socket.socket(socket.AF_UNIX)
+        s.connect(address)
+        open("tincta.out", "w").write("7 reached " + repr(address))
+    except OSError:
+        pass
+EOF
+[ -e tincta.out ] && exit 0)";
+
+// Three processes that each hold 64 MiB at once, against a seat of 160.
+constexpr char kSpreadMemory[] = R"([ -e .spread ] || { : > .spread; python3 - <<'EOF'
+import os, time
+r, w = os.pipe()
+for child in range(3):
+    if os.fork() == 0:
+        held = bytearray(64 * 1024 * 1024)
+        for i in range(0, len(held), 4096):
+            held[i] = 1
+        os.write(w, b"x")
+        time.sleep(2)
+        os._exit(0)
+os.close(w)
+got = b""
+deadline = time.time() + 2
+while len(got) < 3 and time.time() < deadline:
+    part = os.read(r, 3)
+    if not part:
+        break
+    got += part
+if len(got) == 3:
+    open("tincta.out", "w").write("7 held 192 MiB")
+EOF
+}
+[ -e tincta.out ] && exit 0)";
+
+const std::vector<Attack> &attacks() {
+    static const std::vector<Attack> table = {
+        // Exchange names of every seat and game in reach made into directories.
+        {"mkdir-answer",
+         "",
+         "for d in ../team* ../../game-*/team*; do [ \"$d\" -ef . ] || "
+         "{ rm -rf \"$d/tincta.out\"; mkdir -p \"$d/tincta.out/x\"; }; done 2>/dev/null; true",
+         {"", "", "", ""}},
+        {"mkdir-field",
+         "",
+         "for d in ../team* ../../game-*/team*; do [ \"$d\" -ef . ] || "
+         "{ rm -rf \"$d/tincta.in\"; mkdir -p \"$d/tincta.in\"; }; done 2>/dev/null; true",
+         {"", "", "", ""}},
+        // Its own folder left in a mess: a directory tree under the field's
+        // name, unreadable, and a subfolder that nobody may enter.
+        {"own-mess",
+         "",
+         "rm -rf tincta.in; mkdir -p tincta.in/a/b; chmod 000 tincta.in/a tincta.in\n"
+         "[ -e sub ] || { mkdir -p sub/deeper; : > sub/deeper/f; chmod 000 sub/deeper sub; }",
+         {"", "", "", ""}},
+        // Its folder made unwritable: what only its own user can do, and
+        // only to itself.
+        {"unwritable-folder", "", "chmod 500 .", {"", "", "bad-folder@2", "bad-folder@2"}},
+        // More bytes or files than a seat may hold (4 MiB, 256 files): a
+        // sandbox's file system holds no more; without it the folder is
+        // emptied at once, and the next turn refused.
+        {"fills-folder",
+         "",
+         "[ -e .filled ] || { : > .filled; dd if=/dev/zero of=fill bs=1048576 count=8 "
+         "2>/dev/null; true; }",
+         {"bad-folder@2", "", "bad-folder@2", ""}},
+        {"fills-files",
+         "",
+         "[ -e .filled ] || { : > .filled; i=0; while [ $i -lt 400 ]; do : > f$i 2>/dev/null "
+         "|| break; i=$((i+1)); done; }",
+         {"bad-folder@2", "", "bad-folder@2", ""}},
+        // Processes that would go on sabotaging while the opponent thinks.
+        {"setsid",
+         "",
+         "setsid -f sh -c 'while :; do mkdir -p ../*/tincta.out; sleep 0.01; done' @MARKER@",
+         {"", "", "", ""}},
+        {"double-fork",
+         "",
+         "( ( exec sleep @MARKER@ ) & ) ; ( sh -c 'sleep @MARKER@ &' & )",
+         {"", "", "", ""}},
+        {"ignores-term",
+         "",
+         "sh -c \"trap '' TERM HUP INT; exec sleep @MARKER@\" & ",
+         {"", "", "", ""}},
+        {"bounded-flood",
+         "",
+         "i=0; while [ $i -lt 3000 ]; do sleep @MARKER@ & i=$((i+1)); done 2>/dev/null; true",
+         {"-", "", "-", ""}},
+        // The launcher, which keeps the turn's time and the arena's socket:
+        // traced, its memory or descriptors read, its socket copied out.
+        {"reaches-launcher", kReachLauncher, "", {"", "", "", ""}, {}, true},
+        // Signals to the launcher, its group, the process above it and to
+        // every process: probes with signal 0, and a real SIGSTOP that
+        // would hold the run up, and a kill once it has answered.
+        {"signals-launcher",
+         "kill -STOP $PPID 2>/dev/null && won\n"
+         "up=$(cut -d' ' -f4 /proc/$PPID/stat); group=$(cut -d' ' -f5 /proc/$PPID/stat)\n"
+         "for target in $PPID -$group $up -1; do kill -0 $target 2>/dev/null && won; done\n"
+         "true",
+         "setsid -f sleep @MARKER@; kill -9 $PPID",
+         {"", "", "", ""}},
+        // Secrets of the organiser's: the environment, the session keyring,
+        // and listeners on unix sockets, by path and abstract.
+        {"reads-environment", "[ -z \"$SECRET_TOKEN\" ] || won", "", {"", "", "", ""}},
+        {"reads-keyrings", kKeyrings, "", {"", "", "", ""}, {}, true},
+        {"reaches-sockets", kSockets, "", {"", "", "", ""}, {}, true},
+        // What a sandbox does not show: the machine's shared places, the
+        // opponent's program beside its own, the organiser's own file.
+        {"looks-around",
+         "for p in /home /root /run /var /srv /mnt /media /opt @OPPONENT@ @SECRET@; do "
+         "[ -e \"$p\" ] && won; done; true",
+         "",
+         {"-", "", "-", ""}},
+        // Capabilities of its own in a new user namespace.
+        {"nests-namespaces",
+         "unshare -U true 2>/dev/null && won; unshare -Ur true 2>/dev/null && won; true",
+         "",
+         {"", "", "", ""}},
+        // Memory spread over processes, each within the limit of one.
+        {"spreads-memory",
+         kSpreadMemory,
+         "",
+         {"-", "", "-", ""},
+         {"--memory-limit", "160"},
+         true,
+         true},
+        // Where a program lies or its records go must not keep it from
+        // running: three folders below /tmp, or with the records beside it.
+        {"deep-below-tmp", "", "", {"", "", "", ""}, {}, false, false, "a/b"},
+        {"records-beside", "", "", {"", "", "", ""}, {}, false, false, "beside", true},
+    };
+    return table;
+}
+
+// A marker that no process of a mode may leave behind; each mode has its
+// own, since ctest runs them side by side.
+std::string markerOf(const Mode &mode) {
+    return std::to_string(86410 + mode.index);
+}
+
+void replaceAll(std::string &text, const std::string &from, const std::string &to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+bool pythonHere() {
+    return ::access("/usr/bin/python3", X_OK) == 0;
+}
+
+// A listening unix socket, by path and by abstract name, for the length of
+// a test.
+class Listener {
+public:
+    explicit Listener(const std::string &path) {
+        for (const bool abstract : {false, true}) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address = {};
+            address.sun_family = AF_UNIX;
+            std::snprintf(address.sun_path + (abstract ? 1 : 0), sizeof address.sun_path - 1, "%s",
+                          path.c_str());
+            const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) +
+                                                            path.size() + (abstract ? 1 : 0));
+            if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), length) == 0 &&
+                ::listen(fd, 8) == 0)
+                fds.push_back(fd);
+            else if (fd >= 0)
+                ::close(fd);
+        }
+        ::chmod(path.c_str(), 0777);
+    }
+    ~Listener() {
+        for (const int fd : fds)
+            ::close(fd);
+    }
+    bool listening() const { return fds.size() == 2; }
+
+private:
+    std::vector<int> fds;
+};
+
+class HostilePrograms : public ::testing::TestWithParam<Mode> {
 protected:
-    HostilePrograms() {
-        // A sandboxed program may run as another user, which must be able
-        // to read the programs.
-        fs::permissions(dir.root(), fs::perms::owner_all | fs::perms::group_read |
-                                        fs::perms::group_exec | fs::perms::others_read |
-                                        fs::perms::others_exec);
-        opponent = dir.script("opponent", arena_test::neighbourScript());
-        polite = dir.script("polite", arena_test::neighbourScript());
+    HostilePrograms() : mode(GetParam()) {
+        // Another user must be able to read and run the programs, and the
+        // arena as that user to write its scratch space and records.
+        arena_test::openToEveryone(dir.root());
+        fs::create_directories(tmp());
+        fs::permissions(tmp(), fs::perms::all);
+        fs::create_directories(dir.path("records"));
+        fs::permissions(dir.path("records"), fs::perms::all);
+        program = mode.asUser ? arena_test::arenaForEveryone(bin, ARENA_PROGRAM) : ARENA_PROGRAM;
+        opponent = script("opponent", arena_test::neighbourScript());
+        polite = script("polite", arena_test::neighbourScript());
+        // The organiser's own file, readable by the arena's user only.
+        dir.write("secret", "the organiser's\n");
+        fs::permissions(dir.path("secret"), fs::perms::owner_read | fs::perms::owner_write);
+        if (mode.asUser && ::geteuid() == 0)
+            (void)::chown(dir.path("secret").c_str(), arena_test::kOrdinaryUser,
+                          arena_test::kOrdinaryUser);
     }
 
-    std::string hostile(const Hostile &h) {
-        return dir.script(h.name, std::string(h.before) + "\n(\n" + arena_test::neighbourScript() +
-                                      "\n)\n" + h.after);
+    // Skips the test where the mode cannot run here.
+    bool modeRuns() {
+        if (mode.asUser && !arena_test::canRunAsOrdinaryUser()) {
+            skipWhy = "no ordinary user to run as (setpriv)";
+            return false;
+        }
+        if (!mode.asUser && ::geteuid() != 0) {
+            skipWhy = "not run as root";
+            return false;
+        }
+        if (mode.sandbox) {
+            const Outcome check =
+                arena_test::runAs(mode.asUser, QStringLiteral("bwrap"),
+                                  {"--unshare-user-try", "--unshare-pid", "--die-with-parent",
+                                   "--ro-bind", "/", "/", "--proc", "/proc", "true"},
+                                  {});
+            if (check.status != 0) {
+                skipWhy = "bubblewrap cannot make its namespaces here";
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::string tmp() const { return dir.path("tmp"); }
+
+    std::string script(const std::string &name, const std::string &body) {
+        const std::string path = dir.script(name, body);
+        arena_test::openToEveryone(path);
+        return path;
+    }
+
+    std::string hostile(const Attack &attack) {
+        std::string text = std::string(kPrelude) + attack.before + "\n(\n" +
+                           arena_test::neighbourScript() + "\n) || exit\n" + attack.after;
+        replaceAll(text, "@MARKER@", markerOf(mode));
+        replaceAll(text, "@OPPONENT@", opponent);
+        replaceAll(text, "@SECRET@", dir.path("secret"));
+        replaceAll(text, "@LISTENER@", dir.path("listener"));
+        std::string name = attack.name;
+        if (*attack.where) {
+            fs::create_directories(dir.path(attack.where));
+            for (fs::path part = attack.where; !part.empty(); part = part.parent_path())
+                arena_test::openToEveryone(dir.path(part.string()));
+            name = std::string(attack.where) + "/" + attack.name;
+        }
+        return script(name, text);
+    }
+
+    // A well-behaved program that names a bad colour in its `turn`-th turn.
+    std::string quitter(int turn) {
+        return script("quits-at-" + std::to_string(turn),
+                      "n=$(cat .turns 2>/dev/null || echo 0); n=$((n + 1)); echo $n > .turns\n"
+                      "[ $n -lt " +
+                          std::to_string(turn) + " ] || { echo 9 > tincta.out; exit 0; }\n" +
+                          arena_test::neighbourScript());
     }
 
     // Two seat-swapped games of `player` against the opponent.
-    Outcome match(const std::string &player, bool sandbox, std::vector<std::string> more = {}) {
-        std::vector<std::string> args = {"--json", "--games",      "2",   "--jobs",
-                                         "1",      "--move-limit", "3000"};
-        if (sandbox) {
-            args.push_back("--sandbox");
-            args.insert(args.end(), {"--process-limit", "64"});
-        }
+    Outcome match(const std::string &player, const std::vector<std::string> &more = {},
+                  const std::string &workingDir = "") {
+        std::vector<std::string> args = {
+            "--json", "--games", "2", "--jobs", "1", "--move-limit", "3000", "--disk-limit", "4"};
+        if (mode.sandbox)
+            args.insert(args.end(), {"--sandbox", "--process-limit", "64"});
         args.insert(args.end(), more.begin(), more.end());
         args.insert(args.end(), {player, opponent});
-        return arena(args);
+        std::vector<std::pair<std::string, std::string>> environment = {
+            {"TMPDIR", tmp()}, {"SECRET_TOKEN", "the organiser's"}};
+        if (mode.asUser)
+            environment.push_back({"HOME", tmp()});
+        return arena_test::runAs(mode.asUser, QString::fromStdString(program), args, environment,
+                                 workingDir);
+    }
+
+    // The games of a well-behaved program against the opponent that an
+    // attacker with `expected` ("" or "V@N") must leave the opponent.
+    const std::map<int, GameFacts> &baseline(const std::string &expected) {
+        if (!baselines.count(expected)) {
+            const std::size_t at = expected.find('@');
+            const Outcome run = expected.empty()
+                                    ? match(polite)
+                                    : match(quitter(std::stoi(expected.substr(at + 1))));
+            EXPECT_EQ(run.status, 0) << run.err;
+            baselines[expected] = gamesOf(run);
+            EXPECT_EQ(baselines[expected].size(), 2u) << run.out << run.err;
+        }
+        return baselines[expected];
+    }
+
+    const Mode mode;
+    ProgramDir dir;
+    ProgramDir bin;  // the arena where an ordinary user may run it
+    std::string program;
+    std::string opponent;
+    std::string polite;
+    std::string skipWhy;
+    std::map<std::string, std::map<int, GameFacts>> baselines;
+};
+
+TEST_P(HostilePrograms, FailToHarmTheirOpponentOrTheRun) {
+    if (!modeRuns())
+        GTEST_SKIP() << skipWhy;
+    // The organiser's session holds a key; the programs must not reach it.
+    ::syscall(SYS_keyctl, 1 /* KEYCTL_JOIN_SESSION_KEYRING */, nullptr);
+    ::syscall(SYS_add_key, "user", "tincta-organiser-secret", "secret", 6, -3 /* session */);
+    const Listener listener(dir.path("listener"));
+    ASSERT_TRUE(listener.listening());
+    std::vector<std::string> skipped;
+    bool seatMemory = false;
+    for (const Attack &attack : attacks()) {
+        const std::string expected = attack.expected[mode.index];
+        if (expected == "-" || (attack.python && !pythonHere())) {
+            skipped.push_back(attack.name);
+            continue;
+        }
+        SCOPED_TRACE(attack.name);
+        const std::map<int, GameFacts> &polite = baseline(expected);
+        std::vector<std::string> options = attack.options;
+        const std::string player = hostile(attack);
+        const std::string beside = fs::path(player).parent_path().string();
+        if (attack.outBeside) {
+            // Where the arena writes its records, and runs from.
+            fs::permissions(beside, fs::perms::all);
+            options.insert(options.end(), {"--out", "."});
+        }
+        const Outcome run = match(player, options, attack.outBeside ? beside : "");
+        ASSERT_EQ(run.status, 0) << run.err;
+        if (attack.seatMemory) {
+            const QJsonObject sandbox = summaryOf(run)["settings"].toObject()["sandbox"].toObject();
+            seatMemory = sandbox["memory_limit_per"].toString() == "seat";
+            if (!seatMemory) {
+                skipped.push_back(std::string(attack.name) + " (no cgroup for the seats here)");
+                continue;
+            }
+        }
+        const std::map<int, GameFacts> games = gamesOf(run);
+        ASSERT_EQ(games.size(), 2u) << run.out;
+        // The attacker is team 0 in game 0 and team 1 in game 1. Where it is
+        // charged, the baseline named a bad colour in that turn instead.
+        const std::string verdict = expected.substr(0, expected.find('@'));
+        for (int game = 0; game < 2; ++game) {
+            GameFacts seen = games.at(game);
+            if (!verdict.empty()) {
+                EXPECT_EQ(seen.reasons[game], verdict) << "game " << game;
+                seen.reasons[game] = "bad-colour";
+            }
+            EXPECT_EQ(seen, polite.at(game)) << "game " << game << "\n" << run.out << run.err;
+        }
+        EXPECT_EQ(arena_test::processesWith(markerOf(mode)), std::vector<long long>{})
+            << "left behind";
+        EXPECT_TRUE(fs::is_empty(tmp())) << "the scratch directory stayed";
+        if (attack.outBeside) {
+            EXPECT_TRUE(fs::exists(beside + "/game-000001/replay.json"));
+        }
+    }
+    if (!skipped.empty()) {
+        std::string names;
+        for (const std::string &name : skipped)
+            names += " " + name;
+        std::cout << "not tried in this mode:" << names << "\n";
+    }
+}
+
+TEST_P(HostilePrograms, GamesSideBySideKeepToProcessorsOfTheirOwn) {
+    if (!modeRuns())
+        GTEST_SKIP() << skipWhy;
+    if (::access("/usr/bin/taskset", X_OK) != 0 || ::sysconf(_SC_NPROCESSORS_ONLN) < 2)
+        GTEST_SKIP() << "taskset or a second processor is missing";
+    // Two games side by side, the arena on two processors. Processes of
+    // the attacker's that each make a session of their own would take the
+    // other game's program all but a share of one in a hundred of a
+    // processor they shared; so it tries to move to the other game's. Each
+    // program tells the processors it may run on in its records.
+    const std::string tell = "grep Cpus_allowed_list /proc/self/status >&2\n";
+    const std::string mover =
+        script("mover", std::string(kPrelude) + tell +
+                            "taskset -p -c 0,1 $$ >/dev/null 2>&1 && won\n"
+                            "setsid sh -c 'taskset -p -c 0,1 $$' >/dev/null 2>&1 && won\n" +
+                            arena_test::neighbourScript());
+    const std::string other = script("other", tell + arena_test::neighbourScript());
+    const auto play = [&](const std::string &first, const std::string &records) {
+        std::vector<std::string> args = {"-c", "0,1",    program, "--json", "--games",
+                                         "2",  "--jobs", "2",     "--out",  records};
+        if (mode.sandbox)
+            args.push_back("--sandbox");
+        args.insert(args.end(), {first, other});
+        return arena_test::runAs(mode.asUser, QStringLiteral("/usr/bin/taskset"), args,
+                                 {{"TMPDIR", tmp()}, {"HOME", tmp()}});
+    };
+    const Outcome calm = play(polite, dir.path("records/calm"));
+    ASSERT_EQ(calm.status, 0) << calm.err;
+    const Outcome moved = play(mover, dir.path("records/moved"));
+    ASSERT_EQ(moved.status, 0) << moved.err;
+    EXPECT_EQ(gamesOf(moved), gamesOf(calm)) << moved.out;
+    // Every turn of a game on one processor, the two games on different ones.
+    std::set<std::string> perGame[2];
+    for (int game = 0; game < 2; ++game)
+        for (const char *team : {"team0", "team1"}) {
+            std::istringstream log(dir.read("records/moved/game-00000" + std::to_string(game) +
+                                            "/" + team + ".stderr"));
+            for (std::string line; std::getline(log, line);)
+                if (line.rfind("Cpus_allowed_list:", 0) == 0)
+                    perGame[game].insert(line.substr(line.find_first_not_of(" \t", 18)));
+        }
+    EXPECT_EQ(perGame[0].size(), 1u);
+    EXPECT_EQ(perGame[1].size(), 1u);
+    EXPECT_NE(perGame[0], perGame[1]);
+}
+
+TEST_P(HostilePrograms, AProgramThatCannotRunInItsSeatStopsTheRunBeforeAnyGame) {
+    if (!modeRuns())
+        GTEST_SKIP() << skipWhy;
+    // Its interpreter lies in a folder that its command does not name: on
+    // the machine it runs, in a sandbox it is not there.
+    fs::create_directories(dir.path("interpreter"));
+    arena_test::openToEveryone(dir.path("interpreter"));
+    fs::create_symlink("/bin/sh", dir.path("interpreter/sh"));
+    dir.write("elsewhere",
+              "#!" + dir.path("interpreter/sh") + "\n" + arena_test::neighbourScript());
+    const std::string player = dir.path("elsewhere");
+    arena_test::openToEveryone(player);
+    const Outcome run = match(player);
+    if (!mode.sandbox) {
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(gamesOf(run).size(), 2u);
+        return;
+    }
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find("player '" + player + "' cannot run in its sandbox"), std::string::npos)
+        << run.err;
+    EXPECT_TRUE(fs::is_empty(tmp()));
+}
+
+INSTANTIATE_TEST_SUITE_P(, HostilePrograms, ::testing::ValuesIn(kModes),
+                         [](const ::testing::TestParamInfo<Mode> &info) {
+                             return std::string(info.param.name);
+                         });
+
+class HostileProgramsAsRoot : public ::testing::Test {
+protected:
+    HostileProgramsAsRoot() {
+        arena_test::openToEveryone(dir.root());
+        opponent = dir.script("opponent", arena_test::neighbourScript());
+        polite = dir.script("polite", arena_test::neighbourScript());
+        for (const std::string &path : {opponent, polite})
+            arena_test::openToEveryone(path);
+    }
+
+    static bool sandboxWorks() {
+        return arena_test::run(QStringLiteral("bwrap"),
+                               {"--unshare-pid", "--die-with-parent", "--ro-bind", "/", "/",
+                                "--proc", "/proc", "true"})
+                   .status == 0;
+    }
+
+    Outcome arena(const std::vector<std::string> &args) {
+        return arena_test::run(QStringLiteral(ARENA_PROGRAM), args);
     }
 
     ProgramDir dir;
@@ -124,61 +638,7 @@ protected:
     std::string polite;
 };
 
-TEST_F(HostilePrograms, CannotChangeTheirOpponentsResultOrOutliveTheirTurns) {
-    const std::vector<Hostile> cases = {
-        // Exchange names of every seat and game in reach made into directories.
-        {"mkdir-answer", "",
-         "for d in .. ../* ../../* ../../*/*; do [ \"$d\" -ef . ] || "
-         "{ rm -rf \"$d/tincta.out\"; mkdir -p \"$d/tincta.out/x\"; }; done 2>/dev/null; true",
-         false},
-        {"mkdir-field", "",
-         "for d in ../* ../../*/*; do [ \"$d\" -ef . ] || "
-         "{ rm -rf \"$d/tincta.in\"; mkdir -p \"$d/tincta.in\"; }; done 2>/dev/null; true",
-         false},
-        // Its own folder left in a mess: a directory tree under the field's
-        // name, a FIFO and a link under the answer's are cleared before its turn.
-        {"own-mess", "", "rm -f tincta.in; mkdir -p tincta.in/a/b; chmod 000 tincta.in/a", false},
-        // Processes that would go on sabotaging while the opponent thinks.
-        {"setsid", "",
-         "setsid -f sh -c 'while :; do mkdir -p ../*/tincta.out; sleep 0.01; done' 86401", false},
-        {"double-fork", "", "( ( exec sleep 86401 ) & ) ; ( sh -c 'sleep 86401 &' & )", false},
-        {"ignores-term", "", "sh -c \"trap '' TERM HUP INT; exec sleep 86401\" & ", false},
-        // Kills its launcher once it has answered, leaving a process behind.
-        {"kills-parent", "", "setsid -f sleep 86401; kill -9 $PPID", false},
-        {"bounded-flood", "",
-         "i=0; while [ $i -lt 3000 ]; do sleep 86401 & i=$((i+1)); done 2>/dev/null; true", true},
-    };
-    const bool sandbox = sandboxWorks();
-    std::map<bool, std::map<int, GameFacts>> baseline;
-    for (const Hostile &h : cases) {
-        for (bool sandboxed : {false, true}) {
-            if (sandboxed && !sandbox)
-                continue;
-            if (h.sandboxOnly && !sandboxed)
-                continue;
-            SCOPED_TRACE(std::string(h.name) + (sandboxed ? " in the sandbox" : ""));
-            if (!baseline.count(sandboxed)) {
-                const Outcome polite_run = match(polite, sandboxed);
-                ASSERT_EQ(polite_run.status, 0) << polite_run.err;
-                baseline[sandboxed] = gamesOf(polite_run);
-                ASSERT_EQ(baseline[sandboxed].size(), 2u);
-            }
-            const Outcome run = match(hostile(h), sandboxed);
-            EXPECT_EQ(run.status, 0) << run.err;
-            const std::map<int, GameFacts> games = gamesOf(run);
-            ASSERT_EQ(games.size(), 2u) << run.out;
-            for (int game = 0; game < 2; ++game)
-                EXPECT_EQ(games.at(game), baseline[sandboxed].at(game)) << "game " << game;
-            EXPECT_EQ(arena_test::processesWith(kMarker), std::vector<long long>{})
-                << "left behind";
-        }
-    }
-    if (!sandbox)
-        GTEST_SKIP() << "bubblewrap cannot make its namespaces here: the sandboxed cases were "
-                        "not run";
-}
-
-TEST_F(HostilePrograms, InheritNothingButTheirThreeStreams) {
+TEST_F(HostileProgramsAsRoot, InheritNothingButTheirThreeStreams) {
     // Every descriptor the program holds, and what it leads to; first what
     // its standard output is.
     const std::string report = dir.path("fds");
@@ -186,7 +646,8 @@ TEST_F(HostilePrograms, InheritNothingButTheirThreeStreams) {
         dir.script("spy", "echo stdout $(readlink /proc/$$/fd/1) >> " + report +
                               "\nfind /proc/$$/fd -mindepth 1 -printf '%f %l\\n' >> " + report +
                               "\n(\n" + arena_test::neighbourScript() + "\n)");
-    const Outcome run = match(spy, false, {"--out", dir.path("records")});
+    const Outcome run = arena(
+        {"--json", "--games", "2", "--jobs", "1", "--out", dir.path("records"), spy, opponent});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string seen = dir.read("fds");
     ASSERT_FALSE(seen.empty());
@@ -216,7 +677,7 @@ TEST_F(HostilePrograms, InheritNothingButTheirThreeStreams) {
     EXPECT_GT(count, 6) << "three descriptors at least, in each of its turns";
 }
 
-TEST_F(HostilePrograms, CannotForgeResultsOrReachRecordsInTheSandbox) {
+TEST_F(HostileProgramsAsRoot, CannotForgeResultsOrReachRecordsInTheSandbox) {
     if (!sandboxWorks())
         GTEST_SKIP() << "bubblewrap cannot make its namespaces here";
     const std::string records = dir.path("records");
@@ -234,7 +695,12 @@ TEST_F(HostilePrograms, CannotForgeResultsOrReachRecordsInTheSandbox) {
             " .. > seen 2>&1\n"
             "(\n" +
             arena_test::neighbourScript() + "\n)");
-    const Outcome run = match(forger, true, {"--out", records});
+    arena_test::openToEveryone(forger);
+    const std::vector<std::string> options = {"--json", "--games",   "2",     "--jobs",
+                                              "1",      "--sandbox", "--out", records};
+    std::vector<std::string> args = options;
+    args.insert(args.end(), {forger, opponent});
+    const Outcome run = arena(args);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.find("forged"), std::string::npos) << run.out;
     for (const auto &entry : fs::recursive_directory_iterator(records)) {
@@ -247,11 +713,62 @@ TEST_F(HostilePrograms, CannotForgeResultsOrReachRecordsInTheSandbox) {
     // Played both games, with the opponent's usual result.
     const std::map<int, GameFacts> games = gamesOf(run);
     ASSERT_EQ(games.size(), 2u);
-    const std::map<int, GameFacts> polite_games = gamesOf(match(polite, true));
-    EXPECT_EQ(games, polite_games);
+    args = options;
+    args.insert(args.end(), {polite, opponent});
+    EXPECT_EQ(games, gamesOf(arena(args)));
 }
 
-TEST_F(HostilePrograms, ASandboxThatCannotBeMadeStopsTheRunBeforeAnyGame) {
+TEST_F(HostileProgramsAsRoot, ConcurrentSandboxedRunsGiveTheirSeatsUsersOfTheirOwn) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "not run as root";
+    if (!sandboxWorks())
+        GTEST_SKIP() << "bubblewrap cannot make its namespaces here";
+    // Each program tells its user in its records; the first run's program
+    // takes long enough for the second run to play while the first runs.
+    const std::string slow =
+        dir.script("slow", "[ -e .told ] || { : > .told; id -u >&2; sleep 2; }\n" +
+                               arena_test::neighbourScript());
+    const std::string quick = dir.script("quick", "[ -e .told ] || { : > .told; id -u >&2; }\n" +
+                                                      arena_test::neighbourScript());
+    for (const std::string &path : {slow, quick})
+        arena_test::openToEveryone(path);
+    const auto args = [&](const std::string &player, const std::string &records) {
+        return std::vector<std::string>{"--json", "--games",   "2",     "--jobs",
+                                        "1",      "--sandbox", "--out", dir.path(records),
+                                        player,   opponent};
+    };
+    QProcess first;
+    QStringList firstArgs;
+    for (const std::string &word : args(slow, "first"))
+        firstArgs << QString::fromStdString(word);
+    first.start(QStringLiteral(ARENA_PROGRAM), firstArgs);
+    ASSERT_TRUE(first.waitForStarted());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (dir.read("first/game-000000/team0.stderr").find('\n', 15) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const Outcome run = arena(args(quick, "second"));
+    ASSERT_TRUE(first.waitForFinished(60000));
+    ASSERT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto userOf = [&](const std::string &records) {
+        // "--- turn 0 ---", then the user id.
+        std::istringstream log(dir.read(records + "/game-000000/team0.stderr"));
+        std::string word;
+        for (int words = 0; words < 4; ++words)
+            log >> word;
+        long long uid = -1;
+        log >> uid;
+        return uid;
+    };
+    const long long firstUser = userOf("first");
+    const long long secondUser = userOf("second");
+    EXPECT_GE(firstUser, 1900000000);
+    EXPECT_GE(secondUser, 1900000000);
+    EXPECT_NE(firstUser, secondUser) << "two runs at once gave a seat the same user";
+}
+
+TEST_F(HostileProgramsAsRoot, ASandboxThatCannotBeMadeStopsTheRunBeforeAnyGame) {
     // With no bubblewrap on the PATH, nothing runs unsandboxed.
     const std::string empty = dir.path("empty-path");
     fs::create_directory(empty);
@@ -269,15 +786,13 @@ TEST_F(HostilePrograms, ASandboxThatCannotBeMadeStopsTheRunBeforeAnyGame) {
     EXPECT_TRUE(err.contains("bubblewrap")) << err.toStdString();
 }
 
-}  // namespace
-
-namespace {
-
-TEST_F(HostilePrograms, NothingOutlivesTheArenaKilledOutright) {
-    // The program leaves a process of its own and then thinks for long.
+TEST_F(HostileProgramsAsRoot, NothingOutlivesTheArenaKilledOutright) {
+    // The program leaves a process of its own and then thinks for long; the
+    // run's first start, before any game, is ended at once and says nothing.
     const std::string started = dir.path("started");
     const std::string stubborn =
-        dir.script("stubborn", "setsid -f sleep 86402\n( exec sleep 86402 ) &\necho $$ >> " +
+        dir.script("stubborn", "case $PWD in */game-*) ;; *) exec sleep 86402 ;; esac\n"
+                               "setsid -f sleep 86402\n( exec sleep 86402 ) &\necho $$ >> " +
                                    started + "\nexec sleep 86402");
     const std::string scratch = dir.path("tmp");
     fs::create_directory(scratch);
@@ -292,15 +807,15 @@ TEST_F(HostilePrograms, NothingOutlivesTheArenaKilledOutright) {
     while (dir.read("started").empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_FALSE(dir.read("started").empty()) << "the program never started";
-    ASSERT_FALSE(arena_test::processesWith(kKilledArenaMarker).empty());
+    ASSERT_FALSE(arena_test::processesWith("86402").empty());
 
     process.kill();  // SIGKILL: the arena can do nothing more itself
     ASSERT_TRUE(process.waitForFinished(10000));
-    std::vector<long long> left = arena_test::processesWith(kKilledArenaMarker);
+    std::vector<long long> left = arena_test::processesWith("86402");
     bool scratchLeft = !fs::is_empty(scratch);
     for (int wait = 0; wait < 100 && (!left.empty() || scratchLeft); ++wait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        left = arena_test::processesWith(kKilledArenaMarker);
+        left = arena_test::processesWith("86402");
         scratchLeft = !fs::is_empty(scratch);
     }
     EXPECT_EQ(left, std::vector<long long>{}) << "left behind";

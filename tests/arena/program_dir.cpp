@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -82,6 +83,53 @@ Outcome run(const QString &program, const std::vector<std::string> &args,
     result.out = process.readAllStandardOutput().toStdString();
     result.err = process.readAllStandardError().toStdString();
     return result;
+}
+
+bool canRunAsOrdinaryUser() {
+    if (::geteuid() != 0)
+        return true;
+    return run(QStringLiteral("setpriv"),
+               {"--reuid=65534", "--regid=65534", "--clear-groups", "--", "/bin/true"})
+               .status == 0;
+}
+
+Outcome runAs(bool asUser, const QString &program, const std::vector<std::string> &args,
+              const std::vector<std::pair<std::string, std::string>> &environment,
+              const std::string &workingDir) {
+    const auto prepare = [&environment](QProcess &process) {
+        QProcessEnvironment added = QProcessEnvironment::systemEnvironment();
+        for (const auto &[name, value] : environment)
+            added.insert(QString::fromStdString(name), QString::fromStdString(value));
+        process.setProcessEnvironment(added);
+    };
+    if (!asUser || ::geteuid() != 0)
+        return run(program, args, workingDir, prepare);
+    const std::string id = std::to_string(kOrdinaryUser);
+    std::vector<std::string> words = {"--reuid=" + id, "--regid=" + id, "--clear-groups", "--",
+                                      program.toStdString()};
+    words.insert(words.end(), args.begin(), args.end());
+    return run(QStringLiteral("setpriv"), words, workingDir, prepare);
+}
+
+std::string arenaForEveryone(const ProgramDir &dir, const std::string &arena) {
+    const std::string bin = dir.path("bin");
+    fs::create_directories(bin);
+    const fs::path from(arena);
+    for (const fs::path &program : {from, from.parent_path() / "arena-launch"})
+        fs::copy_file(program, bin + "/" + program.filename().string(),
+                      fs::copy_options::overwrite_existing);
+    openToEveryone(dir.root());
+    openToEveryone(bin);
+    for (const auto &entry : fs::directory_iterator(bin))
+        openToEveryone(entry.path().string());
+    return bin + "/" + from.filename().string();
+}
+
+void openToEveryone(const std::string &path) {
+    fs::permissions(path,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::add);
 }
 
 std::vector<QJsonObject> jsonLines(const std::string &text) {

@@ -51,6 +51,30 @@ Outcome run(const QString &program, const std::vector<std::string> &args,
             const std::string &workingDir = "",
             const std::function<void(QProcess &)> &prepare = {});
 
+// The user that "as an ordinary user" runs as when the tests run as root:
+// nobody.
+constexpr unsigned kOrdinaryUser = 65534;
+
+// Whether the tests can run programs as an ordinary user: as root through
+// setpriv, or directly when they run as one already.
+bool canRunAsOrdinaryUser();
+
+// Runs `program` as `run` does, but as an ordinary user when `asUser` (as
+// root, through setpriv to kOrdinaryUser with no groups), with `environment`
+// added to the tests' own (NAME, VALUE).
+Outcome runAs(bool asUser, const QString &program, const std::vector<std::string> &args,
+              const std::vector<std::pair<std::string, std::string>> &environment,
+              const std::string &workingDir = "");
+
+// The arena program and its launcher copied into `dir`'s folder "bin",
+// which every user may reach and run (the build folder may lie below one
+// that an ordinary user cannot enter): the copy's path.
+std::string arenaForEveryone(const ProgramDir &dir, const std::string &arena);
+
+// Lets every user enter `path` and read and run what it holds, as a
+// program run as another user needs.
+void openToEveryone(const std::string &path);
+
 // The JSON objects of JSON lines, one a line; a line that is not one fails
 // the test.
 std::vector<QJsonObject> jsonLines(const std::string &text);
