@@ -283,8 +283,9 @@ void Launcher::setUp() {
     guarded.parent = ::getppid();
     guarded.parentGroup = ::getpgid(guarded.parent);
     ProgramImage image;
+    std::vector<sock_filter> filter;
     std::string error;
-    if (!buildSeccompFilter(guarded, &image.seccomp, &error))
+    if (!buildSeccompFilter(guarded, &filter, &error))
         failed(error);
     if (options.uid >= 0) {
         // Root in a sandbox: enough to run the program as its user, to end
@@ -307,6 +308,9 @@ void Launcher::setUp() {
     image.uid = options.uid;
     image.gid = options.gid;
     start.emplace(std::move(image));
+    // Last: from here on the launcher is bound by its programs' filter too.
+    if (!installSeccompFilter(filter, &error))
+        failed(error);
 }
 
 int Launcher::run() {

@@ -5,7 +5,6 @@
 
 #include <linux/capability.h>
 #include <linux/keyctl.h>
-#include <linux/seccomp.h>
 #include <sched.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -44,8 +43,6 @@ PreparedStart::PreparedStart(ProgramImage image) : own(std::move(image)), stack(
     for (std::string &entry : own.environ)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
-    filter.len = static_cast<unsigned short>(own.seccomp.size());
-    filter.filter = own.seccomp.data();
 }
 
 pid_t PreparedStart::start(int outputFd, int *error) {
@@ -119,11 +116,6 @@ int PreparedStart::child(void *arg) {
         fail();
     if (image.dropPtrace && !dropPtraceCapability())
         fail();
-    if (!image.seccomp.empty()) {
-        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-            ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &self.filter) != 0)
-            fail();
-    }
     ::execve(image.file.c_str(), self.argv.data(), self.envp.data());
     fail();
     return 127;

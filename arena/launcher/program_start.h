@@ -4,11 +4,13 @@
 // made once per game, and each turn's start is one clone that shares the
 // launcher's memory and waits for the exec (as vfork does), in which the
 // child makes system calls only: no allocation, no lock, no library state.
+// The seccomp filter is the launcher's own, installed once, which every
+// child inherits: installing it afresh for each start would cost more than
+// the start itself.
 
 #include <string>
 #include <vector>
 
-#include <linux/filter.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 
@@ -30,7 +32,6 @@ struct ProgramImage {
     // Root keeps its rights but for looking into other processes, which
     // would reach the launcher's memory.
     bool dropPtrace = false;
-    std::vector<sock_filter> seccomp;  // installed last, with no_new_privs
 };
 
 // The image with every pointer the child uses laid out beforehand.
@@ -54,7 +55,6 @@ private:
     ProgramImage own;
     std::vector<char *> argv;
     std::vector<char *> envp;
-    sock_fprog filter{};
     int output = -1;
     int failure = 0;  // written by the child, read once it has gone on
     std::vector<char> stack;

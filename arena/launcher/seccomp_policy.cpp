@@ -3,10 +3,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include <linux/keyctl.h>
+#include <linux/seccomp.h>
 #include <sched.h>
 #include <seccomp.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace arena::launch {
@@ -35,8 +39,8 @@ constexpr DeniedCall kDeniedCalls[] = {
     // secret could pass from game to game or run to run, or the organiser's
     // could be read.
     {"add_key", EPERM, "adds a key to a keyring"},
-    {"keyctl", EPERM, "reads and changes keyrings"},
     {"request_key", EPERM, "looks up a key"},
+    // keyctl: below, all but joining a fresh, empty session keyring.
     // Each game slot keeps to processors of its own.
     {"sched_setaffinity", EPERM, "moves a process to other processors"},
     // New namespaces would give a program capabilities inside them, and
@@ -133,6 +137,12 @@ bool buildSeccompFilter(const GuardedProcesses &guarded, std::vector<sock_filter
         return !failed(seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EPERM), number, 1, compare),
                        "seccomp: cannot add a rule", error);
     };
+    // Every keyctl but KEYCTL_JOIN_SESSION_KEYRING without a name, which
+    // makes a fresh, empty keyring for the caller alone: the launcher gives
+    // each program one.
+    if (!deny(SCMP_SYS(keyctl), SCMP_A0(SCMP_CMP_NE, KEYCTL_JOIN_SESSION_KEYRING)) ||
+        !deny(SCMP_SYS(keyctl), SCMP_A1(SCMP_CMP_NE, 0)))
+        return false;
     for (const unsigned long flag : kNamespaceFlags)
         if (!deny(SCMP_SYS(clone), SCMP_A0(SCMP_CMP_MASKED_EQ, flag, flag)))
             return false;
@@ -184,6 +194,17 @@ bool buildSeccompFilter(const GuardedProcesses &guarded, std::vector<sock_filter
     }
     ::close(memory);
     return ok;
+}
+
+bool installSeccompFilter(const std::vector<sock_filter> &program, std::string *error) {
+    sock_fprog filter = {};
+    filter.len = static_cast<unsigned short>(program.size());
+    filter.filter = const_cast<sock_filter *>(program.data());
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+        ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &filter) == 0)
+        return true;
+    *error = std::string("cannot install the seccomp filter: ") + std::strerror(errno);
+    return false;
 }
 
 }  // namespace arena::launch

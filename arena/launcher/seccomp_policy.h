@@ -1,9 +1,10 @@
 #pragma once
 
 // The system calls that a player program may not make, as a seccomp filter
-// that the launcher installs in each program before it starts. A denied
-// call fails with an error, as it would for a process without the right,
-// so that interpreters and runtimes that try one carry on.
+// that the launcher installs on itself, once it has set up the seat, and so
+// in every program it starts. A denied call fails with an error, as it
+// would for a process without the right, so that interpreters and runtimes
+// that try one carry on.
 
 #include <string>
 #include <vector>
@@ -26,5 +27,9 @@ struct GuardedProcesses {
 // with `error` saying why, when it cannot be built.
 bool buildSeccompFilter(const GuardedProcesses &guarded, std::vector<sock_filter> *program,
                         std::string *error);
+
+// Installs `program` on the calling process, with no_new_privs. False, with
+// `error` saying why, when it cannot.
+bool installSeccompFilter(const std::vector<sock_filter> &program, std::string *error);
 
 }  // namespace arena::launch
