@@ -623,9 +623,15 @@ TEST_F(ArenaProgram, RelativeProgramPathsWorkFromTheCurrentDirectory) {
                 << team["out_reason"].toString().toStdString();
 }
 
+// A program that never answers, and tells its process id once it runs in
+// a game (the run's start of it before the first game is ended at once).
+std::string stuckProgram(const ProgramDir &dir) {
+    return dir.script("stuck", "case $PWD in */game-*) echo $$ >> " + dir.path("stuck.pids") +
+                                   ";; esac\nexec sleep 60");
+}
+
 TEST_F(ArenaProgram, CtrlCEndsTheProgramsAndKeepsFinishedGames) {
-    const std::string stuck =
-        dir.script("stuck", "echo $$ >> " + dir.path("stuck.pids") + "\nexec sleep 60");
+    const std::string stuck = stuckProgram(dir);
     const std::string records = dir.path("records");
     QProcess process;
     process.setStandardOutputFile(QString::fromStdString(dir.path("out.jsonl")));
@@ -660,8 +666,7 @@ TEST_F(ArenaProgram, CtrlCEndsTheProgramsAndKeepsFinishedGames) {
 }
 
 TEST_F(ArenaProgram, AReaderThatGoesAwayStopsTheRunLikeCtrlC) {
-    const std::string stuck =
-        dir.script("stuck", "echo $$ >> " + dir.path("stuck.pids") + "\nexec sleep 60");
+    const std::string stuck = stuckProgram(dir);
     // Games 0 to 3 wait for the stuck program on four threads, games 4 to 7
     // of the greedy players end at once on the fifth. The reader takes one
     // line and goes away once a stuck program runs, so that a later line

@@ -316,6 +316,48 @@ TEST_F(PlayGame, KeepsEachProgramsStandardErrorUpToTheLimit) {
     EXPECT_EQ(dir.read("records/team1.stderr"), quietTurns);
 }
 
+TEST_F(PlayGame, ALauncherThatStopsAnsweringCostsItsSeatTheTurnAndNothingMore) {
+    // The program tells its launcher, which is then stopped from outside
+    // (no program may signal it): the turn ends at the move limit and a
+    // grace, with all of the seat, and the game goes on without it.
+    moveLimitMs = 300;
+    const std::string launcher = dir.path("launcher");
+    const std::string stopped = dir.script("stopped", "echo $PPID > " + launcher + "\nsleep 0.2\n" +
+                                                          arena_test::neighbourScript());
+    const auto stopLauncher = [&] {
+        while (dir.read("launcher").empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ::kill(static_cast<pid_t>(std::stoll(dir.read("launcher"))), SIGSTOP);
+    };
+    std::thread stopper(stopLauncher);
+    const auto start = std::chrono::steady_clock::now();
+    const PlayedGame game = play(program(stopped), kStupid);
+    const auto took = std::chrono::steady_clock::now() - start;
+    stopper.join();
+    const TeamResult &out = game.record.result.teams[0];
+    EXPECT_EQ(out.verdict, Verdict::TimedOut) << tincta::verdictName(out.verdict);
+    EXPECT_EQ(out.outTurn, 0);
+    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_TRUE(arena_test::processEnds(std::stoll(dir.read("launcher"))));
+    const Verdict other = game.record.result.teams[1].verdict;
+    EXPECT_TRUE(other == Verdict::EqualPairs || other == Verdict::FieldCovered);
+
+    // Stopped with the run's Ctrl-C coming while it waits: the run stops.
+    moveLimitMs = 60000;
+    fs::remove(launcher);
+    InterruptGuard guard(2);
+    std::thread interrupter([&] {
+        stopLauncher();
+        guard.interrupt(SIGINT);
+    });
+    const auto again = std::chrono::steady_clock::now();
+    const PlayedGame interrupted = play(program(stopped), kStupid, false, &guard);
+    interrupter.join();
+    EXPECT_TRUE(interrupted.interrupted);
+    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(10));
+    EXPECT_TRUE(arena_test::processEnds(std::stoll(dir.read("launcher"))));
+}
+
 TEST_F(PlayGame, AnInterruptEndsTheRunningProgramAtOnce) {
     moveLimitMs = 60000;
     const std::string stuck =
