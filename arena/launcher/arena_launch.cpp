@@ -233,7 +233,7 @@ private:
     void setUp();
     bool sendReply(const ReplyMessage &message, int attached = -1);
     bool sendReply(Reply reply, std::int32_t value);
-    void prepareTurn(const RequestMessage &request);
+    bool prepareTurn(const RequestMessage &request);
     void startTurn(int turn);
     void endTurn(bool timedOut);
     void reapChildren();
@@ -254,9 +254,11 @@ private:
     std::int64_t cpuAtStart = 0;
     Clock::time_point startedAt;  // of the program, just before its start
     Clock::time_point endedAt;    // when it was reaped
-    // The program's standard output: the read end of a pipe, counted and
-    // discarded as it comes, so that a turn's printing costs no disk.
+    // The programs' standard output: the read end of a pipe made once for
+    // the game, counted and discarded as it comes, so that a turn's
+    // printing costs no disk; and its write end, which each program gets.
     int output = -1;
+    int outputWriter = -1;
     std::int64_t outputBytes = 0;
 };
 
@@ -303,8 +305,10 @@ void Launcher::setUp() {
     for (char **entry = environ; *entry; ++entry)
         image.environ.push_back(*entry);
     image.limits = options.limits;
-    // A crash leaves no core file to fill the folder.
-    image.limits.push_back({RLIMIT_CORE, 0});
+    // A crash leaves no core file to fill the folder; the programs inherit
+    // the launcher's limit.
+    const struct rlimit noCore = {0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
     image.uid = options.uid;
     image.gid = options.gid;
     start.emplace(std::move(image));
@@ -323,8 +327,12 @@ int Launcher::run() {
     signals = ::signalfd(-1, &set, SFD_CLOEXEC);
     timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
     ::fcntl(kControlFd, F_SETFD, FD_CLOEXEC);
-    if (signals < 0 || timer < 0)
+    int outputPipe[2];
+    if (signals < 0 || timer < 0 || ::pipe2(outputPipe, O_CLOEXEC) != 0)
         return 1;
+    output = outputPipe[0];
+    outputWriter = outputPipe[1];
+    ::fcntl(output, F_SETFL, O_NONBLOCK);
     setUp();
     if (!sendReply(Ready, 0))
         return 1;
@@ -332,12 +340,12 @@ int Launcher::run() {
     for (;;) {
         struct pollfd fds[4] = {
             {kControlFd, POLLIN, 0}, {signals, POLLIN, 0}, {timer, POLLIN, 0}, {output, POLLIN, 0}};
-        if (::poll(fds, output >= 0 ? 4 : 3, -1) < 0) {
+        if (::poll(fds, program ? 4 : 3, -1) < 0) {
             if (errno == EINTR)
                 continue;
             break;
         }
-        if (output >= 0 && (fds[3].revents & (POLLIN | POLLHUP)))
+        if (program && (fds[3].revents & POLLIN))
             drainOutput();
         if (fds[1].revents & POLLIN) {
             struct signalfd_siginfo info;
@@ -357,12 +365,10 @@ int Launcher::run() {
             const ssize_t got = ::recv(kControlFd, &request, sizeof request, MSG_WAITALL);
             if (got != sizeof request)
                 break;  // the arena has gone
-            if (request.request == PrepareTurn && !program)
-                prepareTurn(request);
-            else if (request.request == RunTurn && !program)
-                startTurn(request.turn);
-            else
+            if (request.request != PlayTurn || program)
                 break;  // not the arena's protocol
+            if (prepareTurn(request))
+                startTurn(request.turn);
         }
     }
     killDescendants();
@@ -404,34 +410,32 @@ bool Launcher::sendReply(Reply reply, std::int32_t value) {
 
 // Clears both exchange names, whatever the program left under them, and
 // writes the field afresh. What keeps that from working is the program's
-// doing: its folder is its own.
-void Launcher::prepareTurn(const RequestMessage &request) {
+// doing: its folder is its own. False, with the reason sent, when it did not
+// work.
+bool Launcher::prepareTurn(const RequestMessage &request) {
     char field[kMaxFieldBytes];
     if (request.fieldBytes < 0 || request.fieldBytes > kMaxFieldBytes ||
         ::recv(kControlFd, field, static_cast<std::size_t>(request.fieldBytes), MSG_WAITALL) !=
             request.fieldBytes) {
         ::shutdown(kControlFd, SHUT_RDWR);
-        return;
+        return false;
     }
-    if (folderOver) {
-        sendReply(BadFolder, 0);
-        return;
-    }
+    const auto refuse = [this](int error) {
+        sendReply(BadFolder, error);
+        return false;
+    };
+    if (folderOver)
+        return refuse(0);
     std::string error;
-    for (const char *name : {tincta::kFieldFile, tincta::kAnswerFile}) {
-        if (!removeName(kSeat, name, &error)) {
-            sendReply(BadFolder, errno != 0 ? errno : EIO);
-            return;
-        }
-    }
+    for (const char *name : {tincta::kFieldFile, tincta::kAnswerFile})
+        if (!removeName(kSeat, name, &error))
+            return refuse(errno != 0 ? errno : EIO);
     // O_EXCL: the name was cleared just now, so anything found there was put
     // there since, and is not written through.
     const int file =
         ::open(tincta::kFieldFile, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (file < 0) {
-        sendReply(BadFolder, errno);
-        return;
-    }
+    if (file < 0)
+        return refuse(errno);
     std::size_t written = 0;
     const std::size_t size = static_cast<std::size_t>(request.fieldBytes);
     while (written < size) {
@@ -441,13 +445,12 @@ void Launcher::prepareTurn(const RequestMessage &request) {
         if (count <= 0) {
             const int reason = count < 0 ? errno : ENOSPC;
             ::close(file);
-            sendReply(BadFolder, reason);
-            return;
+            return refuse(reason);
         }
         written += static_cast<std::size_t>(count);
     }
     ::close(file);
-    sendReply(Prepared, 0);
+    return true;
 }
 
 std::int64_t childrenCpuMicroseconds() {
@@ -464,25 +467,13 @@ void Launcher::startTurn(int turn) {
     if (::write(STDERR_FILENO, mark, static_cast<std::size_t>(length)) < 0) {
         // The log is the arena's business; the turn is played all the same.
     }
-    int outputPipe[2];
-    if (::pipe2(outputPipe, O_CLOEXEC) != 0) {
-        sendReply(NotRun, errno);
-        return;
-    }
-    ::fcntl(outputPipe[0], F_SETFL, O_NONBLOCK);
-    output = outputPipe[0];
     outputBytes = 0;
-    cpuAtStart = childrenCpuMicroseconds();
     startedAt = Clock::now();
     int error = 0;
-    const pid_t pid = start->start(outputPipe[1], &error);
-    ::close(outputPipe[1]);
+    const pid_t pid = start->start(outputWriter, &error);
     if (pid < 0) {
-        drainOutput();
-        if (output >= 0) {
-            ::close(output);
-            output = -1;
-        }
+        // What the failed start used is no program's.
+        cpuAtStart = childrenCpuMicroseconds();
         sendReply(NotRun, error);
         return;
     }
@@ -497,23 +488,16 @@ void Launcher::startTurn(int turn) {
     sendReply(Started, pid);
 }
 
-// Counts what the program wrote so far; at the end of its output (every
-// writer gone) the pipe is closed.
+// Counts what the program wrote so far: everything there is, until the
+// pipe is empty.
 void Launcher::drainOutput() {
     char block[16384];
     for (;;) {
         const ssize_t got = ::read(output, block, sizeof block);
-        if (got > 0) {
+        if (got > 0)
             outputBytes += got;
-            continue;
-        }
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got == 0 || errno != EAGAIN) {
-            ::close(output);
-            output = -1;
-        }
-        return;
+        else if (got == 0 || errno != EINTR)
+            return;
     }
 }
 
@@ -536,12 +520,18 @@ std::vector<pid_t> Launcher::children() const {
 // handed to the launcher when its parent dies, so each round finds the
 // children of the processes that the round before killed.
 void Launcher::killDescendants() {
+    // Most often the program ended alone, and has been reaped.
+    int status;
+    const pid_t first = ::waitpid(-1, &status, WNOHANG);
+    if (first < 0 && errno == ECHILD)
+        return;
+    if (first > 0)
+        noteEnded(first, status);
     for (;;) {
         const std::vector<pid_t> pids = children();
         for (pid_t pid : pids)
             ::kill(pid, SIGKILL);
         bool reaped = false;
-        int status;
         pid_t pid;
         while ((pid = ::waitpid(-1, &status, WNOHANG)) > 0) {
             noteEnded(pid, status);
@@ -575,13 +565,9 @@ void Launcher::endTurn(bool timedOut) {
     const itimerspec off = {};
     ::timerfd_settime(timer, 0, &off, nullptr);
     killDescendants();
-    // Every writer is gone now: what is left in the pipe is read to its end.
-    if (output >= 0)
-        drainOutput();
-    if (output >= 0) {
-        ::close(output);
-        output = -1;
-    }
+    // Every writer but the launcher is gone now: what is left in the pipe is
+    // all the turn wrote.
+    drainOutput();
     if (!programEnded) {
         programStatus = SIGKILL;  // as a wait status: killed by SIGKILL
         endedAt = Clock::now();
@@ -589,7 +575,11 @@ void Launcher::endTurn(bool timedOut) {
     ReplyMessage message;
     message.reply = Finished;
     message.value = programStatus;
-    message.cpuMicroseconds = childrenCpuMicroseconds() - cpuAtStart;
+    // Between turns nothing of the program runs: the CPU time at the end of
+    // one turn is that at the start of the next.
+    const std::int64_t cpu = childrenCpuMicroseconds();
+    message.cpuMicroseconds = cpu - cpuAtStart;
+    cpuAtStart = cpu;
     message.wallMicroseconds =
         std::chrono::duration_cast<std::chrono::microseconds>(endedAt - startedAt).count();
     message.outputBytes = outputBytes;
@@ -612,6 +602,11 @@ void Launcher::endTurn(bool timedOut) {
     sendReply(message, regular ? answer : -1);
     if (answer >= 0)
         ::close(answer);
+    // Off the turn's way: the names cleared already for the next turn,
+    // which clears them once more, in case anything came meanwhile.
+    std::string error;
+    for (const char *name : {tincta::kFieldFile, tincta::kAnswerFile})
+        removeName(kSeat, name, &error);
 }
 
 }  // namespace

@@ -148,11 +148,16 @@ bool removeBelow(int top, int parent, const std::string *name) {
 }  // namespace
 
 bool removeName(const std::string &dir, const std::string &name, std::string *error) {
+    const std::string path = dir + "/" + name;
+    struct stat info;
+    // Most often nothing lies there, or a file: that costs no descriptor.
+    if (::fstatat(AT_FDCWD, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0
+            ? errno == ENOENT
+            : !S_ISDIR(info.st_mode) && ::unlinkat(AT_FDCWD, path.c_str(), 0) == 0)
+        return true;
     const Descriptor folder(openDirectoryAt(AT_FDCWD, dir.c_str()));
     if (folder.get() < 0)
         return fail(error, "cannot open the folder", dir);
-    const std::string path = dir + "/" + name;
-    struct stat info;
     if (::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT)
             return true;

@@ -18,23 +18,24 @@ constexpr int kControlFd = 3;
 // The field file's text is 41 lines of 45 digits; a request carries no more.
 constexpr int kMaxFieldBytes = 4096;
 
+// One request a turn, so that a turn costs the arena and its launcher one
+// exchange each way on its way to the program and back.
 enum Request : std::int32_t {
-    // Clear both exchange names in the folder and write the field file;
-    // `fieldBytes` bytes of its text follow the request.
-    PrepareTurn = 1,
-    // Start the program; `turn` is the turn number, for the error log.
-    RunTurn = 2,
+    // Clear both exchange names in the folder, write the field file and
+    // start the program. `fieldBytes` bytes of the field's text follow the
+    // request; `turn` is the turn number, for the error log.
+    PlayTurn = 1,
 };
 
 enum Reply : std::int32_t {
     Ready = 1,      // the launcher is up (sent once, first)
-    Prepared = 2,   // the folder holds the field file and no answer
-    BadFolder = 3,  // it could not be made so; `value` is the errno, or 0
-                    // when the folder held more than its limit at the end
-                    // of the turn before, and was emptied
-    Started = 4,    // the program runs; `value` is its process id
-    NotRun = 5,     // the program could not be run; `value` is the errno
-    Finished = 6,   // the turn is over; `value` is the program's wait status
+    BadFolder = 2,  // the folder could not be made ready, and the program
+                    // was not started; `value` is the errno, or 0 when the
+                    // folder held more than its limit at the end of the
+                    // turn before, and was emptied
+    Started = 3,    // the program runs; `value` is its process id
+    NotRun = 4,     // the program could not be run; `value` is the errno
+    Finished = 5,   // the turn is over; `value` is the program's wait status
 };
 
 struct RequestMessage {

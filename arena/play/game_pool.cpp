@@ -7,6 +7,9 @@
 #include <ostream>
 #include <thread>
 
+#include <pthread.h>
+#include <sched.h>
+
 namespace fs = std::filesystem;
 
 namespace arena {
@@ -24,6 +27,16 @@ void GamePool::run() {
 }
 
 void GamePool::work(int slot) {
+    // The slot's own work keeps to the processors of its programs, so that
+    // its turns pass between processes on the same processors.
+    const std::size_t index = static_cast<std::size_t>(slot);
+    if (index < games.launch.slotProcessors.size() && !games.launch.slotProcessors[index].empty()) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (const int cpu : games.launch.slotProcessors[index])
+            CPU_SET(cpu, &set);
+        ::pthread_setaffinity_np(::pthread_self(), sizeof set, &set);
+    }
     while (!guard.interrupted() && !stopped) {
         const long long position = next++;
         if (position >= games.schedule.size())

@@ -275,46 +275,54 @@ SeatRunner::Wait SeatRunner::receive(int ms, launch::ReplyMessage &reply) {
 }
 
 bool SeatRunner::prepare(const std::string &fieldText, tincta::MoveRecord &move) {
-    using tincta::Verdict;
     dropAnswer();
     if (launcher < 0 && !startLauncher()) {
-        move.failure = Verdict::NotStarted;
+        move.failure = tincta::Verdict::NotStarted;
         return false;
     }
-    launch::ReplyMessage reply;
-    const Wait prepared =
-        send(launch::PrepareTurn, fieldText) ? receive(settings.startLimitMs, reply) : Wait::Gone;
-    if (prepared == Wait::Got && reply.reply == launch::Prepared)
-        return true;
-    if (prepared != Wait::Got || reply.reply != launch::BadFolder) {
-        stopLauncher(true);
-        move.failure = prepared == Wait::TimedOut ? Verdict::TimedOut : Verdict::NotStarted;
-        return false;
+    // The launcher makes the folder ready as it starts the turn.
+    field = fieldText;
+    return true;
+}
+
+SeatRunner::Start SeatRunner::startTurn(launch::ReplyMessage &reply) {
+    const Wait started = launcher >= 0 && send(launch::PlayTurn, field)
+                             ? receive(settings.startLimitMs, reply)
+                             : Wait::Gone;
+    if (started == Wait::Got && reply.reply == launch::Started)
+        return Start::Started;
+    if (started == Wait::Got && reply.reply == launch::NotRun)
+        return Start::NotRun;
+    if (started == Wait::Got && reply.reply == launch::BadFolder) {
+        badFolderError = reply.value;
+        return Start::BadFolder;
     }
-    badFolderError = reply.value;
-    // A sandbox's folder is a file system of the seat's own: whatever
-    // keeps it from taking the field is its program's doing. Without one,
-    // a full disk is the machine's, since the folder was within its limit.
-    if (sandboxed() || programsDoing(reply.value)) {
-        move.failure = Verdict::BadFolder;
-    } else {
-        move.fault = "cannot write the field into the seat folder '" + settings.dir +
-                     "': " + std::strerror(reply.value) + "; make room in the temporary directory";
-    }
-    return false;
+    // A launcher that went away or missed its deadline is ended with all
+    // of the seat, and started afresh for the next turn.
+    stopLauncher(true);
+    return Start::Missed;
 }
 
 void SeatRunner::run(tincta::MoveRecord &move) {
     using tincta::Verdict;
     launch::ReplyMessage reply;
-    const Wait started =
-        launcher >= 0 && send(launch::RunTurn) ? receive(settings.startLimitMs, reply) : Wait::Gone;
-    if (started != Wait::Got || reply.reply != launch::Started) {
-        // A launcher that cannot start the program stays for the next turn;
-        // one that went away or missed its deadline is ended with all of
-        // the seat, and started afresh for the next turn.
-        if (started != Wait::Got)
-            stopLauncher(true);
+    switch (startTurn(reply)) {
+    case Start::Started:
+        break;
+    case Start::BadFolder:
+        // A sandbox's folder is a file system of the seat's own: whatever
+        // keeps it from taking the field is its program's doing. Without
+        // one, a full disk is the machine's, since the folder was within
+        // its limit.
+        if (sandboxed() || programsDoing(badFolderError))
+            move.failure = Verdict::BadFolder;
+        else
+            move.fault = "cannot write the field into the seat folder '" + settings.dir +
+                         "': " + std::strerror(badFolderError) +
+                         "; make room in the temporary directory";
+        return;
+    case Start::NotRun:
+    case Start::Missed:
         move.failure = Verdict::NotStarted;
         return;
     }
@@ -351,27 +359,31 @@ std::optional<int> SeatRunner::readAnswer() {
 bool SeatRunner::tryStart(const std::string &fieldText, std::string *why) {
     tincta::MoveRecord move;
     if (!prepare(fieldText, move)) {
-        if (move.failure == tincta::Verdict::BadFolder)
-            *why = std::string("its folder could not be prepared: ") +
-                   (badFolderError ? std::strerror(badFolderError) : "it was full");
-        else if (!move.fault.empty())
-            *why = move.fault;
-        else
-            *why = sandboxed() ? "its sandbox could not be made" : "its launcher did not start";
+        *why = sandboxed() ? "its sandbox could not be made" : "its launcher did not start";
         return false;
     }
     launch::ReplyMessage reply;
-    const Wait started = send(launch::RunTurn) ? receive(settings.startLimitMs, reply) : Wait::Gone;
-    const bool ran = started == Wait::Got && reply.reply == launch::Started;
-    if (!ran) {
-        if (started == Wait::Got && reply.reply == launch::NotRun)
-            *why =
-                std::string("its program cannot be started there: ") + std::strerror(reply.value);
-        else
-            *why = "its program did not start within --start-limit";
+    const Start start = startTurn(reply);
+    switch (start) {
+    case Start::Started:
+        break;
+    case Start::BadFolder:
+        *why = std::string("its folder could not be prepared: ") + std::strerror(badFolderError);
+        break;
+    case Start::NotRun:
+        *why = std::string("its program cannot be started there: ") + std::strerror(reply.value) +
+               (reply.value == EACCES && sandboxed() && settings.sandbox.asRoot
+                    ? " (as root, programs run as users of their own: their files must be "
+                      "readable, and their folders passable, by everyone)"
+                    : "");
+        break;
+    case Start::Missed:
+        *why = "its program did not start within --start-limit";
+        break;
     }
-    stopLauncher(true);
-    return ran;
+    if (launcher >= 0)
+        stopLauncher(true);
+    return start == Start::Started;
 }
 
 }  // namespace arena

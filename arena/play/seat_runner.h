@@ -61,14 +61,17 @@ public:
     SeatRunner(const SeatRunner &) = delete;
     SeatRunner &operator=(const SeatRunner &) = delete;
 
-    // Fails with the move's failure NotStarted when the launcher does not
-    // start, TimedOut when it takes longer than the start limit, BadFolder
-    // when what the program left keeps its folder from being prepared (its
-    // folder full, its files too many, made unwritable), or with the move's
-    // fault when the arena's own scratch space is at fault (without a
-    // sandbox, a full disk while the folder holds no more than its limit).
+    // Starts the launcher for the game's first turn (failing with the
+    // move's failure NotStarted when it does not start) and keeps the field
+    // for run(), where the launcher writes it.
     bool prepare(const std::string &fieldText, tincta::MoveRecord &move) override;
-    // Fills in the move's failure (NotStarted, TimedOut), its wall time from
+    // Has the launcher make the folder ready and start the program. Fails
+    // with BadFolder when what the program left keeps its folder from being
+    // made ready (its folder full, its files too many, made unwritable), or
+    // with the move's fault when the arena's own scratch space is at fault
+    // (without a sandbox, a full disk while the folder holds no more than
+    // its limit). Otherwise fills in the move's failure (NotStarted,
+    // TimedOut), its wall time from
     // the program's start to its end (or its kill) as the launcher saw them,
     // the CPU time of all it ran, and the signal or the exit status that
     // ended the program. The wall time leaves out the arena's own work
@@ -90,6 +93,9 @@ public:
     bool tryStart(const std::string &fieldText, std::string *why);
 
 private:
+    // How the start of a turn went.
+    enum class Start { Started, NotRun, BadFolder, Missed };
+    Start startTurn(launch::ReplyMessage &reply);
     bool startLauncher();
     void stopLauncher(bool kill);
     // The next reply, within `ms`; false on time-out or a launcher gone.
@@ -104,6 +110,7 @@ private:
     int control = -1;
     int answer = -1;  // the last turn's answer file, open
     int nextTurn = 0;
+    std::string field;       // the field of the turn about to be played
     int badFolderError = 0;  // the errno of the last BadFolder reply
 };
 

@@ -15,15 +15,17 @@ namespace tincta {
 class ProgramRunner {
 public:
     virtual ~ProgramRunner() = default;
-    // Leaves the field file holding `fieldText` and no answer file, whatever
-    // the program left under either name. False when that failed, with
-    // `move` saying why: its `failure` when the program is to blame (for
-    // what it left, or a launcher that did not start), its `fault` when the
-    // runner itself failed.
+    // Makes sure that the program starts with the field file holding
+    // `fieldText` and no answer file, whatever it left under either name:
+    // now, or in run() just before the start. False when that failed, with
+    // `move` saying why: its `failure` when the program is to blame, its
+    // `fault` when the runner itself failed.
     virtual bool prepare(const std::string &fieldText, MoveRecord &move) = 0;
     // Runs the program once and records how the run went in `move`: its
-    // `failure` is NotStarted or TimedOut, or stays None once the program
-    // has ended (the answer file is not read yet).
+    // `failure` is NotStarted, TimedOut or BadFolder (its folder could not
+    // be made ready), its `fault` says when the runner itself failed, or the
+    // failure stays None once the program has ended (the answer file is not
+    // read yet).
     virtual void run(MoveRecord &move) = 0;
     // The first integer of the answer file, read as readAnswerFile reads it.
     virtual std::optional<int> readAnswer() = 0;

@@ -29,11 +29,8 @@ int TinctaLogicTeam01::chooseColour(const Field &field) {
     move = MoveRecord();
     move.colour = -1;
     if (runner) {
-        // A runner that failed itself charges nobody and leaves no trace.
         if (runner->prepare(text, move))
             runner->run(move);
-        else if (move.failure == Verdict::None)
-            return -1;
     } else {
         QFile::remove(QString::fromLocal8Bit(kFieldFile));
         // An answer left over from an earlier turn must never be read as
@@ -43,6 +40,9 @@ int TinctaLogicTeam01::chooseColour(const Field &field) {
         move.failure = runProgram();
     }
 
+    // A runner that failed itself charges nobody and leaves no trace.
+    if (!move.fault.empty())
+        return -1;
     std::ostream &trace = settings.trace ? *settings.trace : std::cerr;
     switch (move.failure) {
     case Verdict::NotStarted:

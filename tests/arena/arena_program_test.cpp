@@ -229,6 +229,39 @@ TEST_F(ArenaProgram, MisbehavingPlayersAreVerdictsNotFailures) {
     EXPECT_EQ(result.err, "") << "the referee's trace lines belong to the games' records";
 }
 
+TEST_F(ArenaProgram, ProgramsGetACleanEnvironmentButForWhatEnvPasses) {
+    // Writes down what it finds, and goes out.
+    const std::string found = dir.path("found");
+    const std::string looker = dir.script(
+        "looker", "echo \"$TINCTA_SECRET/$TINCTA_PASSED/$TINCTA_SET/$HOME/$TMPDIR/$PATH\" > " +
+                      found + "\necho 9 > tincta.out");
+    const auto play = [&](const std::vector<std::string> &more) {
+        std::vector<std::string> args = {"--json", "--games", "2", "--jobs", "1"};
+        args.insert(args.end(), more.begin(), more.end());
+        args.insert(args.end(), {"stupid", looker});
+        return run(QStringLiteral(ARENA_PROGRAM), args, "", [](QProcess &process) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("TINCTA_SECRET", "secret");
+            environment.insert("TINCTA_PASSED", "passed");
+            process.setProcessEnvironment(environment);
+        });
+    };
+    const Outcome clean = play({});
+    ASSERT_EQ(clean.status, 0) << clean.err;
+    std::string seen = read(found);
+    EXPECT_EQ(seen.substr(0, 3), "///") << seen;
+    // Its folder is its home and its place for temporary files: here the
+    // last game's, where it plays team 0.
+    EXPECT_NE(seen.find("/game-000001/team0//"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("/team0//usr/local/bin:/usr/bin:/bin\n"), std::string::npos) << seen;
+
+    const Outcome passed = play({"--env", "TINCTA_PASSED", "--env", "TINCTA_SET=given"});
+    ASSERT_EQ(passed.status, 0) << passed.err;
+    seen = read(found);
+    EXPECT_EQ(seen.substr(0, 14), "/passed/given/") << seen;
+    EXPECT_NE(passed.out.find("\"env\":[\"TINCTA_PASSED\",\"TINCTA_SET\"]"), std::string::npos);
+}
+
 TEST_F(ArenaProgram, SeedOneGivesTheFieldTheRefereeStartsWith) {
     const std::string out = dir.path("records");
     const Outcome result = arena({"--games", "4", "--out", out, "stupid", "stupid"});
