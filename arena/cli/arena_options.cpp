@@ -252,13 +252,16 @@ player) or the command text of a player program, as the referee's --first and
 --second take it: blanks separate the program from its arguments, double
 quotes group a word that holds blanks. NAME=PLAYER shows the player as NAME
 (letters, digits, "-", "_", "."); a command whose first word holds "=" must
-be named. Each program must exist and be executable before the first game.
-Each seat of each game runs its program in a fresh folder of its own, so a
-word of the command text that names an existing file relative to the current
-directory (the program itself when it holds a "/", or a script it is given)
-is made absolute first. Nothing a program starts outlives its turn. Without
---sandbox a program runs with the arena's own rights: give --sandbox to
-programs you do not trust.
+be named. Before the first game each program is started once in exactly
+the seat it plays in; one that cannot run there stops the run. Each seat of
+each game runs its program in a fresh folder of its own, so a word of the
+command text that names an existing file relative to the current directory
+(the program itself when it holds a "/", or a script it is given) is made
+absolute first. A program gets a clean environment (PATH, HOME and TMPDIR
+its folder, LANG), runs under a seccomp filter, on the processors of its
+game's slot, and nothing it starts outlives its turn. Without --sandbox a
+program runs with the arena's own rights: give --sandbox to programs you do
+not trust.
 
 Every map is played twice, once from each seat, so that no player gains from
 the corner it starts in; team 0 moves first.
@@ -289,24 +292,32 @@ Options:
                      error, cut to --stderr-limit)
   --stderr-limit B   bytes kept of each program's standard error per game
                      (default 1048576)
+  --disk-limit M     what each seat's folder may hold, in MiB, and 64 files
+                     for each MiB (default 64); in a sandbox the folder is
+                     its /tmp, a file system of that size
+  --env NAME         pass NAME from the arena's environment to every program
+                     (or NAME=VALUE); repeatable
   --sandbox          run every program in a sandbox (bubblewrap, Debian
                      package bubblewrap) of its seat: its own PID, network,
-                     IPC and UTS namespaces and no network, a fresh /proc
-                     and /dev, a private /tmp, the whole file system
-                     read-only but its seat's folder, the arena's folders,
-                     records and results hidden, and the limits below. A run
-                     that cannot make the sandbox stops before the first
-                     game (exit 2); it never runs a program without it.
+                     IPC and UTS namespaces and no network, only the system's
+                     folders (/usr, /bin, /lib*, /etc) and its own files
+                     read-only, a fresh /proc, the null and random devices,
+                     its folder as its own bounded /tmp, and the limits
+                     below. A run that cannot make the sandbox stops before
+                     the first game (exit 2); it never runs a program
+                     without it.
   --memory-limit M   address space of each sandboxed process, in MiB
-                     (default 2048)
+                     (default 2048), and memory of each seat as a whole where
+                     the arena may make cgroups
   --cpu-limit S      CPU seconds of each sandboxed process (default 10)
   --file-limit M     largest file a sandboxed program writes, in MiB
                      (default 64)
-  --process-limit N  processes and threads of a sandboxed program
+  --process-limit N  processes and threads of each sandboxed seat
                      (default 128)
   --sandbox-uid U    as root, the programs of game slot s run as user and
-                     group U + 2 s + team (default 1900000000), so that no two
-                     seats share a process count
+                     group B + 2 s + team, B the start of the first block of
+                     2048 user ids from U (default 1900000000) that no other
+                     arena on the machine holds
   --merge FILE...    read JSON lines of earlier runs (e.g. of several shards)
                      and print the standings of all their games together; a
                      game found alike in several files counts once, one game
@@ -318,13 +329,15 @@ Options:
 Verdicts: a team goes out for "bad-colour" (a colour outside 1..6, with the
 value), "corner-colour" (the colour of either corner), "not-started",
 "timed-out", "no-answer" (the program left no readable number),
+"bad-folder" (what it left in its folder kept its turn from being prepared),
 "equal-pairs" (eight equal score pairs in a row; both teams) or
 "field-covered" (the two regions cover the field after its turn). The game
 ends when both teams are out; the higher score wins.
 
 Standings: per player the games, wins, draws, losses, mean score, mean
 margin (own score minus the opponent's), a column per verdict the player is
-blamed for (bad colour, corner colour, not started, timed out, no answer)
+blamed for (bad colour, corner colour, not started, timed out, no answer,
+bad folder)
 and the median (within 0.05%) and worst wall time of a move (of a program:
 from its start to its end, start-up included, the arena's own work around
 it not), then a head-to-head table of wins-draws-losses. The rating is a
@@ -340,10 +353,10 @@ their records and JSON lines. SIGTERM, SIGHUP and a reader of the output
 that went away (SIGPIPE) do the same. Exit status: 0 when every game was
 played, 130 after Ctrl-C (128 + the signal after the others), 2 for bad
 usage (including a map file that does not open, an --out directory that
-cannot be made, a program that cannot run, two players of one name, or a
---merge file that does not open or holds a line that is not the arena's), 1
-when the run could not go on (TMPDIR is no directory, results or records
-could not be written).
+cannot be made, a program that cannot run in its seat, two players of one
+name, or a --merge file that does not open or holds a line that is not the
+arena's), 1 when the run could not go on (TMPDIR is no directory or full,
+results or records could not be written, as root no free block of user ids).
 )";
 }
 
