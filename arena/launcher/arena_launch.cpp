@@ -70,6 +70,22 @@
 
 extern char **environ;
 
+// In a build with AddressSanitizer, the leak check at exit would stop the
+// launcher's threads with ptrace, which its own seccomp filter denies: it
+// would fail, and say so into the seat's error log.
+#if defined(__SANITIZE_ADDRESS__)
+#define TINCTA_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TINCTA_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef TINCTA_LEAK_CHECKED
+extern "C" int __lsan_is_turned_off() {
+    return 1;
+}
+#endif
+
 namespace {
 
 using namespace arena::launch;
