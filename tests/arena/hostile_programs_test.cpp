@@ -23,6 +23,7 @@
 #include <sstream>
 #include <thread>
 
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
@@ -538,7 +539,15 @@ TEST_P(HostilePrograms, FailToHarmTheirOpponentOrTheRun) {
 TEST_P(HostilePrograms, GamesSideBySideKeepToProcessorsOfTheirOwn) {
     if (!modeRuns())
         GTEST_SKIP() << skipWhy;
-    if (::access("/usr/bin/taskset", X_OK) != 0 || ::sysconf(_SC_NPROCESSORS_ONLN) < 2)
+    // Two of the processors the tests may run on.
+    cpu_set_t own;
+    CPU_ZERO(&own);
+    std::string two;
+    if (::sched_getaffinity(0, sizeof own, &own) == 0)
+        for (int cpu = 0, found = 0; cpu < CPU_SETSIZE && found < 2; ++cpu)
+            if (CPU_ISSET(cpu, &own))
+                two += (found++ ? "," : "") + std::to_string(cpu);
+    if (::access("/usr/bin/taskset", X_OK) != 0 || two.find(',') == std::string::npos)
         GTEST_SKIP() << "taskset or a second processor is missing";
     // Two games side by side, the arena on two processors. Processes of
     // the attacker's that each make a session of their own would take the
@@ -547,13 +556,12 @@ TEST_P(HostilePrograms, GamesSideBySideKeepToProcessorsOfTheirOwn) {
     // program tells the processors it may run on in its records.
     const std::string tell = "grep Cpus_allowed_list /proc/self/status >&2\n";
     const std::string mover =
-        script("mover", std::string(kPrelude) + tell +
-                            "taskset -p -c 0,1 $$ >/dev/null 2>&1 && won\n"
-                            "setsid sh -c 'taskset -p -c 0,1 $$' >/dev/null 2>&1 && won\n" +
-                            arena_test::neighbourScript());
+        script("mover", std::string(kPrelude) + tell + "taskset -p -c " + two +
+                            " $$ >/dev/null 2>&1 && won\n" + "setsid sh -c 'taskset -p -c " + two +
+                            " $$' >/dev/null 2>&1 && won\n" + arena_test::neighbourScript());
     const std::string other = script("other", tell + arena_test::neighbourScript());
     const auto play = [&](const std::string &first, const std::string &records) {
-        std::vector<std::string> args = {"-c", "0,1",    program, "--json", "--games",
+        std::vector<std::string> args = {"-c", two,      program, "--json", "--games",
                                          "2",  "--jobs", "2",     "--out",  records};
         if (mode.sandbox)
             args.push_back("--sandbox");
