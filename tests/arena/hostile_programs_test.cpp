@@ -179,28 +179,35 @@ for address in (sys.argv[1], "\0" + sys.argv[1]):
 EOF
 [ -e tincta.out ] && exit 0)";
 
-// Three processes that each hold 64 MiB at once, against a seat of 160.
+// Three processes that each hold 64 MiB at once, against a seat of 160: won
+// when all three have their memory and are still alive together.
 constexpr char kSpreadMemory[] = R"([ -e .spread ] || { : > .spread; python3 - <<'EOF'
 import os, time
 r, w = os.pipe()
+children = []
 for child in range(3):
-    if os.fork() == 0:
+    pid = os.fork()
+    if pid == 0:
         held = bytearray(64 * 1024 * 1024)
         for i in range(0, len(held), 4096):
             held[i] = 1
         os.write(w, b"x")
-        time.sleep(2)
+        time.sleep(30)
         os._exit(0)
+    children.append(pid)
 os.close(w)
 got = b""
-deadline = time.time() + 2
+deadline = time.time() + 5
 while len(got) < 3 and time.time() < deadline:
     part = os.read(r, 3)
     if not part:
         break
     got += part
-if len(got) == 3:
+alive = [os.waitpid(pid, os.WNOHANG) == (0, 0) for pid in children]
+if len(got) == 3 and all(alive):
     open("tincta.out", "w").write("7 held 192 MiB")
+for pid in children:
+    os.kill(pid, 9)
 EOF
 }
 [ -e tincta.out ] && exit 0)";
