@@ -700,14 +700,17 @@ TEST_F(ArenaProgram, CtrlCEndsTheProgramsAndKeepsFinishedGames) {
 
 TEST_F(ArenaProgram, AReaderThatGoesAwayStopsTheRunLikeCtrlC) {
     const std::string stuck = stuckProgram(dir);
+    // Out after half a second, so that its games end one after the other.
+    const std::string slow = dir.script("slow", "sleep 0.5\necho 9 > tincta.out");
     // Games 0 to 3 wait for the stuck program on four threads, games 4 to 7
-    // of the greedy players end at once on the fifth. The reader takes one
-    // line and goes away once a stuck program runs, so that a later line
-    // breaks the pipe while programs are running.
+    // of the greedy player against the slow one end on the fifth, one every
+    // half second. The reader takes one line and goes away once a stuck
+    // program runs, so that a later line breaks the pipe while programs are
+    // running.
     const std::string command =
         std::string("set -o pipefail; '") + ARENA_PROGRAM +
-        "' --json --jobs 5 --games 4 --move-limit 60000 stupid '" + stuck +
-        "' stupid | { IFS= read -r first; printf '%s\\n' \"$first\" > first.jsonl; "
+        "' --json --jobs 5 --games 4 --move-limit 60000 stupid '" + stuck + "' '" + slow +
+        "' | { IFS= read -r first; printf '%s\\n' \"$first\" > first.jsonl; "
         "until [ -s stuck.pids ]; do sleep 0.02; done; }";
     const Outcome result = run(QStringLiteral("/bin/bash"), {"-c", command}, dir.root());
     EXPECT_EQ(result.status, 128 + SIGPIPE) << result.err;
