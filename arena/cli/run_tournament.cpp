@@ -4,6 +4,7 @@
 #include "arena_options.h"
 #include "child_processes.h"
 #include "exit_status.h"
+#include "failure_line.h"
 #include "game_folder.h"
 #include "game_pool.h"
 #include "index_page.h"
@@ -105,6 +106,7 @@ public:
 
 private:
     bool checkWritten();
+    void tellFailures(const GameResult &result);
 
     const ArenaOptions &options;
     InterruptGuard &guard;
@@ -132,6 +134,8 @@ bool RunOutputs::gameEnded(const GameSetup &setup, const PlayedGame &played) {
         recordsFailed = true;
     }
     standings.add(result);
+    if (options.outDir.empty())
+        tellFailures(result);
     // Each line goes out whole as soon as its game ends, so that an
     // interrupted run leaves complete lines behind.
     if (options.json) {
@@ -141,6 +145,19 @@ bool RunOutputs::gameEnded(const GameSetup &setup, const PlayedGame &played) {
     }
     progress.show(++done);
     return true;
+}
+
+// Without records to look in, a player's failure is told at once, a line
+// each, on a line of its own: the progress bar is cleared first and drawn
+// again after.
+void RunOutputs::tellFailures(const GameResult &result) {
+    for (int team = 0; team < 2; ++team) {
+        const std::optional<std::string> line = failureLine(result, team);
+        if (!line)
+            continue;
+        progress.finish();
+        err << "arena: " << *line << "\n";
+    }
 }
 
 // Called after each write of results.

@@ -164,4 +164,9 @@ std::optional<int> readSeatAnswer(const std::string &dir) {
     return tincta::readAnswerFile(dir + "/" + tincta::kAnswerFile, tincta::AnswerLinks::Refuse);
 }
 
+bool answerFileLeft(const std::string &dir) {
+    struct stat info;
+    return ::lstat((dir + "/" + tincta::kAnswerFile).c_str(), &info) == 0;
+}
+
 }  // namespace arena

@@ -24,4 +24,8 @@ bool prepareSeatFolder(const std::string &dir, const std::string &text, std::str
 // is a regular file and no symbolic link.
 std::optional<int> readSeatAnswer(const std::string &dir);
 
+// Whether anything at all lies under the answer's name in `dir`, so that a
+// program that gave no answer can be told it wrote none, or a bad one.
+bool answerFileLeft(const std::string &dir);
+
 }  // namespace arena

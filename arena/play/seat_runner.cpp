@@ -25,9 +25,10 @@ constexpr int kEndTurnLimitMs = 5000;
 
 using Clock = std::chrono::steady_clock;
 
+// Rounded up: poll waits whole milliseconds, and a wait cut short would
+// end a program's move before its limit.
 int msLeft(Clock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     return left.count() < 0 ? 0 : static_cast<int>(left.count());
 }
 
@@ -166,13 +167,16 @@ void SeatRunner::run(tincta::MoveRecord &move) {
         // started afresh for the next turn.
         if (started != Wait::Got)
             stopLauncher(true);
+        else if (reply.reply == launch::NotRun)
+            move.startError = reply.value;
         move.failure = Verdict::NotStarted;
         return;
     }
-    const auto finished = [&move](const launch::ReplyMessage &reply) {
+    const auto finished = [this, &move](const launch::ReplyMessage &reply) {
         move.cpuMs = static_cast<double>(reply.cpuMicroseconds) / 1000.0;
         move.wallMs = static_cast<double>(reply.wallMicroseconds) / 1000.0;
         move.outputBytes = reply.outputBytes;
+        move.answerFile = answerFileLeft(settings.dir);
     };
 
     const Wait answered = receive(settings.moveLimitMs, reply);

@@ -1,7 +1,5 @@
 #include "game_result.h"
 
-#include <cstring>
-
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,6 +41,14 @@ QJsonObject teamObject(const TeamResult &team) {
     }
     if (!team.signal.empty())
         object["signal"] = text(team.signal);
+    if (team.exitStatus)
+        object["exit_status"] = *team.exitStatus;
+    if (team.outputBytes > 0)
+        object["output_bytes"] = static_cast<double>(team.outputBytes);
+    if (!team.outWords.empty())
+        object["out_words"] = text(team.outWords);
+    if (!team.stderrTail.empty())
+        object["stderr_tail"] = text(team.stderrTail);
     return object;
 }
 
@@ -90,15 +96,16 @@ bool readTeam(const QJsonValue &value, TeamResult &team, std::string *error) {
     }
     if (object["signal"].isString())
         team.signal = object["signal"].toString().toStdString();
+    if (isInt(object["exit_status"]))
+        team.exitStatus = object["exit_status"].toInt();
+    if (isInt(object["output_bytes"]))
+        team.outputBytes = static_cast<long long>(object["output_bytes"].toDouble());
+    team.outWords = object["out_words"].toString().toStdString();
+    team.stderrTail = object["stderr_tail"].toString().toStdString();
     return true;
 }
 
 }  // namespace
-
-std::string signalName(int signal) {
-    const char *abbreviation = ::sigabbrev_np(signal);
-    return abbreviation ? std::string("SIG") + abbreviation : "signal " + std::to_string(signal);
-}
 
 std::string gameFolderName(int index) {
     char name[32];

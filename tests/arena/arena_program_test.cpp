@@ -25,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -220,7 +221,20 @@ TEST_F(ArenaProgram, MisbehavingPlayersAreVerdictsNotFailures) {
     ASSERT_EQ(results.games.size(), 2u);
     EXPECT_EQ(results.games.at(0)["teams"][0]["out_reason"].toString(), "bad-colour");
     EXPECT_EQ(results.games.at(0)["teams"][1]["out_reason"].toString(), "not-started");
-    EXPECT_EQ(result.err, "") << "the referee's trace lines belong to the games' records";
+    // The referee's trace lines belong to the games' records; without
+    // them, each failure is told in a line of its own, as its game ends.
+    const std::string notRun = "not-started: its program could not be run: No such file or "
+                               "directory (or the interpreter that its #! line names is missing)";
+    const std::string badColour = "bad-colour: it named colour 9, outside 1..6";
+    std::multiset<std::string> lines;
+    std::istringstream err(result.err);
+    for (std::string line; std::getline(err, line);)
+        lines.insert(line);
+    EXPECT_EQ(lines, (std::multiset<std::string>{
+                         "arena: game 0, team 0 (" + nine + "), turn #0, " + badColour,
+                         "arena: game 0, team 1 (" + path + "), turn #1, " + notRun,
+                         "arena: game 1, team 0 (" + path + "), turn #0, " + notRun,
+                         "arena: game 1, team 1 (" + nine + "), turn #1, " + badColour}));
 }
 
 TEST_F(ArenaProgram, SeedOneGivesTheFieldTheRefereeStartsWith) {
