@@ -104,9 +104,19 @@ public:
 
     int done = 0;
 
+    // The whole schedule's size, of all shards.
+    long long wholeSize = 0;
+
 private:
     bool checkWritten();
     void tellFailures(const GameResult &result);
+    // The games before and after game `index` that this run plays, whose
+    // folders lie beside its own.
+    GameLinks neighbours(int index) const {
+        const int step = options.shardCount;
+        return {index - step >= 0 ? index - step : -1,
+                index + step < wholeSize ? index + step : -1};
+    }
 
     const ArenaOptions &options;
     InterruptGuard &guard;
@@ -123,10 +133,10 @@ private:
 bool RunOutputs::gameEnded(const GameSetup &setup, const PlayedGame &played) {
     const GameResult &result = played.record.result;
     std::string error;
-    const bool recorded =
-        setup.recordDir.empty() ||
-        (writeGameFolder(setup.recordDir, setup.gameMap->field, played.record, &error) &&
-         !played.traceLost);
+    const bool recorded = setup.recordDir.empty() ||
+                          (writeGameFolder(setup.recordDir, setup.gameMap->field, played.record,
+                                           neighbours(setup.index), &error) &&
+                           !played.traceLost);
     const std::lock_guard<std::mutex> lock(resultsLock);
     const bool listed = !index || index->addGame(gameObject(result));
     if ((!recorded || !listed) && !recordsFailed) {
@@ -267,6 +277,7 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
         InterruptGuard guard(2 * jobs);
         const long long planned = plan.schedule.size();
         RunOutputs outputs(options, guard, planned, out, err, showProgress);
+        outputs.wholeSize = plan.schedule.wholeSize();
         GamePool pool(games, jobs, guard, outputs, err);
         pool.run();
         const bool written = outputs.finish(planned, settingsObject(plan.settings));

@@ -1,6 +1,7 @@
 #include "field.h"
 #include "headless_browser.h"
 #include "index_page.h"
+#include "page_text.h"
 #include "program_dir.h"
 #include "q_field_painter.h"
 #include "tincta_gui_qt_impl.h"
@@ -33,6 +34,11 @@
 namespace {
 
 using tincta::Field;
+using viewer_test::elementText;
+using viewer_test::gameDir;
+using viewer_test::parseObject;
+using viewer_test::readFile;
+using viewer_test::unescapeHtml;
 
 // The browser window: wide and tall enough for the whole field and its side.
 constexpr int kWindowWidth = 1300;
@@ -47,42 +53,6 @@ std::string quitterScript(int legalMoves, const std::string &lastAnswer) {
            "if [ \"$n\" -ge " +
            std::to_string(legalMoves) + " ]; then " + lastAnswer + " > tincta.out; exit 0; fi\n" +
            arena_test::neighbourScript();
-}
-
-QJsonObject parseObject(const std::string &text) {
-    return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
-}
-
-std::string readFile(const std::string &path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-std::string unescapeHtml(std::string text) {
-    const std::pair<std::string, std::string> entities[] = {
-        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&nbsp;", "\xc2\xa0"}};
-    for (const auto &[entity, character] : entities)
-        for (std::size_t at; (at = text.find(entity)) != std::string::npos;)
-            text.replace(at, entity.size(), character);
-    for (std::size_t at; (at = text.find("&amp;")) != std::string::npos;)
-        text.replace(at, 5, "&");
-    return text;
-}
-
-// The text of the element with this id, when it holds text only.
-std::string elementText(const std::string &dom, const std::string &id) {
-    std::smatch match;
-    if (!std::regex_search(dom, match, std::regex("id=\"" + id + "\"[^>]*>([^<]*)<")))
-        return "(no element " + id + ")";
-    return unescapeHtml(match[1]);
-}
-
-std::string gameDir(const std::string &out, int game) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/game-%06d", game);
-    return out + name;
 }
 
 // One arena run with --out, shared by the tests: three players, so that
