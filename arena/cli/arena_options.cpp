@@ -23,7 +23,7 @@ constexpr OptionSpec kOptions[] = {
     {"skip-cut", nullptr}, {"games", "N"},         {"seed", "S"},         {"map", "FILE"},
     {"jobs", "N"},         {"shard", "I/N"},       {"start-limit", "MS"}, {"move-limit", "MS"},
     {"out", "DIR"},        {"stderr-limit", "B"},  {"memory-limit", "M"}, {"cpu-limit", "S"},
-    {"file-limit", "M"},   {"process-limit", "N"}, {"sandbox-uid", "U"},
+    {"file-limit", "M"},   {"process-limit", "N"}, {"sandbox-uid", "U"},  {"title", "TEXT"},
 };
 
 const OptionSpec *findOption(const std::string &name) {
@@ -166,6 +166,8 @@ bool Reader::readValues() {
         if (options.outDir.empty())
             return fail("option '--out' needs a directory name");
     }
+    if (has("title"))
+        options.title = text("title");
     if (has("shard")) {
         const std::string value = text("shard");
         const std::size_t slash = value.find('/');
@@ -228,7 +230,7 @@ bool parseArenaOptions(const std::vector<std::string> &args, ArenaOptions *optio
 
 std::string arenaHelp() {
     return R"(Usage: arena [OPTIONS] PLAYER PLAYER [PLAYER...]
-   or: arena [--json] [--skip-cut] --merge FILE...
+   or: arena [--json] [--skip-cut] [--out DIR [--title TEXT]] --merge FILE...
 
 Plays games of the colour-flooding game without a window, by the referee's
 own rules, and prints who won and why. With two players it plays a match,
@@ -274,6 +276,10 @@ Options:
                      error, cut to --stderr-limit)
   --stderr-limit B   bytes kept of each program's standard error per game
                      (default 1048576)
+  --title TEXT       the title of the run's page DIR/index.html (default:
+                     the players and the date); the page is written at the
+                     start and again as games end, at most every few
+                     seconds, so that a run can be published as it goes
   --sandbox          run every program in a sandbox (bubblewrap, Debian
                      package bubblewrap) of its seat: its own PID, network,
                      IPC and UTS namespaces and no network, a fresh /proc
@@ -295,7 +301,9 @@ Options:
   --merge FILE...    read JSON lines of earlier runs (e.g. of several shards)
                      and print the standings of all their games together; a
                      game found alike in several files counts once, one game
-                     with two different results is an error
+                     with two different results is an error; with --out DIR,
+                     DIR/index.html shows the merged run, its games linking
+                     to the game pages found in DIR
   --skip-cut         with --merge: leave out a file's last line that was cut
                      short (a run that did not finish) instead of stopping
   -h, --help         this text

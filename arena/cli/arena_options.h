@@ -27,6 +27,7 @@ struct ArenaOptions {
     int moveLimitMs = 3000;
     bool json = false;
     std::string outDir;
+    std::string title;                         // of the run's page; empty: the players and the date
     std::uintmax_t stderrLimit = 1024 * 1024;  // bytes kept of each program's standard error
     bool sandbox = false;                      // --sandbox: every program in a sandbox of its seat
     SandboxLimits limits;                      // what a sandboxed program may use

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 namespace arena {
@@ -13,7 +14,8 @@ class ProgressBar {
 public:
     ProgressBar(std::ostream &out, int total, bool enabled);
 
-    void show(int done);
+    // `secondsLeft` is the estimate of the time left, when there is one.
+    void show(int done, std::optional<double> secondsLeft = std::nullopt);
     // Clears the line, so that what follows starts on a clean one.
     void finish();
 
@@ -25,8 +27,10 @@ private:
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 };
 
-// The bar's text after `done` of `total` games in `elapsed` seconds. The
-// time left assumes the games to come take as long as those played.
-std::string progressLine(int done, int total, double elapsed);
+// The bar's text after `done` of `total` games in `elapsed` seconds, with
+// the time left (TimeLeft's estimate; without one, the games to come are
+// taken to last as long as those played).
+std::string progressLine(int done, int total, double elapsed,
+                         std::optional<double> secondsLeft = std::nullopt);
 
 }  // namespace arena

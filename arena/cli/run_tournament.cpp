@@ -9,18 +9,24 @@
 #include "game_pool.h"
 #include "index_page.h"
 #include "interrupt_guard.h"
+#include "play_order.h"
 #include "progress_bar.h"
+#include "run_page.h"
 #include "sandbox.h"
 #include "scratch_space.h"
 #include "seat_runner.h"
 #include "standings.h"
 #include "standings_table.h"
 #include "summary.h"
+#include "time_left.h"
 #include "tournament_plan.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QString>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -37,6 +43,9 @@ namespace fs = std::filesystem;
 namespace arena {
 
 namespace {
+
+// How often at most the run's page is written while the run goes on.
+constexpr double kPageIntervalSeconds = 3.0;
 
 std::string compact(const QJsonObject &object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
@@ -84,30 +93,22 @@ bool programLaunch(const ArenaOptions &options, const std::string &scratch, Prog
 }
 
 // Where the games of a run go as they end: the standings, the JSON lines,
-// the records under --out and the progress bar.
+// the records under --out, the run's page and the progress bar.
 class RunOutputs : public GameSink {
 public:
-    RunOutputs(const ArenaOptions &options, InterruptGuard &guard, long long planned,
-               std::ostream &out, std::ostream &err, bool showProgress)
-        : options(options), guard(guard), out(out), err(err),
-          progress(err, static_cast<int>(planned), showProgress) {
-        if (!options.outDir.empty())
-            index = std::make_unique<IndexPage>(options.outDir);
-        progress.show(0);
-    }
+    RunOutputs(const ArenaOptions &options, const TournamentPlan &plan, int jobs,
+               InterruptGuard &guard, std::ostream &out, std::ostream &err, bool showProgress);
 
+    void gameStarted(long long position) override;
     bool gameEnded(const GameSetup &setup, const PlayedGame &played) override;
 
     // Writes the summary, the table and the run's page. False when results
     // or records were lost.
-    bool finish(long long planned, const QJsonObject &settings);
-
-    int done = 0;
-
-    // The whole schedule's size, of all shards.
-    long long wholeSize = 0;
+    bool finish();
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     bool checkWritten();
     void tellFailures(const GameResult &result);
     // The games before and after game `index` that this run plays, whose
@@ -117,18 +118,76 @@ private:
         return {index - step >= 0 ? index - step : -1,
                 index + step < wholeSize ? index + step : -1};
     }
+    double now() const { return std::chrono::duration<double>(Clock::now() - start).count(); }
+    QJsonObject summary(bool interrupted) const;
+    // Rewrites the run's page while the run goes on, when it is due.
+    void updatePage();
 
     const ArenaOptions &options;
     InterruptGuard &guard;
     std::ostream &out;
     std::ostream &err;
+    const QJsonObject settings;
+    const long long planned;
+    const long long wholeSize;  // the whole schedule's, of all shards
+    const Clock::time_point start = Clock::now();
+    const std::string started;  // the date the run started, as the page shows it
+    std::string title;
+    const PlayOrder order;
     ProgressBar progress;
     Standings standings;
     std::unique_ptr<IndexPage> index;  // the run's page, with --out
     std::mutex resultsLock;            // guards what follows, and `out` and `err` in a game
+    TimeLeft timeLeft;
+    double pageDue = 0.0;  // when the page may be written again
+    int done = 0;
     bool recordsFailed = false;
     bool writeFailed = false;
 };
+
+RunOutputs::RunOutputs(const ArenaOptions &options, const TournamentPlan &plan, int jobs,
+                       InterruptGuard &guard, std::ostream &out, std::ostream &err,
+                       bool showProgress)
+    : options(options), guard(guard), out(out), err(err), settings(settingsObject(plan.settings)),
+      planned(plan.schedule.size()), wholeSize(plan.schedule.wholeSize()),
+      started(isoTime(std::chrono::system_clock::now())), title(options.title),
+      order(plan.schedule), progress(err, static_cast<int>(planned), showProgress),
+      timeLeft(order, jobs) {
+    if (title.empty()) {
+        std::vector<std::string> names;
+        for (const PlayerSpec &player : plan.players)
+            names.push_back(player.name);
+        title = defaultTitle(names, started);
+    }
+    if (!options.outDir.empty()) {
+        index = std::make_unique<IndexPage>(options.outDir);
+        // At once, so that a run can be published before its first game ends.
+        updatePage();
+    }
+    progress.show(0);
+}
+
+QJsonObject RunOutputs::summary(bool interrupted) const {
+    QJsonObject object = summaryObject(standings, static_cast<int>(planned), interrupted, settings);
+    object["started"] = QString::fromStdString(started);
+    return object;
+}
+
+void RunOutputs::updatePage() {
+    const double at = now();
+    if (!index || at < pageDue)
+        return;
+    index->write(summary(false), runObject(title, "running", started, timeLeft.secondsLeft(at)));
+    // Every few seconds at most, and never so often that writing a long
+    // run's page takes more than a tenth of the time.
+    const double took = now() - at;
+    pageDue = now() + std::max(kPageIntervalSeconds, 10.0 * took);
+}
+
+void RunOutputs::gameStarted(long long position) {
+    const std::lock_guard<std::mutex> lock(resultsLock);
+    timeLeft.started(position, now());
+}
 
 bool RunOutputs::gameEnded(const GameSetup &setup, const PlayedGame &played) {
     const GameResult &result = played.record.result;
@@ -138,6 +197,7 @@ bool RunOutputs::gameEnded(const GameSetup &setup, const PlayedGame &played) {
                                            neighbours(setup.index), &error) &&
                            !played.traceLost);
     const std::lock_guard<std::mutex> lock(resultsLock);
+    timeLeft.ended((setup.index - (options.shardIndex - 1)) / options.shardCount, now());
     const bool listed = !index || index->addGame(gameObject(result));
     if ((!recorded || !listed) && !recordsFailed) {
         err << "arena: cannot write the records of a game in '" << setup.recordDir << "'\n";
@@ -153,7 +213,8 @@ bool RunOutputs::gameEnded(const GameSetup &setup, const PlayedGame &played) {
         if (!checkWritten())
             return false;
     }
-    progress.show(++done);
+    progress.show(++done, timeLeft.secondsLeft(now()));
+    updatePage();
     return true;
 }
 
@@ -185,14 +246,14 @@ bool RunOutputs::checkWritten() {
     return false;
 }
 
-bool RunOutputs::finish(long long planned, const QJsonObject &settings) {
+bool RunOutputs::finish() {
     progress.finish();
     const bool interrupted = guard.interrupted();
     if (interrupted)
         err << "arena: interrupted; " << done << " of " << planned << " games played\n";
-    const QJsonObject summary =
-        summaryObject(standings, static_cast<int>(planned), interrupted, settings);
-    if (index && !index->finish(summary)) {
+    const QJsonObject summary = this->summary(interrupted);
+    if (index && !index->finish(summary, runObject(title, interrupted ? "interrupted" : "finished",
+                                                   started))) {
         err << "arena: cannot write '" << options.outDir << "/index.html'\n";
         recordsFailed = true;
     }
@@ -275,12 +336,10 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
     int status = 0;
     {
         InterruptGuard guard(2 * jobs);
-        const long long planned = plan.schedule.size();
-        RunOutputs outputs(options, guard, planned, out, err, showProgress);
-        outputs.wholeSize = plan.schedule.wholeSize();
+        RunOutputs outputs(options, plan, jobs, guard, out, err, showProgress);
         GamePool pool(games, jobs, guard, outputs, err);
         pool.run();
-        const bool written = outputs.finish(planned, settingsObject(plan.settings));
+        const bool written = outputs.finish();
         if (guard.interrupted())
             status = 128 + guard.signal();
         else if (!written || pool.failed())

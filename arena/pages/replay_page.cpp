@@ -26,8 +26,6 @@ std::string verdictWordsJson() {
 }  // namespace
 
 std::string replayPage(const std::string &replayJson, const std::string &linksJson) {
-    // The replay goes in last, so that nothing it holds can pose as a
-    // marker still to be filled.
     return fillTemplate(pageTemplate("replay.html"),
                         {{"@@STYLE@@", pageStyle()},
                          {"@@VERDICT_WORDS@@", scriptSafeJson(verdictWordsJson())},

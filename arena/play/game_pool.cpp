@@ -15,7 +15,7 @@ namespace arena {
 
 GamePool::GamePool(const RunGames &games, int jobs, InterruptGuard &guard, GameSink &sink,
                    std::ostream &err)
-    : games(games), jobs(jobs), guard(guard), sink(sink), err(err) {}
+    : games(games), order(games.schedule), jobs(jobs), guard(guard), sink(sink), err(err) {}
 
 void GamePool::run() {
     std::vector<std::thread> threads;
@@ -27,10 +27,12 @@ void GamePool::run() {
 
 void GamePool::work(int slot) {
     while (!guard.interrupted() && !stopped) {
-        const long long position = next++;
-        if (position >= games.schedule.size())
+        const long long started = next++;
+        if (started >= order.size())
             return;
+        const long long position = order.at(started);
         const ScheduledGame game = games.schedule.at(position);
+        sink.gameStarted(position);
         GameSetup setup = setupOf(game, slot);
         // Drawn now, so that a run holds only the maps of the games it plays.
         const GameMap map = games.maps.map(game.map);

@@ -2,6 +2,7 @@
 
 #include "maps.h"
 #include "play_game.h"
+#include "play_order.h"
 #include "schedule.h"
 
 #include <atomic>
@@ -37,9 +38,12 @@ public:
     // results could not be written, which stops the run: no further game is
     // started.
     virtual bool gameEnded(const GameSetup &setup, const PlayedGame &played) = 0;
+    // A game about to start, by the thread that plays it: `position` is its
+    // place in the schedule's slice.
+    virtual void gameStarted(long long position) { (void)position; }
 };
 
-// Plays the games of a run in schedule order, `jobs` of them side by side,
+// Plays the games of a run in PlayOrder, `jobs` of them side by side,
 // and hands each to the sink as it ends. Only games that ended keep
 // records: a game that was interrupted, or in which the arena itself failed,
 // leaves none and charges no player; a failure of the arena's stops the run.
@@ -60,6 +64,7 @@ private:
     GameSetup setupOf(const ScheduledGame &game, int slot) const;
 
     const RunGames &games;
+    const PlayOrder order;
     const int jobs;
     InterruptGuard &guard;
     GameSink &sink;

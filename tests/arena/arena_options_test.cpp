@@ -15,8 +15,9 @@ struct Parsed {
 
 Parsed parse(const std::vector<std::string> &args) {
     Parsed parsed;
-    if (!parseArenaOptions(args, &parsed.options, &parsed.error))
+    if (!parseArenaOptions(args, &parsed.options, &parsed.error)) {
         EXPECT_FALSE(parsed.error.empty()) << "a refused line says why";
+    }
     return parsed;
 }
 
@@ -54,7 +55,8 @@ TEST(ArenaOptions, ReadsEveryOptionInBothSpellings) {
                                                               {"--start-limit", "500"},
                                                               {"--move-limit", "250"},
                                                               {"--out", "records"},
-                                                              {"--stderr-limit", "0"}}) {
+                                                              {"--stderr-limit", "0"},
+                                                              {"--title", "Spring cup"}}) {
             const auto words = option(pair.first, pair.second);
             args.insert(args.end(), words.begin(), words.end());
         }
@@ -76,6 +78,7 @@ TEST(ArenaOptions, ReadsEveryOptionInBothSpellings) {
         EXPECT_EQ(options.moveLimitMs, 250);
         EXPECT_EQ(options.outDir, "records");
         EXPECT_EQ(options.stderrLimit, 0u);
+        EXPECT_EQ(options.title, "Spring cup");
         EXPECT_TRUE(options.json);
     }
 }
@@ -117,7 +120,7 @@ TEST(ArenaOptions, HelpNamesEveryOption) {
     const std::string help = arenaHelp();
     for (const char *option :
          {"--games", "--seed", "--map", "--jobs", "--shard", "--start-limit", "--move-limit",
-          "--json", "--out", "--stderr-limit", "--merge", "--help"})
+          "--json", "--out", "--stderr-limit", "--title", "--merge", "--help"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_NE(help.find("--seed 1"), std::string::npos) << "the referee's own field";
     EXPECT_NE(help.find("Bradley-Terry"), std::string::npos) << "the rating's method";

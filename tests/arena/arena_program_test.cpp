@@ -25,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -99,8 +100,10 @@ Results resultsOf(const std::string &out) {
                 players.append(player);
             }
             line["players"] = players;
-            // Settings such as --jobs may differ between runs of the same games.
+            // Settings such as --jobs, and the time a run started, may
+            // differ between runs of the same games.
             line.remove("settings");
+            line.remove("started");
             results.summary = line;
             ++results.summaries;
             continue;
@@ -307,6 +310,10 @@ TEST_F(ArenaProgram, JsonLinesCarryEveryField) {
     EXPECT_EQ(summary["games"].toInt(), 6);
     EXPECT_EQ(summary["planned"].toInt(), 6);
     EXPECT_FALSE(summary["interrupted"].toBool());
+    // When the run started, in local time with its offset.
+    EXPECT_TRUE(std::regex_match(summary["started"].toString().toStdString(),
+                                 std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)")))
+        << summary["started"].toString().toStdString();
     const QJsonArray players = summary["players"].toArray();
     ASSERT_EQ(players.size(), 3);
     for (const QJsonValue &player : players) {
@@ -408,13 +415,19 @@ TEST_F(ArenaProgram, ShardsMergedGiveTheWholeRun) {
     EXPECT_EQ(mergedSummary["settings"].toObject()["merged"].toArray().size(), 2);
     mergedSummary.remove("settings");
     runSummary.remove("settings");
+    runSummary.remove("started");  // a merge has no start of its own
     EXPECT_EQ(mergedSummary, runSummary);
 
     const Outcome table = arena({"--merge", dir.path("shards.jsonl")});
     EXPECT_EQ(table.status, 0);
     EXPECT_EQ(table.out.rfind("6 games\n", 0), 0u) << table.out;
 
-    dir.write("broken.jsonl", wholeRun().out.substr(0, wholeRun().out.size() / 2));
+    // Cut halfway through its fourth line, as a run killed while writing it.
+    const std::string &whole = wholeRun().out;
+    std::size_t fourth = 0;
+    for (int line = 0; line < 3; ++line)
+        fourth = whole.find('\n', fourth) + 1;
+    dir.write("broken.jsonl", whole.substr(0, fourth + (whole.find('\n', fourth) - fourth) / 2));
     const Outcome broken = arena({"--merge", dir.path("broken.jsonl")});
     EXPECT_EQ(broken.status, 2);
     EXPECT_NE(broken.err.find("broken.jsonl:"), std::string::npos) << broken.err;
@@ -637,11 +650,12 @@ TEST_F(ArenaProgram, CtrlCEndsTheProgramsAndKeepsFinishedGames) {
     const std::string records = dir.path("records");
     QProcess process;
     process.setStandardOutputFile(QString::fromStdString(dir.path("out.jsonl")));
-    // Games 0 and 1 are the greedy players' and end at once; game 2 waits
-    // for a program that never answers.
+    // Games are started round by round across the pairs: games 0 and 2,
+    // the first of the greedy players' pairs, end at once; game 4 waits for
+    // a program that never answers.
     process.start(QStringLiteral(ARENA_PROGRAM),
                   {"--json", "--jobs", "1", "--move-limit", "60000", "--out",
-                   QString::fromStdString(records), "stupid", "stupid",
+                   QString::fromStdString(records), "stupid", "stupid", "stupid",
                    QString::fromStdString(stuck)});
     ASSERT_TRUE(process.waitForStarted());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -653,18 +667,19 @@ TEST_F(ArenaProgram, CtrlCEndsTheProgramsAndKeepsFinishedGames) {
     ASSERT_TRUE(process.waitForFinished(20000)) << "the arena did not stop";
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 130);
-    EXPECT_NE(process.readAllStandardError().toStdString().find("interrupted; 2 of 6 games played"),
-              std::string::npos);
+    EXPECT_NE(
+        process.readAllStandardError().toStdString().find("interrupted; 2 of 12 games played"),
+        std::string::npos);
     EXPECT_TRUE(arena_test::processEnds(std::stoll(read(dir.path("stuck.pids")))));
 
     const Results results = resultsOf(read(dir.path("out.jsonl")));
     EXPECT_EQ(results.games.size(), 2u);
-    EXPECT_TRUE(results.games.count(0) && results.games.count(1));
+    EXPECT_TRUE(results.games.count(0) && results.games.count(2));
     EXPECT_EQ(results.summaries, 1);
     EXPECT_TRUE(results.summary["interrupted"].toBool());
     EXPECT_EQ(results.summary["games"].toInt(), 2);
-    EXPECT_TRUE(fs::exists(records + "/game-000001/replay.json"));
-    EXPECT_FALSE(fs::exists(records + "/game-000002")) << "an unfinished game keeps no records";
+    EXPECT_TRUE(fs::exists(records + "/game-000002/replay.json"));
+    EXPECT_FALSE(fs::exists(records + "/game-000004")) << "an unfinished game keeps no records";
 }
 
 TEST_F(ArenaProgram, AReaderThatGoesAwayStopsTheRunLikeCtrlC) {

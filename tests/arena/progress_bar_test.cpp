@@ -22,6 +22,9 @@ TEST(ProgressBar, ShowsGamesTimeTakenAndTimeLeft) {
     };
     for (const Case &c : cases)
         EXPECT_EQ(progressLine(c.done, c.total, c.elapsed), c.line) << c.done << "/" << c.total;
+    // An estimate from the work done takes the place of that guess.
+    EXPECT_EQ(progressLine(3, 10, 30.0, 486.4),
+              "[#########.....................] 3/10 games, 0:30, about 8:06 left");
 }
 
 TEST(ProgressBar, DrawsNothingWhenNotEnabled) {

@@ -44,7 +44,7 @@ TEST(IndexPage, StreamsEveryGameAndTheSummaryIntoThePageWithoutMoveTimes) {
         QJsonObject summary;
         summary["type"] = "summary";
         summary["players"] = QJsonArray{QJsonObject{{"player", kHostileName}}};
-        ASSERT_TRUE(index.finish(summary));
+        ASSERT_TRUE(index.finish(summary, QJsonObject()));
     }
     const std::string page = readFile(dir.path("index.html"));
     EXPECT_EQ(page.find(kHostileName.toStdString()), std::string::npos);
@@ -82,7 +82,7 @@ TEST(IndexPage, ReportsAFolderItCannotWriteInAndLeavesNoPage) {
     const std::string missing = dir.path("missing");
     arena::IndexPage index(missing);
     EXPECT_FALSE(index.addGame(game(0, "a")));
-    EXPECT_FALSE(index.finish(QJsonObject()));
+    EXPECT_FALSE(index.finish(QJsonObject(), QJsonObject()));
     EXPECT_FALSE(std::filesystem::exists(missing + "/index.html"));
 }
 

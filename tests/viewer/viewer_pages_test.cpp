@@ -450,7 +450,7 @@ TEST(IndexPageOfAnOlderRun, ShowsItsVerdictColumnsUnderTodaysNames) {
                         {"not_started", 5}, {"timed_out", 6},  {"timeouts", 6},
                         {"no_answer", 7},   {"failures", 19}};
         QJsonObject summary{{"type", "summary"}, {"games", 2}, {"players", QJsonArray{row}}};
-        ASSERT_TRUE(index.finish(summary));
+        ASSERT_TRUE(index.finish(summary, QJsonObject()));
     }
     const viewer_test::PageView page = viewer_test::openPage(
         viewer_test::fileUrl(dir.path("index.html")), dir.path("older.png"), kWindowWidth, 1200);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "play_order.h"
+
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace arena {
+
+// How long the rest of a run will take, from the work done: each pair of
+// players' games are taken to last as long as that pair's finished games
+// did on average (and, for a pair that has finished none, as the mean of
+// the pairs that have), the games still running as long as that less the
+// time they have run. The sum is shared among the jobs, but no estimate is
+// shorter than the longest game still to come. Round-robin play order
+// (PlayOrder) gives every pair finished games early, so that a run whose
+// pairs differ in speed is estimated well once a tenth is played.
+// Times are seconds on any steady clock. Not thread-safe.
+class TimeLeft {
+public:
+    TimeLeft(const PlayOrder &order, int jobs);
+
+    // The game at schedule position `position` started or ended at `now`.
+    void started(long long position, double now);
+    void ended(long long position, double now);
+
+    // Nothing before the first game has ended.
+    std::optional<double> secondsLeft(double now) const;
+
+private:
+    struct PairTally {
+        long long unstarted = 0;
+        long long finished = 0;
+        double seconds = 0.0;
+    };
+
+    const PlayOrder &order;
+    int jobs;
+    std::vector<PairTally> pairs;
+    std::unordered_map<long long, double> running;  // position: start
+};
+
+}  // namespace arena

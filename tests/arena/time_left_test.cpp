@@ -1,0 +1,109 @@
+#include "time_left.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <queue>
+#include <vector>
+
+namespace arena {
+namespace {
+
+// A run played on a simulated clock as the pool plays it: `jobs` workers,
+// each taking the next game in play order as soon as it is free. A game
+// lasts as long as its two players' shares of it, a tenth more or less.
+struct Simulation {
+    std::vector<double> speeds;  // each player's share of a game, in seconds
+    int mapsPerPair;
+    int jobs;
+};
+
+// The estimate's error relative to the time that was truly left, after
+// each tenth of the games has ended (the first to the ninth).
+std::vector<double> errorsAtEachTenth(const Simulation &run) {
+    const Schedule schedule(static_cast<int>(run.speeds.size()), run.mapsPerPair);
+    const PlayOrder order(schedule);
+    TimeLeft estimate(order, run.jobs);
+    const auto duration = [&](long long position) {
+        const ScheduledGame game = schedule.at(position);
+        const double noise = 0.9 + 0.2 * std::fmod(position * 0.618034, 1.0);
+        return (run.speeds[game.seats[0]] + run.speeds[game.seats[1]]) * noise;
+    };
+
+    struct End {
+        double time;
+        long long position;
+        bool operator>(const End &other) const { return time > other.time; }
+    };
+    std::priority_queue<End, std::vector<End>, std::greater<End>> ends;
+    long long next = 0;
+    const auto start = [&](double now) {
+        const long long position = order.at(next++);
+        estimate.started(position, now);
+        ends.push({now + duration(position), position});
+    };
+    for (int job = 0; job < run.jobs && next < order.size(); ++job)
+        start(0.0);
+    std::vector<std::pair<double, double>> seen;  // (time, estimate) at each end
+    while (!ends.empty()) {
+        const End end = ends.top();
+        ends.pop();
+        estimate.ended(end.position, end.time);
+        if (next < order.size())
+            start(end.time);
+        seen.push_back({end.time, estimate.secondsLeft(end.time).value_or(-1.0)});
+    }
+    const double finish = seen.back().first;
+    std::vector<double> errors;
+    for (int tenth = 1; tenth < 10; ++tenth) {
+        const auto &[time, left] = seen[seen.size() * tenth / 10 - 1];
+        errors.push_back((left - (finish - time)) / (finish - time));
+    }
+    return errors;
+}
+
+TEST(TimeLeft, IsWithinAQuarterOfTheTruthOnceATenthOfAMixedRunIsPlayed) {
+    const Simulation runs[] = {
+        // A round robin whose later pairs are far slower: an interpreted
+        // bot, a searching one, a quick one and the greedy player.
+        {{0.001, 0.2, 3.0, 12.0}, 10, 2},
+        {{0.05, 0.3, 1.0, 4.0, 0.02}, 20, 4},
+        {{0.01, 0.02, 0.5, 0.5, 1.0, 2.0, 8.0, 0.1}, 5, 3},
+        // A match: one pair only.
+        {{0.5, 2.0}, 30, 4},
+    };
+    for (const Simulation &run : runs) {
+        SCOPED_TRACE(std::to_string(run.speeds.size()) + " players, " + std::to_string(run.jobs) +
+                     " jobs");
+        const std::vector<double> errors = errorsAtEachTenth(run);
+        for (std::size_t tenth = 0; tenth < errors.size(); ++tenth)
+            EXPECT_LE(std::abs(errors[tenth]), 0.25) << "after " << tenth + 1 << " tenths";
+    }
+}
+
+TEST(TimeLeft, CountsTheGamesStillRunningAndWaitsForAFinishedGame) {
+    const Schedule schedule(3, 1);  // 6 games, 2 for each of 3 pairs
+    const PlayOrder order(schedule);
+    TimeLeft estimate(order, 2);
+    estimate.started(order.at(0), 0.0);
+    estimate.started(order.at(1), 0.0);
+    EXPECT_FALSE(estimate.secondsLeft(5.0)) << "no game has ended yet";
+    estimate.ended(order.at(0), 10.0);
+    // One pair's mean of 10 s stands for every pair: four games not
+    // started, and one that has run for 10 s of its 10: 40 s for 2 jobs.
+    EXPECT_DOUBLE_EQ(*estimate.secondsLeft(10.0), 20.0);
+    estimate.ended(order.at(1), 30.0);
+    estimate.started(order.at(2), 30.0);
+    // Means of 10 and 30 s, and their mean of 20 s for the third pair: one
+    // game of each pair not started and the third pair's first just
+    // started, 10 + 30 + 20 + 20 s shared by 2 jobs.
+    EXPECT_DOUBLE_EQ(*estimate.secondsLeft(30.0), 40.0);
+    // At the end the longest game still to come counts, however many jobs.
+    TimeLeft wide(order, 16);
+    wide.started(order.at(0), 0.0);
+    wide.ended(order.at(0), 10.0);
+    EXPECT_DOUBLE_EQ(*wide.secondsLeft(10.0), 10.0);
+}
+
+}  // namespace
+}  // namespace arena
