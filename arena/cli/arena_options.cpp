@@ -315,12 +315,15 @@ value), "corner-colour" (the colour of either corner), "not-started",
 "field-covered" (the two regions cover the field after its turn). The game
 ends when both teams are out; the higher score wins.
 
-Standings: per player the games, wins, draws, losses, mean score, mean
-margin (own score minus the opponent's), a column per verdict the player is
-blamed for (bad colour, corner colour, not started, timed out, no answer)
-and the median (within 0.05%) and worst wall time of a move (of a program:
-from its start to its end, start-up included, the arena's own work around
-it not), then a head-to-head table of wins-draws-losses. The rating is a
+Standings: per player the rating and its interval, the points (a win 1, a
+draw 1/2), games, wins, draws, losses, mean score, mean margin (own score
+minus the opponent's), a column per verdict the player is blamed for (bad
+colour, corner colour, not started, timed out, no answer) and the median
+(within 0.05%) and worst wall time of a move (of a program: from its start
+to its end, start-up included, the arena's own work around it not); ranked
+by rating, then points. A line flags each player whose worst move took more
+than half the move limit. Then a head-to-head table of wins-draws-losses.
+Games start round by round across the pairs. The rating is a
 Bradley-Terry strength fitted by minorise-maximise iterations, a draw
 counting half a win to each side; every player also gets one virtual draw
 against a fixed reference player, so that a player who wins or loses every

@@ -4,6 +4,7 @@
 #include "arena_options.h"
 #include "exit_status.h"
 #include "merge.h"
+#include "near_limit.h"
 #include "standings_table.h"
 #include "summary.h"
 #include "version.h"
@@ -41,7 +42,7 @@ int runMerge(const ArenaOptions &options, std::ostream &out, std::ostream &err) 
                    .toStdString()
             << "\n";
     else
-        out << standingsTable(standings);
+        out << standingsTable(standings, moveLimitOf(settings));
     if (!flushed(out, &error)) {
         err << "arena: cannot write the results: " << error << "\n";
         return kExitFailed;

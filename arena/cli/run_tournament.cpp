@@ -260,7 +260,7 @@ bool RunOutputs::finish() {
     if (options.json)
         out << compact(summary) << "\n";
     else
-        out << standingsTable(standings);
+        out << standingsTable(standings, options.moveLimitMs);
     checkWritten();
     return !recordsFailed && !writeFailed;
 }

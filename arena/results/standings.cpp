@@ -1,8 +1,32 @@
 #include "standings.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace arena {
+
+namespace {
+
+// The order of the table: by rating, which weighs each result by the
+// strength of the opponent and so ranks runs of unequal length fairly, as
+// the summary shows it (to a tenth, so that ratings that differ by the
+// fit's last digits count as equal); then by points (a win 1, a draw 1/2);
+// then in command-line order.
+bool rankedAbove(const PlayerStanding &a, const PlayerStanding &b) {
+    const long long ratingA = std::llround(a.rating.elo * 10.0);
+    const long long ratingB = std::llround(b.rating.elo * 10.0);
+    if (ratingA != ratingB)
+        return ratingA > ratingB;
+    const int pointsA = 2 * a.wins + a.draws;
+    const int pointsB = 2 * b.wins + b.draws;
+    if (pointsA != pointsB)
+        return pointsA > pointsB;
+    if (a.playerIndex != b.playerIndex)
+        return a.playerIndex < b.playerIndex;
+    return a.player < b.player;
+}
+
+}  // namespace
 
 void Standings::add(const GameResult &game) {
     ++gameCount;
@@ -70,15 +94,7 @@ std::vector<PlayerStanding> Standings::table() const {
     for (std::size_t i = 0; i < rows.size(); ++i)
         rows[i].rating = ratings[i];
 
-    std::sort(rows.begin(), rows.end(), [](const PlayerStanding &a, const PlayerStanding &b) {
-        const int pointsA = 2 * a.wins + a.draws;
-        const int pointsB = 2 * b.wins + b.draws;
-        if (pointsA != pointsB)
-            return pointsA > pointsB;
-        if (a.playerIndex != b.playerIndex)
-            return a.playerIndex < b.playerIndex;
-        return a.player < b.player;
-    });
+    std::sort(rows.begin(), rows.end(), rankedAbove);
     return rows;
 }
 

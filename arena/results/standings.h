@@ -52,8 +52,8 @@ public:
 
     int games() const { return gameCount; }
 
-    // Best first: by points (a win 1, a draw 1/2), then in the players'
-    // order on the command line.
+    // Best first: by rating (to a tenth), then by points (a win 1, a draw
+    // 1/2), then in the players' order on the command line.
     std::vector<PlayerStanding> table() const;
 
     // Every pair of players that met, in the order of `rows` for both.

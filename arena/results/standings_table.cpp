@@ -1,5 +1,6 @@
 #include "standings_table.h"
 
+#include "near_limit.h"
 #include "standings.h"
 
 #include <algorithm>
@@ -22,6 +23,11 @@ std::string signedRating(double elo) {
     // Keeps "-0" out of the table.
     const double rounded = std::round(elo);
     return format("%+.0f", rounded == 0.0 ? 0.0 : rounded);
+}
+
+// A win 1, a draw 1/2: "4", "4.5".
+std::string pointsText(const PlayerStanding &row) {
+    return std::to_string(row.wins + row.draws / 2) + (row.draws % 2 ? ".5" : "");
 }
 
 // Lines of cells in columns, the first `left` columns flush left (names
@@ -72,35 +78,43 @@ std::string headToHeadTable(const std::vector<PlayerStanding> &rows,
 
 }  // namespace
 
-std::string standingsTable(const Standings &standings) {
+std::string standingsTable(const Standings &standings, int moveLimitMs) {
     const std::vector<PlayerStanding> rows = standings.table();
-    std::vector<std::string> header = {"#",     "player", "games",      "wins",
-                                       "draws", "losses", "mean score", "mean margin"};
+    // The rating ranks the rows, so it comes first, with the points and
+    // the games it was fitted from beside it.
+    std::vector<std::string> header = {"#",      "player",     "rating",     "95% interval",
+                                       "points", "games",      "wins",       "draws",
+                                       "losses", "mean score", "mean margin"};
     for (const tincta::Verdict verdict : tincta::kPlayerVerdicts)
         header.push_back(tincta::verdictName(verdict));
-    for (const char *title : {"median ms", "worst ms", "rating", "95% interval"})
+    for (const char *title : {"median ms", "worst ms"})
         header.push_back(title);
     std::vector<std::vector<std::string>> cells = {header};
     int rank = 0;
     for (const PlayerStanding &row : rows) {
-        std::vector<std::string> line = {
-            std::to_string(++rank),        row.player,
-            std::to_string(row.games),     std::to_string(row.wins),
-            std::to_string(row.draws),     std::to_string(row.losses),
-            format("%.1f", row.meanScore), format("%+.1f", row.meanMargin)};
+        std::vector<std::string> line = {std::to_string(++rank),
+                                         row.player,
+                                         signedRating(row.rating.elo),
+                                         "[" + signedRating(row.rating.low) + ", " +
+                                             signedRating(row.rating.high) + "]",
+                                         pointsText(row),
+                                         std::to_string(row.games),
+                                         std::to_string(row.wins),
+                                         std::to_string(row.draws),
+                                         std::to_string(row.losses),
+                                         format("%.1f", row.meanScore),
+                                         format("%+.1f", row.meanMargin)};
         for (const tincta::Verdict verdict : tincta::kPlayerVerdicts)
             line.push_back(std::to_string(row.out(verdict)));
         line.push_back(format("%.3f", row.medianMoveMs));
         line.push_back(format("%.3f", row.worstMoveMs));
-        line.push_back(signedRating(row.rating.elo));
-        line.push_back("[" + signedRating(row.rating.low) + ", " + signedRating(row.rating.high) +
-                       "]");
         cells.push_back(line);
     }
 
     std::ostringstream table;
     table << standings.games() << (standings.games() == 1 ? " game" : " games") << "\n";
     table << columns(cells, 2);
+    table << nearLimitLines(nearLimit(rows, moveLimitMs), moveLimitMs);
     if (rows.size() > 1) {
         table << "\nhead to head: wins-draws-losses of each row's player against each column's\n";
         table << headToHeadTable(rows, standings.meetings(rows));

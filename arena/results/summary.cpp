@@ -1,5 +1,6 @@
 #include "summary.h"
 
+#include "near_limit.h"
 #include "standings.h"
 
 #include <QJsonArray>
@@ -27,6 +28,7 @@ QJsonObject playerObject(const PlayerStanding &row, int rank) {
     player["losses"] = row.losses;
     player["mean_score"] = row.meanScore;
     player["mean_margin"] = row.meanMargin;
+    player["points"] = row.wins + row.draws / 2.0;
     player["failures"] = row.failures;
     for (const tincta::Verdict verdict : tincta::kPlayerVerdicts)
         player[tincta::verdictName(verdict)] = row.out(verdict);
@@ -37,6 +39,21 @@ QJsonObject playerObject(const PlayerStanding &row, int rank) {
     player["rating_low"] = rounded(row.rating.low, 10.0);
     player["rating_high"] = rounded(row.rating.high, 10.0);
     return player;
+}
+
+// The players near the move limit, when the settings tell the limit.
+void addNearLimit(QJsonObject &summary, const std::vector<PlayerStanding> &rows,
+                  const QJsonObject &settings) {
+    const int limit = moveLimitOf(settings);
+    if (limit <= 0)
+        return;
+    QJsonArray near;
+    for (const NearLimit &player : nearLimit(rows, limit))
+        near.append(QJsonObject{{"player", QString::fromStdString(player.player)},
+                                {"median_move_ms", rounded(player.medianMs, 1000.0)},
+                                {"worst_move_ms", rounded(player.worstMs, 1000.0)},
+                                {"move_limit_ms", limit}});
+    summary["near_limit"] = near;
 }
 
 }  // namespace
@@ -64,6 +81,7 @@ QJsonObject summaryObject(const Standings &standings, int planned, bool interrup
     summary["settings"] = settings;
     summary["players"] = players;
     summary["head_to_head"] = headToHead;
+    addNearLimit(summary, rows, settings);
     return summary;
 }
 
