@@ -683,15 +683,17 @@ TEST_F(ArenaProgram, CtrlCEndsTheProgramsAndKeepsFinishedGames) {
 }
 
 TEST_F(ArenaProgram, AReaderThatGoesAwayStopsTheRunLikeCtrlC) {
-    const std::string stuck =
-        dir.script("stuck", "echo $$ >> " + dir.path("stuck.pids") + "\nexec sleep 60");
-    // Games 0 to 3 wait for the stuck program on four threads, games 4 to 7
-    // of the greedy players end at once on the fifth. The reader takes one
-    // line and goes away once a stuck program runs, so that a later line
-    // breaks the pipe while programs are running.
+    // The first move of this program waits on one thread, whatever game
+    // it falls in; every other move goes out at once, so that games end
+    // on the other threads. The reader takes one line and goes away once
+    // the stuck program runs, so that a later line breaks the pipe while
+    // it is running.
+    const std::string stuck = dir.script(
+        "stuck", "if mkdir " + dir.path("stuck.once") + " 2>/dev/null; then echo $$ >> " +
+                     dir.path("stuck.pids") + "; exec sleep 60; fi\necho 9 > tincta.out");
     const std::string command =
         std::string("set -o pipefail; '") + ARENA_PROGRAM +
-        "' --json --jobs 5 --games 4 --move-limit 60000 stupid '" + stuck +
+        "' --json --jobs 3 --games 40 --move-limit 60000 stupid '" + stuck +
         "' stupid | { IFS= read -r first; printf '%s\\n' \"$first\" > first.jsonl; "
         "until [ -s stuck.pids ]; do sleep 0.02; done; }";
     const Outcome result = run(QStringLiteral("/bin/bash"), {"-c", command}, dir.root());
@@ -701,7 +703,7 @@ TEST_F(ArenaProgram, AReaderThatGoesAwayStopsTheRunLikeCtrlC) {
     int count = 0;
     for (long long pid; pids >> pid; ++count)
         EXPECT_TRUE(arena_test::processEnds(pid)) << "program " << pid << " still runs";
-    EXPECT_GT(count, 0);
+    EXPECT_EQ(count, 1);
 }
 
 }  // namespace
