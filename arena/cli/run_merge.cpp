@@ -4,6 +4,7 @@
 #include "arena_options.h"
 #include "exit_status.h"
 #include "merge.h"
+#include "merge_page.h"
 #include "near_limit.h"
 #include "standings_table.h"
 #include "summary.h"
@@ -36,11 +37,19 @@ int runMerge(const ArenaOptions &options, std::ostream &out, std::ostream &err) 
     if (const std::optional<QJsonObject> runs = merge.sharedSettings())
         settings["runs"] = *runs;
     const Standings &standings = merge.standings();
+    const QJsonObject summary = summaryObject(standings, standings.games(), false, settings);
+    if (!options.outDir.empty()) {
+        if (!makeOutDir(options.outDir, &error)) {
+            err << "arena: " << error << "\n";
+            return kExitUsage;
+        }
+        if (!writeMergePage(options.outDir, options.mergeFiles, summary, options.title, &error)) {
+            err << "arena: " << error << "\n";
+            return kExitFailed;
+        }
+    }
     if (options.json)
-        out << QJsonDocument(summaryObject(standings, standings.games(), false, settings))
-                   .toJson(QJsonDocument::Compact)
-                   .toStdString()
-            << "\n";
+        out << QJsonDocument(summary).toJson(QJsonDocument::Compact).toStdString() << "\n";
     else
         out << standingsTable(standings, moveLimitOf(settings));
     if (!flushed(out, &error)) {

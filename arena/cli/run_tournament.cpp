@@ -291,14 +291,9 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
         err << "arena: " << error << "\n";
         return kExitUsage;
     }
-    if (!options.outDir.empty()) {
-        std::error_code failure;
-        fs::create_directories(options.outDir, failure);
-        if (failure || !fs::is_directory(options.outDir)) {
-            err << "arena: cannot make directory '" << options.outDir
-                << "': " << (failure ? failure.message() : "not a directory") << "\n";
-            return kExitUsage;
-        }
+    if (!options.outDir.empty() && !makeOutDir(options.outDir, &error)) {
+        err << "arena: " << error << "\n";
+        return kExitUsage;
     }
     if (!temporaryDirectoryOk(err))
         return kExitFailed;

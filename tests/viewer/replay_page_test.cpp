@@ -162,4 +162,28 @@ TEST_F(BotWritersReplay, CountsTheTurnsOnceAndLinksToTheRunAndTheRecords) {
     EXPECT_NE(unescapeHtml(page.dom).find("no later game"), std::string::npos);
 }
 
+TEST_F(BotWritersReplay, ThePlayersPageListsItsFailuresWithTheirTurnsAndTraceback) {
+    const viewer_test::PageView page =
+        viewer_test::openPage(viewer_test::fileUrl(out + "/index.html", "player=bot"),
+                              programs->path("player.png"), 1300, 1100);
+    ASSERT_TRUE(page.ok) << page.error;
+    EXPECT_EQ(page.scriptErrors, "");
+    EXPECT_TRUE(std::regex_search(page.dom, std::regex("<div id=\"run-view\"[^>]* hidden")));
+    EXPECT_EQ(elementText(page.dom, "player-title"), "Player bot");
+    const std::string dom = unescapeHtml(page.dom);
+    // Both failures were alike: one entry, a link to each turn.
+    EXPECT_NE(dom.find("no answer: its program exited with status 1 and wrote no tincta.out (2 "
+                       "times): "),
+              std::string::npos);
+    for (const char *turn : {"game-000000/replay.html#turn=6", "game-000001/replay.html#turn=7"})
+        EXPECT_NE(page.dom.find(std::string("<a href=\"") + turn + "\">"), std::string::npos)
+            << turn;
+    EXPECT_NE(dom.find("ValueError: no idea what to play at move 3</pre>"), std::string::npos);
+    // Its results against its one opponent.
+    EXPECT_TRUE(std::regex_search(
+        page.dom,
+        std::regex("<td class=\"text\"><a href=\"#player=stupid\">stupid</a></td><td>2</td>")))
+        << "no row for the opponent";
+}
+
 }  // namespace

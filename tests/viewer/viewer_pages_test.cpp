@@ -283,7 +283,8 @@ PageStandings pageStandings(const std::string &dom) {
     for (std::sregex_iterator it(table.begin(), table.end(), header), end; it != end; ++it)
         standings.headers.push_back(unescapeHtml((*it)[1]));
     const std::regex row("<tr data-player-index=\"([^\"]*)\">(.*?)</tr>");
-    const std::regex cell("<td([^>]*)>([^<]*)</td>");
+    // A cell's text, without the link that a player's name is.
+    const std::regex cell("<td([^>]*)>(?:<a [^>]*>)?([^<]*)(?:</a>)?</td>");
     const std::regex keys("data-keys=\"([^\"]*)\"");
     const std::regex values("data-values=\"([^\"]*)\"");
     for (std::sregex_iterator it(table.begin(), table.end(), row), end; it != end; ++it) {
