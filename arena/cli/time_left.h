@@ -9,13 +9,17 @@
 namespace arena {
 
 // How long the rest of a run will take, from the work done: each pair of
-// players' games are taken to last as long as that pair's finished games
-// did on average (and, for a pair that has finished none, as the mean of
-// the pairs that have), the games still running as long as that less the
-// time they have run. The sum is shared among the jobs, but no estimate is
-// shorter than the longest game still to come. Round-robin play order
-// (PlayOrder) gives every pair finished games early, so that a run whose
-// pairs differ in speed is estimated well once a tenth is played.
+// players' games are taken to last as long as that pair's games did on
+// average (its running games counted as lasting at least as long as they
+// have run; for a pair that has finished none, the mean of the pairs that
+// have, or half as long again as its game that has run longest), the games
+// still running as long as that less the time they have run.
+// The games to come are then handed out in play order to the job that is
+// free first, as the pool does, so that the last games, which run on fewer
+// jobs, count as they will (of a very long run, whose tail is short beside
+// the rest, the work is shared among the jobs instead). Round-robin play
+// order (PlayOrder) gives every pair finished games early, so that a run
+// whose pairs differ in speed is estimated well once a tenth is played.
 // Times are seconds on any steady clock. Not thread-safe.
 class TimeLeft {
 public:
@@ -39,6 +43,7 @@ private:
     int jobs;
     std::vector<PairTally> pairs;
     std::unordered_map<long long, double> running;  // position: start
+    long long startedCount = 0;                     // games started, the first ones in play order
 };
 
 }  // namespace arena

@@ -89,15 +89,29 @@ TEST(TimeLeft, CountsTheGamesStillRunningAndWaitsForAFinishedGame) {
     estimate.started(order.at(1), 0.0);
     EXPECT_FALSE(estimate.secondsLeft(5.0)) << "no game has ended yet";
     estimate.ended(order.at(0), 10.0);
-    // One pair's mean of 10 s stands for every pair: four games not
-    // started, and one that has run for 10 s of its 10: 40 s for 2 jobs.
-    EXPECT_DOUBLE_EQ(*estimate.secondsLeft(10.0), 20.0);
+    // One pair's mean of 10 s stands for the third pair; the second one's
+    // game has run for 10 s, so it is taken to take 15. The four games to
+    // come, 10, 10, 15 and 10 s, go to the job that is free first: one free
+    // now, one in 5 s.
+    EXPECT_DOUBLE_EQ(*estimate.secondsLeft(10.0), 25.0);
     estimate.ended(order.at(1), 30.0);
     estimate.started(order.at(2), 30.0);
-    // Means of 10 and 30 s, and their mean of 20 s for the third pair: one
-    // game of each pair not started and the third pair's first just
-    // started, 10 + 30 + 20 + 20 s shared by 2 jobs.
+    // Means of 10 and 30 s, and their mean of 20 s for the third pair,
+    // whose first game has just started: the jobs are free in 20 s and now;
+    // 10, 30 and 20 s to come end after 40 s.
     EXPECT_DOUBLE_EQ(*estimate.secondsLeft(30.0), 40.0);
+
+    // A game that runs longer than its pair's mean so far counts in it: the
+    // first game of a match took 10 s, but at 30 s the second has run 30
+    // and the third 20, so the pair's games take 20 s, and the fourth too.
+    const Schedule match(2, 2);
+    const PlayOrder matchOrder(match);
+    TimeLeft slow(matchOrder, 2);
+    slow.started(matchOrder.at(0), 0.0);
+    slow.started(matchOrder.at(1), 0.0);
+    slow.ended(matchOrder.at(0), 10.0);
+    slow.started(matchOrder.at(2), 10.0);
+    EXPECT_DOUBLE_EQ(*slow.secondsLeft(30.0), 20.0);
     // At the end the longest game still to come counts, however many jobs.
     TimeLeft wide(order, 16);
     wide.started(order.at(0), 0.0);
