@@ -132,6 +132,7 @@ private:
     const long long wholeSize;  // the whole schedule's, of all shards
     const Clock::time_point start = Clock::now();
     const std::string started;  // the date the run started, as the page shows it
+    const bool showProgress;
     std::string title;
     const PlayOrder order;
     ProgressBar progress;
@@ -150,9 +151,9 @@ RunOutputs::RunOutputs(const ArenaOptions &options, const TournamentPlan &plan, 
                        bool showProgress)
     : options(options), guard(guard), out(out), err(err), settings(settingsObject(plan.settings)),
       planned(plan.schedule.size()), wholeSize(plan.schedule.wholeSize()),
-      started(isoTime(std::chrono::system_clock::now())), title(options.title),
-      order(plan.schedule), progress(err, static_cast<int>(planned), showProgress),
-      timeLeft(order, jobs) {
+      started(isoTime(std::chrono::system_clock::now())), showProgress(showProgress),
+      title(options.title), order(plan.schedule),
+      progress(err, static_cast<int>(planned), showProgress), timeLeft(order, jobs) {
     if (title.empty()) {
         std::vector<std::string> names;
         for (const PlayerSpec &player : plan.players)
@@ -213,7 +214,9 @@ bool RunOutputs::gameEnded(const GameSetup &setup, const PlayedGame &played) {
         if (!checkWritten())
             return false;
     }
-    progress.show(++done, timeLeft.secondsLeft(now()));
+    // The estimate costs a play-out of the games to come: made only for
+    // someone who looks.
+    progress.show(++done, showProgress ? timeLeft.secondsLeft(now()) : std::nullopt);
     updatePage();
     return true;
 }
