@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <optional>
 
 namespace arena {
@@ -19,11 +21,15 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec kOptions[] = {
-    {"help", nullptr},     {"json", nullptr},      {"merge", nullptr},    {"sandbox", nullptr},
-    {"skip-cut", nullptr}, {"games", "N"},         {"seed", "S"},         {"map", "FILE"},
-    {"jobs", "N"},         {"shard", "I/N"},       {"start-limit", "MS"}, {"move-limit", "MS"},
-    {"out", "DIR"},        {"stderr-limit", "B"},  {"memory-limit", "M"}, {"cpu-limit", "S"},
-    {"file-limit", "M"},   {"process-limit", "N"}, {"sandbox-uid", "U"},
+    {"help", nullptr},    {"json", nullptr},     {"merge", nullptr},
+    {"sandbox", nullptr}, {"skip-cut", nullptr}, {"games", "N"},
+    {"seed", "S"},        {"map", "FILE"},       {"jobs", "N"},
+    {"shard", "I/N"},     {"start-limit", "MS"}, {"move-limit", "MS"},
+    {"out", "DIR"},       {"stderr-limit", "B"}, {"memory-limit", "M"},
+    {"cpu-limit", "S"},   {"file-limit", "M"},   {"process-limit", "N"},
+    {"sandbox-uid", "U"}, {"results", "FILE"},   {"sprt", "ELO0,ELO1"},
+    {"sprt-alpha", "A"},  {"sprt-beta", "B"},    {"allow-incomplete", nullptr},
+    {"combine", nullptr},
 };
 
 const OptionSpec *findOption(const std::string &name) {
@@ -57,6 +63,19 @@ std::optional<long long> wholeNumber(const std::string &text, long long low, lon
     return value;
 }
 
+// A decimal number such as "-5", "0.05" or "1e-3", nothing before or after
+// it.
+std::optional<double> decimalNumber(const std::string &text) {
+    if (text.empty() || text.size() > 32 ||
+        text.find_first_not_of("0123456789+-.eE") != std::string::npos)
+        return std::nullopt;
+    char *end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 class Reader {
 public:
     Reader(const std::vector<std::string> &args, ArenaOptions &options, std::string &error)
@@ -68,6 +87,8 @@ private:
     bool checkSpellings();
     bool readValues();
     bool readWords(const std::vector<std::string> &words);
+    bool readSprt();
+    bool checkCombinations();
     bool has(const char *name) const { return parser.isSet(QString::fromLatin1(name)); }
     std::string text(const char *name) const {
         return bytes(parser.value(QString::fromLatin1(name)));
@@ -145,14 +166,77 @@ bool Reader::read() {
     options.merge = has("merge");
     options.sandbox = has("sandbox");
     options.skipCut = has("skip-cut");
-    if (!readValues())
+    options.allowIncomplete = has("allow-incomplete");
+    options.combine = has("combine");
+    if (!readValues() || !readSprt())
         return false;
     if (options.help)
         return true;
     std::vector<std::string> words;
     for (const QString &word : parser.positionalArguments())
         words.push_back(bytes(word));
-    return readWords(words);
+    return readWords(words) && checkCombinations();
+}
+
+bool Reader::readSprt() {
+    if (!has("sprt")) {
+        for (const char *name : {"sprt-alpha", "sprt-beta"})
+            if (has(name))
+                return fail(std::string("option '--") + name + "' goes with --sprt; see --help");
+        return true;
+    }
+    const std::string value = text("sprt");
+    const std::size_t comma = value.find(',');
+    const auto elo0 =
+        comma == std::string::npos ? std::nullopt : decimalNumber(value.substr(0, comma));
+    const auto elo1 =
+        comma == std::string::npos ? std::nullopt : decimalNumber(value.substr(comma + 1));
+    if (!elo0 || !elo1 || *elo0 >= *elo1 || std::fabs(*elo0) > 1000 || std::fabs(*elo1) > 1000)
+        return fail("option '--sprt' takes ELO0,ELO1, two Elo differences from -1000 to 1000 "
+                    "with ELO0 < ELO1 (e.g. 0,20), not '" +
+                    value + "'");
+    SprtSettings sprt;
+    sprt.elo0 = *elo0;
+    sprt.elo1 = *elo1;
+    for (const auto &[name, rate] : {std::pair<const char *, double *>{"sprt-alpha", &sprt.alpha},
+                                     std::pair<const char *, double *>{"sprt-beta", &sprt.beta}}) {
+        if (!has(name))
+            continue;
+        const std::string given = text(name);
+        const std::optional<double> parsed = decimalNumber(given);
+        if (!parsed || *parsed <= 0.0 || *parsed > 0.5)
+            return fail(std::string("option '--") + name +
+                        "' takes an error rate above 0 and at most 0.5, not '" + given + "'");
+        *rate = *parsed;
+    }
+    options.sprt = sprt;
+    return true;
+}
+
+// Options that make sense only together, or only apart.
+bool Reader::checkCombinations() {
+    if (options.merge) {
+        for (const char *name : {"results", "sprt"})
+            if (has(name))
+                return fail(std::string("option '--") + name + "' does not go with --merge");
+        return true;
+    }
+    for (const char *name : {"allow-incomplete", "combine"})
+        if (has(name))
+            return fail(std::string("option '--") + name + "' goes with --merge; see --help");
+    if (options.sprt) {
+        if (options.players.size() != 2)
+            return fail("--sprt tests one player against another: give exactly two players, not " +
+                        std::to_string(options.players.size()));
+        if (options.shardCount != 1)
+            return fail("--sprt decides as the pairs come in, so it cannot be split into shards");
+        if (!options.gamesGiven)
+            options.games = kDefaultSprtGames;
+        else if (options.games > kMostSprtGames)
+            return fail("with --sprt, --games may be at most " + std::to_string(kMostSprtGames) +
+                        ", not " + std::to_string(options.games));
+    }
+    return true;
 }
 
 bool Reader::readValues() {
@@ -165,6 +249,11 @@ bool Reader::readValues() {
         options.outDir = text("out");
         if (options.outDir.empty())
             return fail("option '--out' needs a directory name");
+    }
+    if (has("results")) {
+        options.resultsFile = text("results");
+        if (options.resultsFile.empty())
+            return fail("option '--results' needs a file name");
     }
     if (has("shard")) {
         const std::string value = text("shard");

@@ -14,6 +14,9 @@ public:
     ProgressBar(std::ostream &out, int total, bool enabled);
 
     void show(int done);
+    // Shown after the rest of the line from the next show() on (the SPRT's
+    // LLR and its bounds).
+    void setNote(const std::string &text) { note = text; }
     // Clears the line, so that what follows starts on a clean one.
     void finish();
 
@@ -22,6 +25,7 @@ private:
     int total;
     bool enabled;
     bool drawn = false;
+    std::string note;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 };
 
