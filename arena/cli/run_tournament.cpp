@@ -3,6 +3,7 @@
 #include "arena_main.h"
 #include "arena_options.h"
 #include "child_processes.h"
+#include "earlier_records.h"
 #include "exit_status.h"
 #include "game_folder.h"
 #include "game_pool.h"
@@ -283,9 +284,11 @@ bool temporaryDirectoryOk(std::ostream &err) {
 // The games of the results file that the run plans count as played; the
 // rest stay in the file, uncounted. False, with the exit status in
 // `status`, when the file cannot be read.
-bool readEarlierGames(ResultsFile &file, PlannedGames &planned, const TournamentPlan &plan,
-                      RunOutputs &outputs, std::ostream &err, int *status) {
+bool readEarlierGames(const ArenaOptions &options, ResultsFile &file, PlannedGames &planned,
+                      const TournamentPlan &plan, RunOutputs &outputs, std::ostream &err,
+                      int *status) {
     const QJsonObject ownPlan = planObject(plan.settings);
+    EarlierRecords records(options.outDir);
     bool planRecorded = false;
     bool failed = false;
     long long outside = 0;
@@ -300,7 +303,10 @@ bool readEarlierGames(ResultsFile &file, PlannedGames &planned, const Tournament
         planned.played[static_cast<std::size_t>(position)] = true;
         ++planned.playedCount;
         // Numbered as this run's schedule numbers it, for its pages.
-        result.index = plan.schedule.at(position).index;
+        const int number = plan.schedule.at(position).index;
+        if (!options.outDir.empty())
+            records.renumber(result.id, result.index, number);
+        result.index = number;
         failed = !outputs.addEarlier(result) || failed;
     };
     const auto summary = [&](const QJsonObject &head) {
@@ -313,7 +319,9 @@ bool readEarlierGames(ResultsFile &file, PlannedGames &planned, const Tournament
         *status = usage ? kExitUsage : kExitFailed;
         return false;
     }
-    if (failed) {
+    if (failed || !records.move(&error)) {
+        if (!error.empty())
+            err << "arena: " << error << "\n";
         *status = kExitFailed;
         return false;
     }
@@ -417,7 +425,8 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
         RunOutputs outputs(options, guard, out, err, showProgress);
         if (plan.settings.sprt)
             outputs.testPair(*plan.settings.sprt, plan.players[0].name, plan.players[1].name);
-        if (!results || readEarlierGames(*results, *planned, plan, outputs, err, &status)) {
+        if (!results ||
+            readEarlierGames(options, *results, *planned, plan, outputs, err, &status)) {
             outputs.start(whole - (planned ? planned->playedCount : 0));
             GamePool pool(games, jobs, guard, outputs, err);
             pool.run();

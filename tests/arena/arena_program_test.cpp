@@ -114,6 +114,18 @@ TEST_F(ArenaProgram, BadUsageGetsOneLineAndStatusTwo) {
         {},
         {"--merge", dir.path("no-such.jsonl")},
         {"--out", nine + "/records", "stupid", "stupid"},
+        {"--results", "", "stupid", "stupid"},
+        {"--results", dir.path("r.jsonl"), "--merge", dir.path("r.jsonl")},
+        {"--combine", "stupid", "stupid"},
+        {"--allow-incomplete", "stupid", "stupid"},
+        {"--sprt", "0,20", "stupid", "stupid", "stupid"},
+        {"--sprt", "20,0", "stupid", "stupid"},
+        {"--sprt", "0", "stupid", "stupid"},
+        {"--sprt", "0,x", "stupid", "stupid"},
+        {"--sprt", "0,20", "--shard", "1/2", "stupid", "stupid"},
+        {"--sprt", "0,20", "--games", "200002", "stupid", "stupid"},
+        {"--sprt", "0,20", "--sprt-alpha", "0.7", "stupid", "stupid"},
+        {"--sprt-beta", "0.1", "stupid", "stupid"},
     };
     for (const auto &args : cases) {
         std::string line;
@@ -285,6 +297,29 @@ TEST_F(ArenaProgram, TwoJobsGiveTheResultsOfOne) {
     EXPECT_EQ(a.games, b.games);
     EXPECT_EQ(a.summary, b.summary);
     EXPECT_EQ(b.summaries, 1);
+}
+
+// One game per CPU that the arena may use, as a Slurm task of one CPU or
+// taskset gives it; more than that is said once.
+TEST_F(ArenaProgram, JobsFollowTheCpusTheArenaMayUse) {
+    const QString taskset = QStandardPaths::findExecutable("taskset");
+    if (taskset.isEmpty())
+        GTEST_SKIP() << "taskset (util-linux) is not installed";
+    const auto pinned = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"-c", "0", ARENA_PROGRAM, "--json", "--games", "8"});
+        args.insert(args.end(), {"stupid", "stupid"});
+        return run(taskset, args);
+    };
+    const Outcome one = pinned({});
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.err, "");
+    EXPECT_EQ(jsonLines(one.out).back()["settings"].toObject()["jobs"].toInt(), 1);
+
+    const Outcome three = pinned({"--jobs", "3"});
+    ASSERT_EQ(three.status, 0) << three.err;
+    EXPECT_EQ(three.err, "arena: --jobs 3 plays more games at once than the 1 CPU this arena may "
+                         "use; move times will suffer, and programs may run out of time\n");
+    EXPECT_EQ(jsonLines(three.out).back()["settings"].toObject()["jobs"].toInt(), 3);
 }
 
 TEST_F(ArenaProgram, ShardsMergedGiveTheWholeRun) {

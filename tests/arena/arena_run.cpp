@@ -77,6 +77,28 @@ Results resultsOf(const std::string &out) {
     return results;
 }
 
+std::map<std::string, QJsonObject> gamesById(const std::string &text) {
+    std::map<std::string, QJsonObject> games;
+    for (QJsonObject line : jsonLines(text)) {
+        if (line["type"].toString() != "game")
+            continue;
+        QJsonArray teams;
+        for (const QJsonValue &value : line["teams"].toArray()) {
+            QJsonObject team = value.toObject();
+            for (const char *key : {"move_ms", "cpu_ms", "player_index"})
+                team.remove(key);
+            teams.append(team);
+        }
+        line["teams"] = teams;
+        line.remove("game");
+        line.remove("map");
+        const std::string id = line["id"].toString().toStdString();
+        EXPECT_EQ(id.size(), 32u) << "a game line without its id";
+        EXPECT_TRUE(games.emplace(id, line).second) << "game " << id << " twice";
+    }
+    return games;
+}
+
 std::string read(const std::string &path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;

@@ -34,6 +34,10 @@ struct Results {
 };
 Results resultsOf(const std::string &out);
 
+// The game lines of `text` by their ids, without what differs between two
+// runs of the same games: the times, and the numbers a schedule gave them.
+std::map<std::string, QJsonObject> gamesById(const std::string &text);
+
 // The game lines of `out` as they were written, without the summary, and
 // lines back into text.
 std::vector<std::string> gameLinesOf(const std::string &out);
