@@ -317,7 +317,7 @@ bool parseArenaOptions(const std::vector<std::string> &args, ArenaOptions *optio
 
 std::string arenaHelp() {
     return R"(Usage: arena [OPTIONS] PLAYER PLAYER [PLAYER...]
-   or: arena [--json] [--skip-cut] --merge FILE...
+   or: arena [--json] [--skip-cut] [--allow-incomplete] [--combine] --merge FILE...
 
 Plays games of the colour-flooding game without a window, by the referee's
 own rules, and prints who won and why. With two players it plays a match,
@@ -347,8 +347,10 @@ Options:
   --map FILE         play on this map file (a regular file), read as
                      "referee --map" reads it; repeatable. The maps are used in turn, one for each two
                      games of a pair; --seed is then not used.
-  --jobs N           games played side by side (default: one per core);
-                     the results do not depend on it
+  --jobs N           games played side by side (default: one per CPU that the
+                     arena may use, as its affinity mask says: 1 under
+                     "taskset -c 0" or in a Slurm task of one CPU); the
+                     results do not depend on it, the move times do
   --shard I/N        play only the I-th of N slices of the schedule (game g
                      belongs to slice g mod N + 1); combine the runs' JSON
                      lines with --merge
@@ -356,6 +358,20 @@ Options:
   --move-limit MS    how long it may then take to answer (default 3000)
   --json             JSON lines on standard output instead of the table: one
                      "game" object as each game ends, then one "summary"
+  --results FILE     keep every game in FILE (JSON lines, appended as each
+                     game ends, and a summary at the end), and play only the
+                     planned games that FILE does not hold yet: the same
+                     command after a crash or Ctrl-C plays what is missing,
+                     one with a new player only its games. The table, the
+                     summary and --out count every planned game in FILE.
+                     One arena at a time may use FILE.
+  --sprt ELO0,ELO1   with two players A and B: play map pairs until the
+                     generalized SPRT accepts H0 (A is ELO0 Elo better than
+                     B) or H1 (ELO1 better), or --games is reached (default
+                     100000, at most 200000); games in flight then are
+                     finished and counted
+  --sprt-alpha A     the chance of accepting H1 when H0 holds (default 0.05)
+  --sprt-beta B      the chance of accepting H0 when H1 holds (default 0.05)
   --out DIR          keep each game's records in DIR/game-NNNNNN/: "map.txt"
                      (loadable with "referee --map"), "replay.json",
                      "trace.txt" (the referee's trace lines of that game) and
@@ -383,10 +399,17 @@ Options:
                      seats share a process count
   --merge FILE...    read JSON lines of earlier runs (e.g. of several shards)
                      and print the standings of all their games together; a
-                     game found alike in several files counts once, one game
-                     with two different results is an error
+                     game found in several files counts once, one game with
+                     two different outcomes is an error. The summaries'
+                     plans say which games there must be: a merge that lacks
+                     some names them and exits with status 3.
   --skip-cut         with --merge: leave out a file's last line that was cut
                      short (a run that did not finish) instead of stopping
+  --allow-incomplete
+                     with --merge: merge files that lack planned games
+  --combine          with --merge: merge files of different plans (other
+                     players, games, maps or limits), counting each distinct
+                     game once
   -h, --help         this text
 
 Verdicts: a team goes out for "bad-colour" (a colour outside 1..6, with the
@@ -395,6 +418,10 @@ value), "corner-colour" (the colour of either corner), "not-started",
 "equal-pairs" (eight equal score pairs in a row; both teams) or
 "field-covered" (the two regions cover the field after its turn). The game
 ends when both teams are out; the higher score wins.
+
+A game is known by its map (the seed, or the map file and a digest of its
+bytes), the name and command of the player in each seat, and the limits
+and sandbox limits, never by its number in a schedule.
 
 Standings: per player the games, wins, draws, losses, mean score, mean
 margin (own score minus the opponent's), a column per verdict the player is
@@ -407,17 +434,24 @@ counting half a win to each side; every player also gets one virtual draw
 against a fixed reference player, so that a player who wins or loses every
 game still has a finite rating. It is shown on the Elo scale (400 log10 of
 the strength) relative to the players' mean, with a 95% interval of 1.96
-standard errors from the inverse Fisher information.
+standard errors from the inverse Fisher information. Each map played from
+both seats by two players is a pair: its pentanomial counts the maps by
+the first player's points over the two games (0, 1/2, 1, 3/2, 2), and the
+pairs give an Elo difference with its 95% interval. The first seat's share
+of the games that were not drawn follows.
 
 Ctrl-C ends the running programs and stops; the games that had ended keep
 their records and JSON lines. SIGTERM, SIGHUP and a reader of the output
 that went away (SIGPIPE) do the same. Exit status: 0 when every game was
 played, 130 after Ctrl-C (128 + the signal after the others), 2 for bad
 usage (including a map file that does not open, an --out directory that
-cannot be made, a program that cannot run, two players of one name, or a
---merge file that does not open or holds a line that is not the arena's), 1
-when the run could not go on (TMPDIR is no directory, results or records
-could not be written).
+cannot be made, a program that cannot run, two players of one name, a
+--results file in use by another arena or not the arena's, or a --merge
+file that does not open, holds a line that is not the arena's or one over
+1 MiB, or files of different plans without --combine), 3 for a merge whose
+files lack planned games (without --allow-incomplete), 1 when the run could
+not go on (TMPDIR is no directory, results or records could not be
+written).
 )";
 }
 

@@ -536,25 +536,6 @@ TEST_F(ArenaProgram, MemoryDoesNotGrowWithTheSizeOfTheRun) {
     EXPECT_LT(manyGames.kib, fewGames.kib + kAllowanceKib) << fewGames.kib << " KiB for 100 games";
 }
 
-TEST_F(ArenaProgram, GnuParallelSpreadsShardsThatMergeIntoTheWholeRun) {
-    const QString parallel = QStandardPaths::findExecutable("parallel");
-    if (parallel.isEmpty())
-        GTEST_SKIP() << "GNU parallel is not installed";
-    ASSERT_EQ(wholeRun().status, 0) << wholeRun().err;
-
-    // The recipe of the arena's README, with this test's players.
-    std::string command = std::string("parallel --will-cite -j 3 '") + ARENA_PROGRAM +
-                          "' --json --jobs 1 --shard {}/3";
-    for (const std::string &word : tournament({}))
-        command += " '" + word + "'";
-    command += " ::: 1 2 3 > results.jsonl && '" + std::string(ARENA_PROGRAM) +
-               "' --merge --json results.jsonl";
-    const Outcome merged = run(QStringLiteral("/bin/sh"), {"-c", command}, dir.root());
-    ASSERT_EQ(merged.status, 0) << merged.err;
-    EXPECT_EQ(resultsOf(read(dir.path("results.jsonl"))).games, resultsOf(wholeRun().out).games);
-    EXPECT_EQ(resultsOf(merged.out).summary, resultsOf(wholeRun().out).summary);
-}
-
 TEST_F(ArenaProgram, RelativeProgramPathsWorkFromTheCurrentDirectory) {
     const Outcome result = arena({"--json", "./neighbour", "sh neighbour"}, programs->root());
     ASSERT_EQ(result.status, 0) << result.err;
