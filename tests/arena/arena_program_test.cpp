@@ -534,6 +534,17 @@ TEST_F(ArenaProgram, MemoryDoesNotGrowWithTheSizeOfTheRun) {
     ASSERT_EQ(fewGames.status, 0);
     ASSERT_EQ(manyGames.status, 0);
     EXPECT_LT(manyGames.kib, fewGames.kib + kAllowanceKib) << fewGames.kib << " KiB for 100 games";
+
+    // Resuming a results file of 3,000 games (4 MiB of lines) keeps a key
+    // per game, not the games.
+    const std::string results = dir.path("results.jsonl");
+    const std::vector<std::string> resume = {"--games", "3000",   "--results",
+                                             results,   "stupid", "stupid"};
+    ASSERT_EQ(arena(resume).status, 0);
+    const Peak twoGames = peakOf({"--jobs", "1", "stupid", "stupid"});
+    const Peak resumed = peakOf(resume);
+    ASSERT_EQ(resumed.status, 0);
+    EXPECT_LT(resumed.kib, twoGames.kib + 2 * 1024) << twoGames.kib << " KiB for two games";
 }
 
 TEST_F(ArenaProgram, RelativeProgramPathsWorkFromTheCurrentDirectory) {
