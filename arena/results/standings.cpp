@@ -111,6 +111,7 @@ std::vector<Meeting> Standings::meetings(const std::vector<PlayerStanding> &rows
 
 }  // namespace arena
 
+// The paired statistics: map pairs and the first seat.
 namespace arena {
 
 namespace {
@@ -132,8 +133,8 @@ void Standings::addToPairs(const GameResult &game) {
     }
     const GameKey key = gameKeyOf(game);
     const auto [waiting, added] = halfPairs.try_emplace(key.pair(), HalfPair{key.order(), points});
-    // The first game of its pair, or (in a file that holds it twice) the
-    // same game again, waits for its partner.
+    // The first game of its pair waits for its partner; the same game
+    // again (which a merge or a resumed run never hands over) would too.
     if (added || waiting->second.order == key.order())
         return;
     // This game's seat 1 had seat 0 in the other game.
