@@ -23,13 +23,16 @@ int lineCount(const std::string &text) {
 
 class Merge : public ::testing::Test {
 protected:
+    // The tournament's programs name a bad colour at once, which keeps its
+    // games short; the stalling one hangs while the file "stuck" exists.
     static void SetUpTestSuite() {
         programs = new ProgramDir;
         neighbour = programs->script("neighbour", neighbourScript());
+        nine = programs->script("nine", "echo 9 > tincta.out");
         stalling =
             programs->script("stalling", "if [ -e " + programs->path("stuck") +
                                              " ]; then echo $$ >> " + programs->path("stuck.pids") +
-                                             "; exec sleep 60; fi\n" + neighbourScript());
+                                             "; exec sleep 60; fi\necho 9 > tincta.out");
         for (int shard = 1; shard <= 8; ++shard) {
             const Outcome part =
                 arena(tournament({"--json", "--shard", std::to_string(shard) + "/8"}));
@@ -44,7 +47,7 @@ protected:
                                                const std::string &games = "8") {
         for (const std::string &word :
              {std::string("--games"), games, std::string("--jobs"), std::string("1"),
-              std::string("--move-limit"), std::string("60000"), std::string("stupid"), neighbour,
+              std::string("--move-limit"), std::string("60000"), std::string("stupid"), nine,
               stalling})
             options.push_back(word);
         return options;
@@ -69,11 +72,13 @@ protected:
     ProgramDir dir;
     static ProgramDir *programs;
     static std::string neighbour;
+    static std::string nine;
     static std::string stalling;
 };
 
 ProgramDir *Merge::programs = nullptr;
 std::string Merge::neighbour;
+std::string Merge::nine;
 std::string Merge::stalling;
 
 TEST_F(Merge, AllShardsMakeTheWholePlan) {
