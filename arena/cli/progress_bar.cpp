@@ -43,8 +43,8 @@ void ProgressBar::show(int done, std::optional<double> secondsLeft) {
         return;
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     // The line may grow shorter as the estimate does; the escape clears the rest.
-    out << "\r" << progressLine(done, total, elapsed.count(), secondsLeft) << "\033[K"
-        << std::flush;
+    out << "\r" << progressLine(done, total, elapsed.count(), secondsLeft)
+        << (note.empty() ? "" : ", " + note) << "\033[K" << std::flush;
     drawn = true;
 }
 

@@ -16,6 +16,9 @@ public:
 
     // `secondsLeft` is the estimate of the time left, when there is one.
     void show(int done, std::optional<double> secondsLeft = std::nullopt);
+    // Shown after the rest of the line from the next show() on (the SPRT's
+    // LLR and its bounds).
+    void setNote(const std::string &text) { note = text; }
     // Clears the line, so that what follows starts on a clean one.
     void finish();
 
@@ -24,6 +27,7 @@ private:
     int total;
     bool enabled;
     bool drawn = false;
+    std::string note;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 };
 

@@ -6,12 +6,14 @@
 #include "merge.h"
 #include "merge_page.h"
 #include "near_limit.h"
+#include "plan_check.h"
+#include "sprt.h"
 #include "standings_table.h"
 #include "summary.h"
+#include "summary_line.h"
 #include "version.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QString>
 
 #include <ostream>
@@ -27,7 +29,21 @@ int runMerge(const ArenaOptions &options, std::ostream &out, std::ostream &err) 
             return kExitUsage;
         }
     }
-    // A merge's settings are the files read and what all their runs share.
+    const PlanCheck check = checkPlans(merge, options.combine);
+    if (!check.refusal.empty()) {
+        err << "arena: " << check.refusal << "\n";
+        return kExitUsage;
+    }
+    for (const std::string &missing : check.missing)
+        err << "arena: incomplete: " << missing
+            << (options.allowIncomplete ? "; merged as they are"
+                                        : "; give --allow-incomplete to merge the games there are")
+            << "\n";
+    if (!check.missing.empty() && !options.allowIncomplete)
+        return kExitIncomplete;
+
+    // A merge's settings are the files read, what all their runs share and
+    // the plans they hold.
     QJsonObject settings;
     settings["version"] = arenaVersion();
     QJsonArray files;
@@ -36,8 +52,12 @@ int runMerge(const ArenaOptions &options, std::ostream &out, std::ostream &err) 
     settings["merged"] = files;
     if (const std::optional<QJsonObject> runs = merge.sharedSettings())
         settings["runs"] = *runs;
+    settings["plans"] = check.plans;
     const Standings &standings = merge.standings();
-    const QJsonObject summary = summaryObject(standings, standings.games(), false, settings);
+    QJsonObject summary =
+        summaryObject(standings, static_cast<int>(check.planned), check.interrupted, settings);
+    if (check.sprt)
+        summary["sprt"] = *check.sprt;
     if (!options.outDir.empty()) {
         if (!makeOutDir(options.outDir, &error)) {
             err << "arena: " << error << "\n";
@@ -48,10 +68,13 @@ int runMerge(const ArenaOptions &options, std::ostream &out, std::ostream &err) 
             return kExitFailed;
         }
     }
-    if (options.json)
-        out << QJsonDocument(summary).toJson(QJsonDocument::Compact).toStdString() << "\n";
-    else
+    if (options.json) {
+        out << summaryLine(summary) << "\n";
+    } else {
         out << standingsTable(standings, moveLimitOf(settings));
+        if (check.sprt)
+            out << "\n" << sprtLine(*check.sprt) << "\n";
+    }
     if (!flushed(out, &error)) {
         err << "arena: cannot write the results: " << error << "\n";
         return kExitFailed;

@@ -15,16 +15,33 @@ constexpr long long kPlayedOut = 20000;
 
 }  // namespace
 
-TimeLeft::TimeLeft(const PlayOrder &order, int jobs)
-    : order(order), jobs(std::max(1, jobs)), pairs(order.pairs().size()) {
-    for (std::size_t q = 0; q < pairs.size(); ++q)
-        pairs[q].unstarted = order.pairs()[q].end - order.pairs()[q].begin;
+TimeLeft::TimeLeft(const PlayOrder &order, int jobs, const std::vector<bool> *played)
+    : order(order), jobs(std::max(1, jobs)), pairs(order.pairs().size()), played(played) {
+    for (std::size_t q = 0; q < pairs.size(); ++q) {
+        const PlayOrder::Pair &pair = order.pairs()[q];
+        pairs[q].unstarted = pair.end - pair.begin;
+        for (long long position = pair.begin; position < pair.end && played; ++position)
+            if (isPlayed(position)) {
+                --pairs[q].unstarted;
+                ++playedCount;
+            }
+    }
+    skipPlayed();
 }
 
 void TimeLeft::started(long long position, double now) {
     --pairs[order.pairOf(position)].unstarted;
     running[position] = now;
     ++startedCount;
+    skipPlayed();
+    if (cursor < order.size())
+        ++cursor;
+    skipPlayed();
+}
+
+void TimeLeft::skipPlayed() {
+    while (cursor < order.size() && isPlayed(order.at(cursor)))
+        ++cursor;
 }
 
 void TimeLeft::ended(long long position, double now) {
@@ -83,7 +100,7 @@ std::optional<double> TimeLeft::secondsLeft(double now) const {
     }
     while (static_cast<int>(free.size()) < jobs)
         free.push(now);
-    const long long toCome = order.size() - startedCount;
+    const long long toCome = order.size() - startedCount - playedCount;
     if (toCome > kPlayedOut) {
         for (std::size_t q = 0; q < pairs.size(); ++q)
             if (pairs[q].unstarted > 0) {
@@ -93,8 +110,12 @@ std::optional<double> TimeLeft::secondsLeft(double now) const {
         return std::max(work / jobs, longest);
     }
     // Each game to come goes, in play order, to the job that is free first.
+    // The pool takes the games in play order, so those started are the
+    // first ones; those played already are passed over.
     double end = now;
-    for (long long k = startedCount; k < order.size(); ++k) {
+    for (long long k = cursor; k < order.size(); ++k) {
+        if (isPlayed(order.at(k)))
+            continue;
         const double at = free.top();
         free.pop();
         const double done = at + means[order.pairOf(order.at(k))];

@@ -23,7 +23,10 @@ namespace arena {
 // Times are seconds on any steady clock. Not thread-safe.
 class TimeLeft {
 public:
-    TimeLeft(const PlayOrder &order, int jobs);
+    // `played`, when given, marks by schedule position the games that an
+    // earlier run played already (a resumed results file): they are not to
+    // come, and the pool skips them.
+    TimeLeft(const PlayOrder &order, int jobs, const std::vector<bool> *played = nullptr);
 
     // The game at schedule position `position` started or ended at `now`.
     void started(long long position, double now);
@@ -42,8 +45,19 @@ private:
     const PlayOrder &order;
     int jobs;
     std::vector<PairTally> pairs;
+    // Moves the cursor past the games played already.
+    void skipPlayed();
+    bool isPlayed(long long position) const {
+        return played && (*played)[static_cast<std::size_t>(position)];
+    }
+
+    const std::vector<bool> *played;
     std::unordered_map<long long, double> running;  // position: start
-    long long startedCount = 0;                     // games started, the first ones in play order
+    long long startedCount = 0;
+    long long playedCount = 0;  // games marked in `played`
+    // The first game in play order that is neither started nor played: the
+    // pool takes the games in play order, passing over those played.
+    long long cursor = 0;
 };
 
 }  // namespace arena

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game_identity.h"
 #include "maps.h"
 #include "play_game.h"
 #include "play_order.h"
@@ -27,7 +28,15 @@ struct RunGames {
     std::string scratch;  // the scratch directory, where each game gets a folder
     ProgramLaunch launch;
     std::string outDir;  // where each game keeps its records; empty for none
+    const GameIdentities *identities = nullptr;  // gives each game its id; none without
+    // The schedule's positions that are played already (in the results file
+    // of an earlier run); none when all are to be played.
+    const std::vector<bool> *played = nullptr;
 };
+
+// The CPUs that this process may run on (its affinity mask), at least 1: a
+// Slurm task of one CPU, or "taskset -c 0 arena ...", gets 1.
+int usableCpus();
 
 // Takes each game as it ends.
 class GameSink {
@@ -41,6 +50,9 @@ public:
     // A game about to start, by the thread that plays it: `position` is its
     // place in the schedule's slice.
     virtual void gameStarted(long long position) { (void)position; }
+    // True once the run has enough games (its SPRT decided): no further game
+    // is started, and those being played end and are counted.
+    virtual bool enough() const { return false; }
 };
 
 // Plays the games of a run in PlayOrder, `jobs` of them side by side,

@@ -120,6 +120,7 @@ GameRun::GameRun(const GameSetup &setup)
     manager.loadField(setup.gameMap->field);
 
     GameResult &result = played.record.result;
+    result.id = setup.id;
     result.index = setup.index;
     result.map = setup.map;
     result.seed = setup.gameMap->seed;

@@ -1,5 +1,9 @@
 #include "game_result.h"
 
+#include "game_identity.h"
+
+#include <cstring>
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -122,6 +126,8 @@ int GameResult::winner() const {
 QJsonObject gameObject(const GameResult &game) {
     QJsonObject object;
     object["type"] = "game";
+    if (!game.id.empty())
+        object["id"] = text(game.id);
     object["game"] = game.index;
     object["map"] = game.map;
     if (game.seed)
@@ -165,6 +171,13 @@ std::optional<GameResult> parseGameLine(const std::string &line, std::string *er
         return std::nullopt;
     }
     GameResult game;
+    if (object.contains("id")) {
+        game.id = object["id"].toString().toStdString();
+        if (!keyOfId(game.id)) {
+            *error = "the id of the game line is not 32 hexadecimal digits";
+            return std::nullopt;
+        }
+    }
     game.index = object["game"].toInt();
     game.map = object["map"].toInt();
     game.turns = object["turns"].toInt();

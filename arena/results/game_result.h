@@ -44,6 +44,9 @@ struct TeamResult {
 };
 
 struct GameResult {
+    // What makes the game that game, as 32 hexadecimal digits (see
+    // game_identity.h); empty in lines of earlier arenas.
+    std::string id;
     int index = 0;
     int map = 0;
     std::optional<std::uint32_t> seed;  // the map was drawn with this seed, or

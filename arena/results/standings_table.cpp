@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -76,6 +77,39 @@ std::string headToHeadTable(const std::vector<PlayerStanding> &rows,
     return columns(cells, 1);
 }
 
+// An Elo difference, or the infinite one of a score of 0 or 1.
+std::string signedElo(const std::optional<double> &elo, double score) {
+    return elo ? signedRating(*elo) : score > 0.5 ? "+inf" : "-inf";
+}
+
+// Per pair of players, the maps that they played from both seats, counted
+// by the points that the row's player took over the two games, with the
+// Elo difference that the pairs give; then how often the first seat won.
+std::string pairsSection(const Standings &standings, const std::vector<PlayerStanding> &rows) {
+    std::vector<std::vector<std::string>> cells;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        for (std::size_t j = i + 1; j < rows.size(); ++j) {
+            const Pentanomial pairs = standings.pairsOf(rows[i].player, rows[j].player);
+            if (pairs.pairs() == 0)
+                continue;
+            const PairElo elo = pairElo(pairs);
+            cells.push_back({rows[i].player, rows[j].player, "pairs " + pairs.text(),
+                             "Elo " + signedElo(elo.elo, elo.score),
+                             "[" + signedElo(elo.low, elo.lowScore) + ", " +
+                                 signedElo(elo.high, elo.highScore) + "]"});
+        }
+    std::string text;
+    if (!cells.empty())
+        text += "\nmap pairs: maps played from both seats, by the points of the first player "
+                "over the two games (0-1/2-1-3/2-2), and the Elo difference they give with its "
+                "95% interval\n" +
+                columns(cells, 3);
+    if (const std::optional<double> share = standings.firstSeatShare())
+        text += "\nthe first seat won " + format("%.1f", 100.0 * *share) + "% of the " +
+                std::to_string(standings.decisiveGames()) + " games that were not drawn\n";
+    return text;
+}
+
 }  // namespace
 
 std::string standingsTable(const Standings &standings, int moveLimitMs) {
@@ -119,6 +153,7 @@ std::string standingsTable(const Standings &standings, int moveLimitMs) {
         table << "\nhead to head: wins-draws-losses of each row's player against each column's\n";
         table << headToHeadTable(rows, standings.meetings(rows));
     }
+    table << pairsSection(standings, rows);
     return table.str();
 }
 

@@ -1,6 +1,7 @@
 #include "summary.h"
 
 #include "near_limit.h"
+#include "sprt.h"
 #include "standings.h"
 
 #include <QJsonArray>
@@ -56,6 +57,23 @@ void addNearLimit(QJsonObject &summary, const std::vector<PlayerStanding> &rows,
     summary["near_limit"] = near;
 }
 
+QJsonValue roundedOrNull(const std::optional<double> &value, double scale) {
+    return value ? QJsonValue(rounded(*value, scale)) : QJsonValue();
+}
+
+// The map pairs of a meeting: the pentanomial and the Elo difference that
+// its pair outcomes give.
+void addPairKeys(QJsonObject &meeting, const Pentanomial &pairs) {
+    QJsonArray counts;
+    for (long long count : pairs.counts)
+        counts.append(static_cast<double>(count));
+    meeting["pairs"] = counts;
+    const PairElo elo = pairElo(pairs);
+    meeting["pair_elo"] = roundedOrNull(elo.elo, 10.0);
+    meeting["pair_elo_low"] = roundedOrNull(elo.low, 10.0);
+    meeting["pair_elo_high"] = roundedOrNull(elo.high, 10.0);
+}
+
 }  // namespace
 
 QJsonObject summaryObject(const Standings &standings, int planned, bool interrupted,
@@ -66,13 +84,16 @@ QJsonObject summaryObject(const Standings &standings, int planned, bool interrup
     for (const PlayerStanding &row : rows)
         players.append(playerObject(row, ++rank));
     QJsonArray headToHead;
-    for (const Meeting &meeting : standings.meetings(rows))
-        headToHead.append(QJsonObject{{"player", QString::fromStdString(meeting.player)},
-                                      {"opponent", QString::fromStdString(meeting.opponent)},
-                                      {"games", meeting.games},
-                                      {"wins", meeting.wins},
-                                      {"draws", meeting.draws},
-                                      {"losses", meeting.losses}});
+    for (const Meeting &meeting : standings.meetings(rows)) {
+        QJsonObject object{{"player", QString::fromStdString(meeting.player)},
+                           {"opponent", QString::fromStdString(meeting.opponent)},
+                           {"games", meeting.games},
+                           {"wins", meeting.wins},
+                           {"draws", meeting.draws},
+                           {"losses", meeting.losses}};
+        addPairKeys(object, meeting.pairs);
+        headToHead.append(object);
+    }
     QJsonObject summary;
     summary["type"] = "summary";
     summary["games"] = standings.games();
@@ -82,6 +103,7 @@ QJsonObject summaryObject(const Standings &standings, int planned, bool interrup
     summary["players"] = players;
     summary["head_to_head"] = headToHead;
     addNearLimit(summary, rows, settings);
+    summary["first_seat_wins"] = roundedOrNull(standings.firstSeatShare(), 10000.0);
     return summary;
 }
 

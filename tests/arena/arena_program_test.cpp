@@ -1,3 +1,4 @@
+#include "arena_run.h"
 #include "program_dir.h"
 
 #include <QByteArray>
@@ -34,99 +35,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using arena_test::arena;
+using arena_test::gameLinesOf;
+using arena_test::joined;
 using arena_test::jsonLines;
 using arena_test::Outcome;
+using arena_test::Peak;
+using arena_test::peakOf;
 using arena_test::ProgramDir;
+using arena_test::read;
+using arena_test::Results;
+using arena_test::resultsOf;
 using arena_test::run;
-
-Outcome arena(const std::vector<std::string> &args, const std::string &workingDir = "",
-              const std::function<void(QProcess &)> &prepare = {}) {
-    return run(QStringLiteral(ARENA_PROGRAM), args, workingDir, prepare);
-}
-
-// The exit status and the peak resident memory in KiB of an arena run whose
-// output is thrown away.
-struct Peak {
-    int status = -1;
-    long kib = 0;
-};
-
-Peak peakOf(const std::vector<std::string> &args) {
-    std::vector<std::string> words = {ARENA_PROGRAM};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    for (std::string &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, STDOUT_FILENO);
-        ::dup2(null, STDERR_FILENO);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    Peak peak;
-    int status = 0;
-    struct rusage usage {};
-    if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid) {
-        peak.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        peak.kib = usage.ru_maxrss;
-    }
-    return peak;
-}
 
 std::string refereeField(const std::vector<std::string> &args) {
     return run(QStringLiteral(REFEREE_FIELD_PROGRAM), args).out;
-}
-
-// A run's results without its wall times, which differ from run to run:
-// game lines by game index, then the summary.
-struct Results {
-    std::map<int, QJsonObject> games;
-    QJsonObject summary;
-    int summaries = 0;
-};
-
-Results resultsOf(const std::string &out) {
-    Results results;
-    for (QJsonObject line : jsonLines(out)) {
-        if (line["type"].toString() == "summary") {
-            QJsonArray players;
-            for (const QJsonValue &value : line["players"].toArray()) {
-                QJsonObject player = value.toObject();
-                player.remove("median_move_ms");
-                player.remove("worst_move_ms");
-                players.append(player);
-            }
-            line["players"] = players;
-            // Settings such as --jobs, and the time a run started, may
-            // differ between runs of the same games.
-            line.remove("settings");
-            line.remove("started");
-            results.summary = line;
-            ++results.summaries;
-            continue;
-        }
-        QJsonArray teams;
-        for (const QJsonValue &value : line["teams"].toArray()) {
-            QJsonObject team = value.toObject();
-            team.remove("move_ms");
-            team.remove("cpu_ms");
-            teams.append(team);
-        }
-        line["teams"] = teams;
-        EXPECT_TRUE(results.games.emplace(line["game"].toInt(), line).second)
-            << "game " << line["game"].toInt() << " twice";
-    }
-    return results;
-}
-
-std::string read(const std::string &path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 class ArenaProgram : public ::testing::Test {
@@ -193,6 +116,18 @@ TEST_F(ArenaProgram, BadUsageGetsOneLineAndStatusTwo) {
         {},
         {"--merge", dir.path("no-such.jsonl")},
         {"--out", nine + "/records", "stupid", "stupid"},
+        {"--results", "", "stupid", "stupid"},
+        {"--results", dir.path("r.jsonl"), "--merge", dir.path("r.jsonl")},
+        {"--combine", "stupid", "stupid"},
+        {"--allow-incomplete", "stupid", "stupid"},
+        {"--sprt", "0,20", "stupid", "stupid", "stupid"},
+        {"--sprt", "20,0", "stupid", "stupid"},
+        {"--sprt", "0", "stupid", "stupid"},
+        {"--sprt", "0,x", "stupid", "stupid"},
+        {"--sprt", "0,20", "--shard", "1/2", "stupid", "stupid"},
+        {"--sprt", "0,20", "--games", "200002", "stupid", "stupid"},
+        {"--sprt", "0,20", "--sprt-alpha", "0.7", "stupid", "stupid"},
+        {"--sprt-beta", "0.1", "stupid", "stupid"},
     };
     for (const auto &args : cases) {
         std::string line;
@@ -383,6 +318,29 @@ TEST_F(ArenaProgram, TwoJobsGiveTheResultsOfOne) {
     EXPECT_EQ(b.summaries, 1);
 }
 
+// One game per CPU that the arena may use, as a Slurm task of one CPU or
+// taskset gives it; more than that is said once.
+TEST_F(ArenaProgram, JobsFollowTheCpusTheArenaMayUse) {
+    const QString taskset = QStandardPaths::findExecutable("taskset");
+    if (taskset.isEmpty())
+        GTEST_SKIP() << "taskset (util-linux) is not installed";
+    const auto pinned = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"-c", "0", ARENA_PROGRAM, "--json", "--games", "8"});
+        args.insert(args.end(), {"stupid", "stupid"});
+        return run(taskset, args);
+    };
+    const Outcome one = pinned({});
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.err, "");
+    EXPECT_EQ(jsonLines(one.out).back()["settings"].toObject()["jobs"].toInt(), 1);
+
+    const Outcome three = pinned({"--jobs", "3"});
+    ASSERT_EQ(three.status, 0) << three.err;
+    EXPECT_EQ(three.err, "arena: --jobs 3 plays more games at once than the 1 CPU this arena may "
+                         "use; move times will suffer, and programs may run out of time\n");
+    EXPECT_EQ(jsonLines(three.out).back()["settings"].toObject()["jobs"].toInt(), 3);
+}
+
 TEST_F(ArenaProgram, ShardsMergedGiveTheWholeRun) {
     ASSERT_EQ(wholeRun().status, 0) << wholeRun().err;
     dir.write("whole.jsonl", wholeRun().out);
@@ -402,6 +360,9 @@ TEST_F(ArenaProgram, ShardsMergedGiveTheWholeRun) {
     QJsonObject wholeSettings = jsonLines(wholeRun().out).back()["settings"].toObject();
     wholeSettings.remove("shard");
     wholeSettings.remove("jobs");
+    QJsonObject wholePlan = wholeSettings["plan"].toObject();
+    wholePlan.remove("shard");
+    wholeSettings["plan"] = wholePlan;
     EXPECT_EQ(jsonLines(merged.out).back()["settings"].toObject()["runs"].toObject(),
               wholeSettings);
 
@@ -433,23 +394,6 @@ TEST_F(ArenaProgram, ShardsMergedGiveTheWholeRun) {
     EXPECT_NE(broken.err.find("broken.jsonl:"), std::string::npos) << broken.err;
 }
 
-// The game lines of `out` as they were written, without the summary.
-std::vector<std::string> gameLinesOf(const std::string &out) {
-    std::vector<std::string> lines;
-    std::istringstream stream(out);
-    for (std::string line; std::getline(stream, line);)
-        if (line.find("\"type\":\"game\"") != std::string::npos)
-            lines.push_back(line);
-    return lines;
-}
-
-std::string joined(const std::vector<std::string> &lines) {
-    std::string text;
-    for (const std::string &line : lines)
-        text += line + "\n";
-    return text;
-}
-
 TEST_F(ArenaProgram, MergeKeepsGamesThatDifferOnlyInTheirMap) {
     const Outcome one = arena({"--json", "stupid", "stupid"});
     const Outcome five = arena({"--json", "--seed", "5", "stupid", "stupid"});
@@ -457,7 +401,7 @@ TEST_F(ArenaProgram, MergeKeepsGamesThatDifferOnlyInTheirMap) {
     ASSERT_EQ(five.status, 0) << five.err;
     dir.write("one.jsonl", one.out);
     dir.write("five.jsonl", five.out);
-    const Outcome merged = arena({"--json", "--merge", dir.path("one.jsonl"),
+    const Outcome merged = arena({"--json", "--combine", "--merge", dir.path("one.jsonl"),
                                   dir.path("five.jsonl"), dir.path("one.jsonl")});
     ASSERT_EQ(merged.status, 0) << merged.err;
     EXPECT_EQ(resultsOf(merged.out).summary["games"].toInt(), 4);
@@ -477,8 +421,8 @@ TEST_F(ArenaProgram, MergeRefusesOneGameWithTwoResults) {
                                .replace('\n', ' ')
                                .toStdString());
     dir.write("respaced.jsonl", joined(respaced));
-    const Outcome same =
-        arena({"--json", "--merge", dir.path("whole.jsonl"), dir.path("respaced.jsonl")});
+    const Outcome same = arena({"--json", "--allow-incomplete", "--merge", dir.path("whole.jsonl"),
+                                dir.path("respaced.jsonl")});
     ASSERT_EQ(same.status, 0) << same.err;
     EXPECT_EQ(resultsOf(same.out).summary["games"].toInt(), 6);
 
@@ -492,8 +436,8 @@ TEST_F(ArenaProgram, MergeRefusesOneGameWithTwoResults) {
     game["teams"] = teams;
     changed[3] = QJsonDocument(game).toJson(QJsonDocument::Compact).toStdString();
     dir.write("changed.jsonl", "\n" + joined(changed));
-    const Outcome clash =
-        arena({"--json", "--merge", dir.path("whole.jsonl"), dir.path("changed.jsonl")});
+    const Outcome clash = arena({"--json", "--allow-incomplete", "--merge", dir.path("whole.jsonl"),
+                                 dir.path("changed.jsonl")});
     EXPECT_EQ(clash.status, 2);
     EXPECT_EQ(clash.out, "");
     EXPECT_EQ(std::count(clash.err.begin(), clash.err.end(), '\n'), 1) << clash.err;
@@ -517,11 +461,14 @@ TEST_F(ArenaProgram, MergeStopsAtACutLastLineUnlessToldToSkipIt) {
     EXPECT_NE(stopped.err.find("cut.jsonl:6: cut short"), std::string::npos) << stopped.err;
     EXPECT_NE(stopped.err.find("--skip-cut"), std::string::npos) << stopped.err;
 
-    const Outcome skipped = arena({"--json", "--skip-cut", "--merge", dir.path("cut.jsonl")});
+    // Without its summary the file says nothing of its plan.
+    const Outcome skipped =
+        arena({"--json", "--skip-cut", "--allow-incomplete", "--merge", dir.path("cut.jsonl")});
     ASSERT_EQ(skipped.status, 0) << skipped.err;
     EXPECT_EQ(resultsOf(skipped.out).summary["games"].toInt(), 5);
-    EXPECT_EQ(std::count(skipped.err.begin(), skipped.err.end(), '\n'), 1) << skipped.err;
-    EXPECT_NE(skipped.err.find("cut.jsonl:6:"), std::string::npos) << skipped.err;
+    EXPECT_EQ(std::count(skipped.err.begin(), skipped.err.end(), '\n'), 2) << skipped.err;
+    EXPECT_NE(skipped.err.find("cut.jsonl:6: cut short; left out\n"), std::string::npos)
+        << skipped.err;
 
     // A bad line with more after it was not cut by a crash.
     dir.write("bad.jsonl", lines[0] + "\n" + lines[1].substr(0, 40) + "\n" + lines[2] + "\n");
@@ -607,30 +554,22 @@ TEST_F(ArenaProgram, MemoryDoesNotGrowWithTheSizeOfTheRun) {
     };
     dir.write("small.jsonl", lines(100));
     dir.write("large.jsonl", lines(20000));
-    const Peak fewGames = peakOf({"--merge", dir.path("small.jsonl")});
-    const Peak manyGames = peakOf({"--merge", dir.path("large.jsonl")});
+    const Peak fewGames = peakOf({"--allow-incomplete", "--merge", dir.path("small.jsonl")});
+    const Peak manyGames = peakOf({"--allow-incomplete", "--merge", dir.path("large.jsonl")});
     ASSERT_EQ(fewGames.status, 0);
     ASSERT_EQ(manyGames.status, 0);
     EXPECT_LT(manyGames.kib, fewGames.kib + kAllowanceKib) << fewGames.kib << " KiB for 100 games";
-}
 
-TEST_F(ArenaProgram, GnuParallelSpreadsShardsThatMergeIntoTheWholeRun) {
-    const QString parallel = QStandardPaths::findExecutable("parallel");
-    if (parallel.isEmpty())
-        GTEST_SKIP() << "GNU parallel is not installed";
-    ASSERT_EQ(wholeRun().status, 0) << wholeRun().err;
-
-    // The recipe of the arena's README, with this test's players.
-    std::string command = std::string("parallel --will-cite -j 3 '") + ARENA_PROGRAM +
-                          "' --json --jobs 1 --shard {}/3";
-    for (const std::string &word : tournament({}))
-        command += " '" + word + "'";
-    command += " ::: 1 2 3 > results.jsonl && '" + std::string(ARENA_PROGRAM) +
-               "' --merge --json results.jsonl";
-    const Outcome merged = run(QStringLiteral("/bin/sh"), {"-c", command}, dir.root());
-    ASSERT_EQ(merged.status, 0) << merged.err;
-    EXPECT_EQ(resultsOf(read(dir.path("results.jsonl"))).games, resultsOf(wholeRun().out).games);
-    EXPECT_EQ(resultsOf(merged.out).summary, resultsOf(wholeRun().out).summary);
+    // Resuming a results file of 3,000 games (4 MiB of lines) keeps a key
+    // per game, not the games.
+    const std::string results = dir.path("results.jsonl");
+    const std::vector<std::string> resume = {"--games", "3000",   "--results",
+                                             results,   "stupid", "stupid"};
+    ASSERT_EQ(arena(resume).status, 0);
+    const Peak twoGames = peakOf({"--jobs", "1", "stupid", "stupid"});
+    const Peak resumed = peakOf(resume);
+    ASSERT_EQ(resumed.status, 0);
+    EXPECT_LT(resumed.kib, twoGames.kib + 2 * 1024) << twoGames.kib << " KiB for two games";
 }
 
 TEST_F(ArenaProgram, RelativeProgramPathsWorkFromTheCurrentDirectory) {

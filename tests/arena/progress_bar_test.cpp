@@ -41,5 +41,17 @@ TEST(ProgressBar, DrawsNothingWhenNotEnabled) {
     EXPECT_EQ(out.str().substr(out.str().size() - 4), "\r\033[K");
 }
 
+TEST(ProgressBar, ShowsTheSprtsLlrAfterTheGames) {
+    std::ostringstream out;
+    ProgressBar bar(out, 10, true);
+    bar.setNote("LLR 1.23 [-2.94, 2.94]");
+    bar.show(3);
+    const std::string line = out.str();
+    const std::string end = ", LLR 1.23 [-2.94, 2.94]\033[K";
+    ASSERT_GT(line.size(), end.size());
+    EXPECT_EQ(line.substr(line.size() - end.size()), end) << line;
+    EXPECT_LT(line.find("3/10 games"), line.size() - end.size()) << line;
+}
+
 }  // namespace
 }  // namespace arena

@@ -2,12 +2,16 @@
 #include "standings_table.h"
 #include "summary.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
 #include <QJsonObject>
 
 #include <algorithm>
+#include <array>
 
 namespace arena {
 namespace {
@@ -225,6 +229,74 @@ TEST(Standings, FlagPlayersWhoseWorstMoveTookMoreThanHalfTheMoveLimit) {
                   .find("\nnear the limit: b's worst move took 3000.000 ms of the 5999 ms move "
                         "limit (median 4.5"),
               std::string::npos);
+}
+
+// x and y on four maps: a pair split 1-1, one that x won twice, one of a
+// draw and a loss for x, and a map whose second game has not come. The
+// pairs are found in whatever order their games come.
+std::vector<GameResult> pairedGames() {
+    const auto on = [](std::uint32_t seed, const Side &team0, const Side &team1) {
+        GameResult result = game(0, team0, team1);
+        result.seed = seed;
+        return result;
+    };
+    const Verdict out = Verdict::FieldCovered;
+    return {
+        on(10, {"x", 0, 950, out, {}}, {"y", 1, 895, out, {}}),   // x wins from seat 0
+        on(11, {"y", 1, 100, out, {}}, {"x", 0, 1745, out, {}}),  // x wins from seat 1
+        on(12, {"x", 0, 900, out, {}}, {"y", 1, 900, out, {}}),   // a draw
+        on(13, {"y", 1, 990, out, {}}, {"x", 0, 855, out, {}}),   // half a pair: y wins
+        on(10, {"y", 1, 960, out, {}}, {"x", 0, 885, out, {}}),   // y wins from seat 0
+        on(12, {"y", 1, 1000, out, {}}, {"x", 0, 845, out, {}}),  // y wins from seat 0
+        on(11, {"x", 0, 1800, out, {}}, {"y", 1, 45, out, {}}),   // x wins from seat 0
+    };
+}
+
+TEST(Standings, MapPairsCountAsPentanomialsFromEachSide) {
+    for (const bool reversed : {false, true}) {
+        std::vector<GameResult> list = pairedGames();
+        if (reversed)
+            std::reverse(list.begin(), list.end());
+        Standings standings;
+        for (const GameResult &g : list)
+            standings.add(g);
+        // x: 1 point on map 10, 2 on map 11, 1/2 on map 12.
+        EXPECT_EQ(standings.pairsOf("x", "y").counts, (std::array<long long, 5>{0, 1, 1, 0, 1}));
+        EXPECT_EQ(standings.pairsOf("y", "x").counts, (std::array<long long, 5>{1, 0, 1, 1, 0}));
+        EXPECT_EQ(standings.pairsOf("x", "z").pairs(), 0);
+        // Six of seven games decided, five of them by the first seat.
+        ASSERT_TRUE(standings.firstSeatShare());
+        EXPECT_DOUBLE_EQ(*standings.firstSeatShare(), 5.0 / 6.0);
+
+        const QJsonObject summary = summaryObject(standings, 7, false, {});
+        EXPECT_DOUBLE_EQ(summary["first_seat_wins"].toDouble(), 0.8333);
+        const QJsonArray meetings = summary["head_to_head"].toArray();
+        ASSERT_EQ(meetings.size(), 2);
+        for (const QJsonValue &meeting : meetings) {
+            const bool fromX = meeting["player"].toString() == "x";
+            EXPECT_EQ(meeting["pairs"].toArray(),
+                      fromX ? (QJsonArray{0, 1, 1, 0, 1}) : (QJsonArray{1, 0, 1, 1, 0}));
+            // A mean score of 7/12 a game for x; 400 log10(7/5) Elo.
+            EXPECT_DOUBLE_EQ(meeting["pair_elo"].toDouble(), fromX ? 58.5 : -58.5);
+            EXPECT_TRUE(meeting["pair_elo_low"].isDouble());
+            EXPECT_TRUE(meeting["pair_elo_high"].isDouble());
+        }
+        EXPECT_NE(standingsTable(standings).find("x  y  pairs 0-1-1-0-1  Elo +58  ["),
+                  std::string::npos)
+            << standingsTable(standings);
+    }
+}
+
+TEST(Standings, WithoutPairsOrDecisiveGamesThePairedKeysAreNull) {
+    Standings standings;
+    standings.add(pairedGames()[2]);  // a draw, alone on its map
+    const QJsonObject summary = summaryObject(standings, 1, false, {});
+    EXPECT_TRUE(summary["first_seat_wins"].isNull());
+    const QJsonObject meeting = summary["head_to_head"].toArray()[0].toObject();
+    EXPECT_EQ(meeting["pairs"].toArray(), (QJsonArray{0, 0, 0, 0, 0}));
+    for (const char *key : {"pair_elo", "pair_elo_low", "pair_elo_high"})
+        EXPECT_TRUE(meeting[key].isNull()) << key;
+    EXPECT_EQ(standingsTable(standings).find("map pairs"), std::string::npos);
 }
 
 }  // namespace

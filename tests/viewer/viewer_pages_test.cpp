@@ -314,7 +314,8 @@ std::vector<std::vector<std::string>> arenaTable(const ArenaRun &run) {
             file << line << "\n";
     }
     QProcess merge;
-    merge.start(ARENA_PROGRAM, {"--merge", QString::fromStdString(lines)});
+    // Game lines without their summary say nothing of their plan.
+    merge.start(ARENA_PROGRAM, {"--allow-incomplete", "--merge", QString::fromStdString(lines)});
     merge.waitForFinished(60000);
     std::vector<std::vector<std::string>> table;
     std::istringstream text(merge.readAllStandardOutput().toStdString());
