@@ -119,5 +119,30 @@ TEST(TimeLeft, CountsTheGamesStillRunningAndWaitsForAFinishedGame) {
     EXPECT_DOUBLE_EQ(*wide.secondsLeft(10.0), 10.0);
 }
 
+TEST(TimeLeft, GamesThatAnEarlierRunPlayedAreNotToCome) {
+    // One pair, ten games of 2 s each, one job: the estimate is 2 s for each
+    // game neither started nor played already, wherever those lie.
+    const Schedule schedule(2, 5);
+    const PlayOrder order(schedule);
+    struct Case {
+        std::vector<long long> played;  // by an earlier run
+        double left;                    // after the first game played here
+    };
+    for (const Case &c : {Case{{}, 18.0}, Case{{0, 1, 2, 3}, 10.0}, Case{{0, 5, 7}, 12.0},
+                          Case{{0, 1, 2, 3, 4, 5, 6, 7, 8}, 0.0}}) {
+        std::vector<bool> played(10, false);
+        for (long long position : c.played)
+            played[static_cast<std::size_t>(position)] = true;
+        TimeLeft estimate(order, 1, &played);
+        long long first = 0;  // the pool's first game: the first not played
+        while (played[static_cast<std::size_t>(first)])
+            ++first;
+        estimate.started(first, 0.0);
+        estimate.ended(first, 2.0);
+        ASSERT_TRUE(estimate.secondsLeft(2.0));
+        EXPECT_DOUBLE_EQ(*estimate.secondsLeft(2.0), c.left) << c.played.size() << " played";
+    }
+}
+
 }  // namespace
 }  // namespace arena
