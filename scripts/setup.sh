@@ -1,4 +1,4 @@
-# Shared by scripts/run, scripts/test and scripts/package: installs what is missing and builds.
+# Shared by scripts/run, scripts/build, scripts/test and scripts/package: installs what is missing and builds.
 # Sourced, not run.
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -43,3 +43,7 @@ build_targets() {
     cmake -S "$top" -B "$top/$dir" >&2
     cmake --build "$top/$dir" -j"$(nproc)" --target "$@" >&2
 }
+
+# Every program a user runs, not the tests: the referee, the sample and the
+# strong player, the arena with its launcher, the compiled starters.
+program_targets=(referee lookahead deep arena arena-launch starter_c starter_cpp)

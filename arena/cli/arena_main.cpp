@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 
 namespace arena {
@@ -37,6 +38,16 @@ bool flushed(std::ostream &out, std::string *error) {
     if (out)
         return true;
     *error = errno != 0 ? std::strerror(errno) : "the output stream failed";
+    return false;
+}
+
+bool makeOutDir(const std::string &dir, std::string *error) {
+    std::error_code failure;
+    std::filesystem::create_directories(dir, failure);
+    if (!failure && std::filesystem::is_directory(dir))
+        return true;
+    *error =
+        "cannot make directory '" + dir + "': " + (failure ? failure.message() : "not a directory");
     return false;
 }
 

@@ -18,4 +18,8 @@ int arenaMain(const std::vector<std::string> &args, std::ostream &out, std::ostr
 // results asks this. False, with the reason in `error`, when they did not.
 bool flushed(std::ostream &out, std::string *error);
 
+// Makes the --out directory `dir` (and its parents) if it is not there.
+// False, with `error` saying why in one line, when it cannot be made.
+bool makeOutDir(const std::string &dir, std::string *error);
+
 }  // namespace arena

@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <optional>
 
 namespace arena {
@@ -18,14 +20,39 @@ struct OptionSpec {
     const char *value;
 };
 
+// One option a line, so that the table reads as a list.
+// clang-format off
 constexpr OptionSpec kOptions[] = {
-    {"help", nullptr},     {"json", nullptr},      {"merge", nullptr},    {"sandbox", nullptr},
-    {"skip-cut", nullptr}, {"games", "N"},         {"seed", "S"},         {"map", "FILE"},
-    {"jobs", "N"},         {"shard", "I/N"},       {"start-limit", "MS"}, {"move-limit", "MS"},
-    {"out", "DIR"},        {"stderr-limit", "B"},  {"memory-limit", "M"}, {"cpu-limit", "S"},
-    {"file-limit", "M"},   {"process-limit", "N"}, {"sandbox-uid", "U"},  {"disk-limit", "M"},
+    {"help", nullptr},
+    {"json", nullptr},
+    {"merge", nullptr},
+    {"sandbox", nullptr},
+    {"skip-cut", nullptr},
+    {"allow-incomplete", nullptr},
+    {"combine", nullptr},
+    {"games", "N"},
+    {"seed", "S"},
+    {"map", "FILE"},
+    {"jobs", "N"},
+    {"shard", "I/N"},
+    {"start-limit", "MS"},
+    {"move-limit", "MS"},
+    {"out", "DIR"},
+    {"title", "TEXT"},
+    {"results", "FILE"},
+    {"stderr-limit", "B"},
+    {"sprt", "ELO0,ELO1"},
+    {"sprt-alpha", "A"},
+    {"sprt-beta", "B"},
+    {"memory-limit", "M"},
+    {"cpu-limit", "S"},
+    {"file-limit", "M"},
+    {"process-limit", "N"},
+    {"sandbox-uid", "U"},
+    {"disk-limit", "M"},
     {"env", "NAME"},
 };
+// clang-format on
 
 const OptionSpec *findOption(const std::string &name) {
     for (const OptionSpec &spec : kOptions)
@@ -58,6 +85,19 @@ std::optional<long long> wholeNumber(const std::string &text, long long low, lon
     return value;
 }
 
+// A decimal number such as "-5", "0.05" or "1e-3", nothing before or after
+// it.
+std::optional<double> decimalNumber(const std::string &text) {
+    if (text.empty() || text.size() > 32 ||
+        text.find_first_not_of("0123456789+-.eE") != std::string::npos)
+        return std::nullopt;
+    char *end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 class Reader {
 public:
     Reader(const std::vector<std::string> &args, ArenaOptions &options, std::string &error)
@@ -69,6 +109,8 @@ private:
     bool checkSpellings();
     bool readValues();
     bool readWords(const std::vector<std::string> &words);
+    bool readSprt();
+    bool checkCombinations();
     bool has(const char *name) const { return parser.isSet(QString::fromLatin1(name)); }
     std::string text(const char *name) const {
         return bytes(parser.value(QString::fromLatin1(name)));
@@ -146,14 +188,77 @@ bool Reader::read() {
     options.merge = has("merge");
     options.sandbox = has("sandbox");
     options.skipCut = has("skip-cut");
-    if (!readValues())
+    options.allowIncomplete = has("allow-incomplete");
+    options.combine = has("combine");
+    if (!readValues() || !readSprt())
         return false;
     if (options.help)
         return true;
     std::vector<std::string> words;
     for (const QString &word : parser.positionalArguments())
         words.push_back(bytes(word));
-    return readWords(words);
+    return readWords(words) && checkCombinations();
+}
+
+bool Reader::readSprt() {
+    if (!has("sprt")) {
+        for (const char *name : {"sprt-alpha", "sprt-beta"})
+            if (has(name))
+                return fail(std::string("option '--") + name + "' goes with --sprt; see --help");
+        return true;
+    }
+    const std::string value = text("sprt");
+    const std::size_t comma = value.find(',');
+    const auto elo0 =
+        comma == std::string::npos ? std::nullopt : decimalNumber(value.substr(0, comma));
+    const auto elo1 =
+        comma == std::string::npos ? std::nullopt : decimalNumber(value.substr(comma + 1));
+    if (!elo0 || !elo1 || *elo0 >= *elo1 || std::fabs(*elo0) > 1000 || std::fabs(*elo1) > 1000)
+        return fail("option '--sprt' takes ELO0,ELO1, two Elo differences from -1000 to 1000 "
+                    "with ELO0 < ELO1 (e.g. 0,20), not '" +
+                    value + "'");
+    SprtSettings sprt;
+    sprt.elo0 = *elo0;
+    sprt.elo1 = *elo1;
+    for (const auto &[name, rate] : {std::pair<const char *, double *>{"sprt-alpha", &sprt.alpha},
+                                     std::pair<const char *, double *>{"sprt-beta", &sprt.beta}}) {
+        if (!has(name))
+            continue;
+        const std::string given = text(name);
+        const std::optional<double> parsed = decimalNumber(given);
+        if (!parsed || *parsed <= 0.0 || *parsed > 0.5)
+            return fail(std::string("option '--") + name +
+                        "' takes an error rate above 0 and at most 0.5, not '" + given + "'");
+        *rate = *parsed;
+    }
+    options.sprt = sprt;
+    return true;
+}
+
+// Options that make sense only together, or only apart.
+bool Reader::checkCombinations() {
+    if (options.merge) {
+        for (const char *name : {"results", "sprt"})
+            if (has(name))
+                return fail(std::string("option '--") + name + "' does not go with --merge");
+        return true;
+    }
+    for (const char *name : {"allow-incomplete", "combine"})
+        if (has(name))
+            return fail(std::string("option '--") + name + "' goes with --merge; see --help");
+    if (options.sprt) {
+        if (options.players.size() != 2)
+            return fail("--sprt tests one player against another: give exactly two players, not " +
+                        std::to_string(options.players.size()));
+        if (options.shardCount != 1)
+            return fail("--sprt decides as the pairs come in, so it cannot be split into shards");
+        if (!options.gamesGiven)
+            options.games = kDefaultSprtGames;
+        else if (options.games > kMostSprtGames)
+            return fail("with --sprt, --games may be at most " + std::to_string(kMostSprtGames) +
+                        ", not " + std::to_string(options.games));
+    }
+    return true;
 }
 
 bool Reader::readValues() {
@@ -179,6 +284,13 @@ bool Reader::readValues() {
         options.outDir = text("out");
         if (options.outDir.empty())
             return fail("option '--out' needs a directory name");
+    }
+    if (has("title"))
+        options.title = text("title");
+    if (has("results")) {
+        options.resultsFile = text("results");
+        if (options.resultsFile.empty())
+            return fail("option '--results' needs a file name");
     }
     if (has("shard")) {
         const std::string value = text("shard");
@@ -243,7 +355,8 @@ bool parseArenaOptions(const std::vector<std::string> &args, ArenaOptions *optio
 
 std::string arenaHelp() {
     return R"(Usage: arena [OPTIONS] PLAYER PLAYER [PLAYER...]
-   or: arena [--json] [--skip-cut] --merge FILE...
+   or: arena [--json] [--skip-cut] [--allow-incomplete] [--combine]
+             [--out DIR [--title TEXT]] --merge FILE...
 
 Plays games of the colour-flooding game without a window, by the referee's
 own rules, and prints who won and why. With two players it plays a match,
@@ -276,8 +389,10 @@ Options:
   --map FILE         play on this map file (a regular file), read as
                      "referee --map" reads it; repeatable. The maps are used in turn, one for each two
                      games of a pair; --seed is then not used.
-  --jobs N           games played side by side (default: one per core);
-                     the results do not depend on it
+  --jobs N           games played side by side (default: one per CPU that the
+                     arena may use, as its affinity mask says: 1 under
+                     "taskset -c 0" or in a Slurm task of one CPU); the
+                     results do not depend on it, the move times do
   --shard I/N        play only the I-th of N slices of the schedule (game g
                      belongs to slice g mod N + 1); combine the runs' JSON
                      lines with --merge
@@ -285,6 +400,20 @@ Options:
   --move-limit MS    how long it may then take to answer (default 3000)
   --json             JSON lines on standard output instead of the table: one
                      "game" object as each game ends, then one "summary"
+  --results FILE     keep every game in FILE (JSON lines, appended as each
+                     game ends, and a summary at the end), and play only the
+                     planned games that FILE does not hold yet: the same
+                     command after a crash or Ctrl-C plays what is missing,
+                     one with a new player only its games. The table, the
+                     summary and --out count every planned game in FILE.
+                     One arena at a time may use FILE.
+  --sprt ELO0,ELO1   with two players A and B: play map pairs until the
+                     generalized SPRT accepts H0 (A is ELO0 Elo better than
+                     B) or H1 (ELO1 better), or --games is reached (default
+                     100000, at most 200000); games in flight then are
+                     finished and counted
+  --sprt-alpha A     the chance of accepting H1 when H0 holds (default 0.05)
+  --sprt-beta B      the chance of accepting H0 when H1 holds (default 0.05)
   --out DIR          keep each game's records in DIR/game-NNNNNN/: "map.txt"
                      (loadable with "referee --map"), "replay.json",
                      "trace.txt" (the referee's trace lines of that game) and
@@ -292,6 +421,10 @@ Options:
                      error, cut to --stderr-limit)
   --stderr-limit B   bytes kept of each program's standard error per game
                      (default 1048576)
+  --title TEXT       the title of the run's page DIR/index.html (default:
+                     the players and the date); the page is written at the
+                     start and again as games end, at most every few
+                     seconds, so that a run can be published as it goes
   --disk-limit M     what each seat's folder may hold, in MiB, and 64 files
                      for each MiB (default 64); in a sandbox the folder is
                      its /tmp, a file system of that size
@@ -320,10 +453,19 @@ Options:
                      arena on the machine holds
   --merge FILE...    read JSON lines of earlier runs (e.g. of several shards)
                      and print the standings of all their games together; a
-                     game found alike in several files counts once, one game
-                     with two different results is an error
+                     game found in several files counts once, one game with
+                     two different outcomes is an error. The summaries'
+                     plans say which games there must be: a merge that lacks
+                     some names them and exits with status 3. With --out
+                     DIR, DIR/index.html shows the merged run, its games
+                     linking to the game pages found in DIR
   --skip-cut         with --merge: leave out a file's last line that was cut
                      short (a run that did not finish) instead of stopping
+  --allow-incomplete
+                     with --merge: merge files that lack planned games
+  --combine          with --merge: merge files of different plans (other
+                     players, games, maps or limits), counting each distinct
+                     game once
   -h, --help         this text
 
 Verdicts: a team goes out for "bad-colour" (a colour outside 1..6, with the
@@ -334,19 +476,30 @@ value), "corner-colour" (the colour of either corner), "not-started",
 "field-covered" (the two regions cover the field after its turn). The game
 ends when both teams are out; the higher score wins.
 
-Standings: per player the games, wins, draws, losses, mean score, mean
-margin (own score minus the opponent's), a column per verdict the player is
-blamed for (bad colour, corner colour, not started, timed out, no answer,
-bad folder)
-and the median (within 0.05%) and worst wall time of a move (of a program:
-from its start to its end, start-up included, the arena's own work around
-it not), then a head-to-head table of wins-draws-losses. The rating is a
+A game is known by its map (the seed, or the map file and a digest of its
+bytes), the name and command of the player in each seat, and the limits
+and sandbox limits, never by its number in a schedule.
+
+Standings: per player the rating and its interval, the points (a win 1, a
+draw 1/2), games, wins, draws, losses, mean score, mean margin (own score
+minus the opponent's), a column per verdict the player is blamed for (bad
+colour, corner colour, not started, timed out, no answer, bad folder) and
+the median
+(within 0.05%) and worst wall time of a move (of a program: from its start
+to its end, start-up included, the arena's own work around it not); ranked
+by rating, then points. A line flags each player whose worst move took more
+than half the move limit. Then a head-to-head table of wins-draws-losses.
+Games start round by round across the pairs. The rating is a
 Bradley-Terry strength fitted by minorise-maximise iterations, a draw
 counting half a win to each side; every player also gets one virtual draw
 against a fixed reference player, so that a player who wins or loses every
 game still has a finite rating. It is shown on the Elo scale (400 log10 of
 the strength) relative to the players' mean, with a 95% interval of 1.96
-standard errors from the inverse Fisher information.
+standard errors from the inverse Fisher information. Each map played from
+both seats by two players is a pair: its pentanomial counts the maps by
+the first player's points over the two games (0, 1/2, 1, 3/2, 2), and the
+pairs give an Elo difference with its 95% interval. The first seat's share
+of the games that were not drawn follows.
 
 Ctrl-C ends the running programs and stops; the games that had ended keep
 their records and JSON lines. SIGTERM, SIGHUP and a reader of the output
@@ -354,9 +507,13 @@ that went away (SIGPIPE) do the same. Exit status: 0 when every game was
 played, 130 after Ctrl-C (128 + the signal after the others), 2 for bad
 usage (including a map file that does not open, an --out directory that
 cannot be made, a program that cannot run in its seat, two players of one
-name, or a --merge file that does not open or holds a line that is not the
-arena's), 1 when the run could not go on (TMPDIR is no directory or full,
-results or records could not be written, as root no free block of user ids).
+name, a
+--results file in use by another arena or not the arena's, or a --merge
+file that does not open, holds a line that is not the arena's or one over
+1 MiB, or files of different plans without --combine), 3 for a merge whose
+files lack planned games (without --allow-incomplete), 1 when the run could
+not go on (TMPDIR is no directory or full, results or records could not be
+written, as root no free block of user ids).
 )";
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "sandbox.h"
+#include "sprt.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,24 +18,36 @@ struct ArenaOptions {
     std::vector<std::string> players;  // "stupid" or a player program's command text
     std::vector<std::string> mergeFiles;
     bool skipCut = false;  // --skip-cut: leave out a merged file's last line that was cut short
+    bool allowIncomplete =
+        false;             // --allow-incomplete: merge files that do not complete their plans
+    bool combine = false;  // --combine: merge the distinct games of different plans
     int games = 2;         // per pair, rounded up to an even number
     bool gamesGiven = false;
     std::uint32_t seed = 1;
     std::vector<std::string> maps;
-    int jobs = 0;        // 0: one per core
+    int jobs = 0;        // 0: one per CPU that the arena may use
     int shardIndex = 1;  // 1..shardCount
     int shardCount = 1;
     int startLimitMs = 30000;
     int moveLimitMs = 3000;
     bool json = false;
     std::string outDir;
+    std::string title;                         // of the run's page; empty: the players and the date
     std::uintmax_t stderrLimit = 1024 * 1024;  // bytes kept of each program's standard error
     bool sandbox = false;                      // --sandbox: every program in a sandbox of its seat
     SandboxLimits limits;                      // what a sandboxed program may use
-    std::uint64_t diskMiB = 64;                // what each seat's folder may hold
+    std::string resultsFile;  // --results: the log of games that a run adds to and resumes from
+    std::optional<SprtSettings> sprt;  // --sprt: play map pairs until the test decides
+    std::uint64_t diskMiB = 64;        // what each seat's folder may hold
     // --env: NAME (passed on from the arena's environment) or NAME=VALUE.
     std::vector<std::string> environment;
 };
+
+// With --sprt, --games is at most this, so that the summary's LLR after
+// every pair stays a line that a merge reads whole; without --games it is
+// kDefaultSprtGames.
+constexpr int kMostSprtGames = 200000;
+constexpr int kDefaultSprtGames = 100000;
 
 // Reads the arguments that follow the program name into `options`. Nothing
 // is opened or checked on disk here. False, with `error` saying what was

@@ -6,5 +6,7 @@ namespace arena {
 // interrupt.
 constexpr int kExitFailed = 1;  // the run could not go on
 constexpr int kExitUsage = 2;   // bad usage
+// A merge whose files do not hold every game that their runs planned.
+constexpr int kExitIncomplete = 3;
 
 }  // namespace arena

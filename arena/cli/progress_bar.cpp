@@ -25,25 +25,26 @@ std::string clock(double seconds) {
 
 }  // namespace
 
-std::string progressLine(int done, int total, double elapsed) {
+std::string progressLine(int done, int total, double elapsed, std::optional<double> secondsLeft) {
     const int filled = static_cast<int>(static_cast<long long>(done) * kWidth / total);
     std::string line = "[" + std::string(filled, '#') + std::string(kWidth - filled, '.') + "] " +
                        std::to_string(done) + "/" + std::to_string(total) + " games, " +
                        clock(elapsed);
     if (done > 0 && done < total)
-        line += ", about " + clock(elapsed / done * (total - done)) + " left";
+        line += ", about " + clock(secondsLeft.value_or(elapsed / done * (total - done))) + " left";
     return line;
 }
 
 ProgressBar::ProgressBar(std::ostream &out, int total, bool enabled)
     : out(out), total(total), enabled(enabled) {}
 
-void ProgressBar::show(int done) {
+void ProgressBar::show(int done, std::optional<double> secondsLeft) {
     if (!enabled || total <= 0)
         return;
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     // The line may grow shorter as the estimate does; the escape clears the rest.
-    out << "\r" << progressLine(done, total, elapsed.count()) << "\033[K" << std::flush;
+    out << "\r" << progressLine(done, total, elapsed.count(), secondsLeft)
+        << (note.empty() ? "" : ", " + note) << "\033[K" << std::flush;
     drawn = true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 namespace arena {
@@ -13,7 +14,11 @@ class ProgressBar {
 public:
     ProgressBar(std::ostream &out, int total, bool enabled);
 
-    void show(int done);
+    // `secondsLeft` is the estimate of the time left, when there is one.
+    void show(int done, std::optional<double> secondsLeft = std::nullopt);
+    // Shown after the rest of the line from the next show() on (the SPRT's
+    // LLR and its bounds).
+    void setNote(const std::string &text) { note = text; }
     // Clears the line, so that what follows starts on a clean one.
     void finish();
 
@@ -22,11 +27,14 @@ private:
     int total;
     bool enabled;
     bool drawn = false;
+    std::string note;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 };
 
-// The bar's text after `done` of `total` games in `elapsed` seconds. The
-// time left assumes the games to come take as long as those played.
-std::string progressLine(int done, int total, double elapsed);
+// The bar's text after `done` of `total` games in `elapsed` seconds, with
+// the time left (TimeLeft's estimate; without one, the games to come are
+// taken to last as long as those played).
+std::string progressLine(int done, int total, double elapsed,
+                         std::optional<double> secondsLeft = std::nullopt);
 
 }  // namespace arena

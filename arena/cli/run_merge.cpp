@@ -4,12 +4,16 @@
 #include "arena_options.h"
 #include "exit_status.h"
 #include "merge.h"
+#include "merge_page.h"
+#include "near_limit.h"
+#include "plan_check.h"
+#include "sprt.h"
 #include "standings_table.h"
 #include "summary.h"
+#include "summary_line.h"
 #include "version.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QString>
 
 #include <ostream>
@@ -25,7 +29,21 @@ int runMerge(const ArenaOptions &options, std::ostream &out, std::ostream &err) 
             return kExitUsage;
         }
     }
-    // A merge's settings are the files read and what all their runs share.
+    const PlanCheck check = checkPlans(merge, options.combine);
+    if (!check.refusal.empty()) {
+        err << "arena: " << check.refusal << "\n";
+        return kExitUsage;
+    }
+    for (const std::string &missing : check.missing)
+        err << "arena: incomplete: " << missing
+            << (options.allowIncomplete ? "; merged as they are"
+                                        : "; give --allow-incomplete to merge the games there are")
+            << "\n";
+    if (!check.missing.empty() && !options.allowIncomplete)
+        return kExitIncomplete;
+
+    // A merge's settings are the files read, what all their runs share and
+    // the plans they hold.
     QJsonObject settings;
     settings["version"] = arenaVersion();
     QJsonArray files;
@@ -34,14 +52,29 @@ int runMerge(const ArenaOptions &options, std::ostream &out, std::ostream &err) 
     settings["merged"] = files;
     if (const std::optional<QJsonObject> runs = merge.sharedSettings())
         settings["runs"] = *runs;
+    settings["plans"] = check.plans;
     const Standings &standings = merge.standings();
-    if (options.json)
-        out << QJsonDocument(summaryObject(standings, standings.games(), false, settings))
-                   .toJson(QJsonDocument::Compact)
-                   .toStdString()
-            << "\n";
-    else
-        out << standingsTable(standings);
+    QJsonObject summary =
+        summaryObject(standings, static_cast<int>(check.planned), check.interrupted, settings);
+    if (check.sprt)
+        summary["sprt"] = *check.sprt;
+    if (!options.outDir.empty()) {
+        if (!makeOutDir(options.outDir, &error)) {
+            err << "arena: " << error << "\n";
+            return kExitUsage;
+        }
+        if (!writeMergePage(options.outDir, options.mergeFiles, summary, options.title, &error)) {
+            err << "arena: " << error << "\n";
+            return kExitFailed;
+        }
+    }
+    if (options.json) {
+        out << summaryLine(summary) << "\n";
+    } else {
+        out << standingsTable(standings, moveLimitOf(settings));
+        if (check.sprt)
+            out << "\n" << sprtLine(*check.sprt) << "\n";
+    }
     if (!flushed(out, &error)) {
         err << "arena: cannot write the results: " << error << "\n";
         return kExitFailed;

@@ -3,24 +3,36 @@
 #include "arena_main.h"
 #include "arena_options.h"
 #include "child_processes.h"
+#include "earlier_records.h"
 #include "exit_status.h"
+#include "failure_line.h"
 #include "game_folder.h"
 #include "game_pool.h"
 #include "index_page.h"
 #include "interrupt_guard.h"
+#include "planned_games.h"
+#include "play_order.h"
 #include "preflight.h"
-#include "processor_slots.h"
 #include "program_setup.h"
 #include "progress_bar.h"
+#include "results_file.h"
+#include "run_page.h"
 #include "scratch_space.h"
+#include "sprt.h"
 #include "standings.h"
 #include "standings_table.h"
 #include "summary.h"
+#include "summary_line.h"
+#include "time_left.h"
 #include "tournament_plan.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QString>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -37,9 +49,8 @@ namespace arena {
 
 namespace {
 
-std::string compact(const QJsonObject &object) {
-    return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
-}
+// How often at most the run's page is written while the run goes on.
+constexpr double kPageIntervalSeconds = 3.0;
 
 // The path of a regular file that a standard stream writes to, or empty.
 std::string regularFileOf(int fd) {
@@ -52,7 +63,8 @@ std::string regularFileOf(int fd) {
 }
 
 // The arena's own places, which no sandbox shows: the scratch directory,
-// the records and the regular files that its results and messages go to.
+// the records, the results file and the regular files that its output and
+// messages go to.
 std::vector<std::string> arenaPlaces(const ArenaOptions &options, const std::string &scratch) {
     std::vector<std::string> places = {scratch};
     std::error_code failure;
@@ -63,68 +75,226 @@ std::vector<std::string> arenaPlaces(const ArenaOptions &options, const std::str
         if (!file.empty())
             places.push_back(file);
     }
+    if (!options.resultsFile.empty())
+        places.push_back(fs::absolute(options.resultsFile, failure).lexically_normal().string());
     return places;
 }
 
 // Where the games of a run go as they end: the standings, the JSON lines,
-// the records under --out and the progress bar.
+// the results file, the records under --out, the run's page and the
+// progress bar.
 class RunOutputs : public GameSink {
 public:
-    RunOutputs(const ArenaOptions &options, InterruptGuard &guard, long long planned,
-               std::ostream &out, std::ostream &err, bool showProgress)
-        : options(options), guard(guard), out(out), err(err),
-          progress(err, static_cast<int>(planned), showProgress) {
-        if (!options.outDir.empty())
-            index = std::make_unique<IndexPage>(options.outDir);
-        progress.show(0);
-    }
+    RunOutputs(const ArenaOptions &options, const TournamentPlan &plan, int jobs,
+               const std::vector<bool> *played, InterruptGuard &guard, std::ostream &out,
+               std::ostream &err, bool showProgress);
 
+    // Before the first game, once the earlier games are counted: `toPlay`
+    // games are to be played.
+    void start(long long toPlay);
+
+    void gameStarted(long long position) override;
     bool gameEnded(const GameSetup &setup, const PlayedGame &played) override;
+    bool enough() const override { return decided; }
+
+    // A game of the results file that this run counts as its own.
+    bool addEarlier(const GameResult &result);
+    // Appends every game and the summary to `file` too.
+    void keepResults(ResultsFile &file, bool planRecorded);
+    // Tests `player` against `opponent` as their pairs come in.
+    void testPair(const SprtSettings &settings, const std::string &player,
+                  const std::string &opponent);
 
     // Writes the summary, the table and the run's page. False when results
     // or records were lost.
-    bool finish(long long planned, const QJsonObject &settings);
+    bool finish();
 
-    int done = 0;
+    int done = 0;  // the games counted, earlier ones included
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     bool checkWritten();
+    void count(const GameResult &result);
+    void tellFailures(const GameResult &result);
+    // The games before and after game `index` that this run plays, whose
+    // folders lie beside its own.
+    GameLinks neighbours(int index) const {
+        const int step = options.shardCount;
+        return {index - step >= 0 ? index - step : -1,
+                index + step < wholeSize ? index + step : -1};
+    }
+    double now() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+    QJsonObject summary(bool interrupted) const;
+    // Rewrites the run's page while the run goes on, when it is due.
+    void updatePage();
 
     const ArenaOptions &options;
     InterruptGuard &guard;
     std::ostream &out;
     std::ostream &err;
-    ProgressBar progress;
+    const QJsonObject settings;
+    const long long planned;
+    const long long wholeSize;  // the whole schedule's, of all shards
+    const Clock::time_point start_ = Clock::now();
+    const std::string started;  // the date the run started, as the page shows it
+    const bool showProgress;
+    std::string title;
+    const PlayOrder order;
+    std::optional<ProgressBar> progress;  // from start()
     Standings standings;
     std::unique_ptr<IndexPage> index;  // the run's page, with --out
     std::mutex resultsLock;            // guards what follows, and `out` and `err` in a game
+    TimeLeft timeLeft;
+    double pageDue = 0.0;  // when the page may be written again
     bool recordsFailed = false;
     bool writeFailed = false;
+    int playedNow = 0;
+
+    ResultsFile *results = nullptr;  // with --results
+    bool planRecorded = false;       // the results file holds a summary of this plan
+    bool resultsFailed = false;
+
+    std::optional<SprtTest> sprt;  // with --sprt, of the two players
+    std::string sprtPlayer;
+    std::string sprtOpponent;
+    std::atomic<bool> decided{false};
 };
+
+RunOutputs::RunOutputs(const ArenaOptions &options, const TournamentPlan &plan, int jobs,
+                       const std::vector<bool> *played, InterruptGuard &guard, std::ostream &out,
+                       std::ostream &err, bool showProgress)
+    : options(options), guard(guard), out(out), err(err), settings(settingsObject(plan.settings)),
+      planned(plan.schedule.size()), wholeSize(plan.schedule.wholeSize()),
+      started(isoTime(std::chrono::system_clock::now())), showProgress(showProgress),
+      title(options.title), order(plan.schedule), timeLeft(order, jobs, played) {
+    if (title.empty()) {
+        std::vector<std::string> names;
+        for (const PlayerSpec &player : plan.players)
+            names.push_back(player.name);
+        title = defaultTitle(names, started);
+    }
+    if (!options.outDir.empty())
+        index = std::make_unique<IndexPage>(options.outDir);
+}
+
+void RunOutputs::start(long long toPlay) {
+    progress.emplace(err, static_cast<int>(toPlay), showProgress);
+    if (sprt)
+        progress->setNote(sprt->progress());
+    progress->show(0);
+    // At once, so that a run can be published before its first game ends.
+    updatePage();
+}
+
+void RunOutputs::keepResults(ResultsFile &file, bool recorded) {
+    results = &file;
+    planRecorded = recorded;
+}
+
+void RunOutputs::testPair(const SprtSettings &settings, const std::string &player,
+                          const std::string &opponent) {
+    sprt.emplace(settings);
+    sprtPlayer = player;
+    sprtOpponent = opponent;
+}
+
+QJsonObject RunOutputs::summary(bool interrupted) const {
+    QJsonObject object = summaryObject(standings, static_cast<int>(planned), interrupted, settings);
+    object["started"] = QString::fromStdString(started);
+    if (sprt)
+        object["sprt"] = sprt->summary(sprtPlayer, sprtOpponent);
+    return object;
+}
+
+void RunOutputs::updatePage() {
+    const double at = now();
+    if (!index || at < pageDue)
+        return;
+    index->write(summary(false), runObject(title, "running", started, timeLeft.secondsLeft(at)));
+    // Every few seconds at most, and never so often that writing a long
+    // run's page takes more than a tenth of the time.
+    const double took = now() - at;
+    pageDue = now() + std::max(kPageIntervalSeconds, 10.0 * took);
+}
+
+// Into the standings, and into the SPRT when the game completed a pair.
+void RunOutputs::count(const GameResult &result) {
+    standings.add(result);
+    ++done;
+    if (!sprt)
+        return;
+    const Pentanomial pairs = standings.pairsOf(sprtPlayer, sprtOpponent);
+    if (pairs.pairs() == sprt->pairs())
+        return;
+    sprt->update(pairs);
+    if (progress)
+        progress->setNote(sprt->progress());
+    decided = sprt->decision() != SprtDecision::None;
+}
+
+bool RunOutputs::addEarlier(const GameResult &result) {
+    count(result);
+    if (index && !index->addGame(gameObject(result)) && !recordsFailed) {
+        err << "arena: cannot write '" << options.outDir << "/index.html'\n";
+        recordsFailed = true;
+    }
+    return !recordsFailed;
+}
+
+void RunOutputs::gameStarted(long long position) {
+    const std::lock_guard<std::mutex> lock(resultsLock);
+    timeLeft.started(position, now());
+}
 
 bool RunOutputs::gameEnded(const GameSetup &setup, const PlayedGame &played) {
     const GameResult &result = played.record.result;
     std::string error;
-    const bool recorded =
-        setup.recordDir.empty() ||
-        (writeGameFolder(setup.recordDir, setup.gameMap->field, played.record, &error) &&
-         !played.traceLost);
+    const bool recorded = setup.recordDir.empty() ||
+                          (writeGameFolder(setup.recordDir, setup.gameMap->field, played.record,
+                                           neighbours(setup.index), &error) &&
+                           !played.traceLost);
     const std::lock_guard<std::mutex> lock(resultsLock);
+    timeLeft.ended((setup.index - (options.shardIndex - 1)) / options.shardCount, now());
     const bool listed = !index || index->addGame(gameObject(result));
     if ((!recorded || !listed) && !recordsFailed) {
         err << "arena: cannot write the records of a game in '" << setup.recordDir << "'\n";
         recordsFailed = true;
     }
-    standings.add(result);
+    count(result);
+    if (options.outDir.empty())
+        tellFailures(result);
     // Each line goes out whole as soon as its game ends, so that an
     // interrupted run leaves complete lines behind.
+    if (results && !results->append(gameLine(result), &error)) {
+        if (!resultsFailed)
+            err << "arena: " << error << "\n";
+        resultsFailed = true;
+        return false;
+    }
     if (options.json) {
         out << gameLine(result) << "\n";
         if (!checkWritten())
             return false;
     }
-    progress.show(++done);
+    // The estimate costs a play-out of the games to come: made only for
+    // someone who looks.
+    progress->show(++playedNow, showProgress ? timeLeft.secondsLeft(now()) : std::nullopt);
+    updatePage();
     return true;
+}
+
+// Without records to look in, a player's failure is told at once, a line
+// each, on a line of its own: the progress bar is cleared first and drawn
+// again after.
+void RunOutputs::tellFailures(const GameResult &result) {
+    for (int team = 0; team < 2; ++team) {
+        const std::optional<std::string> line = failureLine(result, team);
+        if (!line)
+            continue;
+        progress->finish();
+        err << "arena: " << *line << "\n";
+    }
 }
 
 // Called after each write of results.
@@ -142,23 +312,34 @@ bool RunOutputs::checkWritten() {
     return false;
 }
 
-bool RunOutputs::finish(long long planned, const QJsonObject &settings) {
-    progress.finish();
+bool RunOutputs::finish() {
+    progress->finish();
     const bool interrupted = guard.interrupted();
     if (interrupted)
         err << "arena: interrupted; " << done << " of " << planned << " games played\n";
-    const QJsonObject summary =
-        summaryObject(standings, static_cast<int>(planned), interrupted, settings);
-    if (index && !index->finish(summary)) {
+    const QJsonObject summary = this->summary(interrupted);
+    if (index && !index->finish(summary, runObject(title, interrupted ? "interrupted" : "finished",
+                                                   started))) {
         err << "arena: cannot write '" << options.outDir << "/index.html'\n";
         recordsFailed = true;
     }
-    if (options.json)
-        out << compact(summary) << "\n";
-    else
-        out << standingsTable(standings);
+    // A run that added nothing to a file that records its plan already
+    // leaves the file as it was.
+    std::string error;
+    if (results && !resultsFailed && (playedNow > 0 || !planRecorded) &&
+        !results->append(summaryLine(summary), &error)) {
+        err << "arena: " << error << "\n";
+        resultsFailed = true;
+    }
+    if (options.json) {
+        out << summaryLine(summary) << "\n";
+    } else {
+        out << standingsTable(standings, options.moveLimitMs);
+        if (sprt)
+            out << "\n" << sprt->line() << "\n";
+    }
     checkWritten();
-    return !recordsFailed && !writeFailed;
+    return !recordsFailed && !writeFailed && !resultsFailed;
 }
 
 // Whether TMPDIR names a directory for the games; says why not on `err`.
@@ -177,6 +358,73 @@ bool temporaryDirectoryOk(std::ostream &err) {
     return false;
 }
 
+// The games of the results file that the run plans count as played; the
+// rest stay in the file, uncounted. False, with the exit status in
+// `status`, when the file cannot be read.
+bool readEarlierGames(const ArenaOptions &options, ResultsFile &file, PlannedGames &planned,
+                      const TournamentPlan &plan, RunOutputs &outputs, std::ostream &err,
+                      int *status) {
+    const QJsonObject ownPlan = planObject(plan.settings);
+    EarlierRecords records(options.outDir);
+    bool planRecorded = false;
+    bool failed = false;
+    long long outside = 0;
+    const auto game = [&](GameResult &&result) {
+        const long long position = planned.find(gameKeyOf(result));
+        if (position < 0) {
+            ++outside;
+            return;
+        }
+        if (planned.played[static_cast<std::size_t>(position)])
+            return;
+        planned.played[static_cast<std::size_t>(position)] = true;
+        ++planned.playedCount;
+        // Numbered as this run's schedule numbers it, for its pages.
+        const int number = plan.schedule.at(position).index;
+        if (!options.outDir.empty())
+            records.renumber(result.id, result.index, number);
+        result.index = number;
+        failed = !outputs.addEarlier(result) || failed;
+    };
+    const auto summary = [&](const QJsonObject &head) {
+        planRecorded = planRecorded || head["settings"].toObject()["plan"].toObject() == ownPlan;
+    };
+    bool usage = false;
+    std::string error;
+    if (!file.read(game, summary, err, &usage, &error)) {
+        err << "arena: " << error << "\n";
+        *status = usage ? kExitUsage : kExitFailed;
+        return false;
+    }
+    if (failed || !records.move(&error)) {
+        if (!error.empty())
+            err << "arena: " << error << "\n";
+        *status = kExitFailed;
+        return false;
+    }
+    if (outside > 0)
+        err << "arena: '" << file.path() << "' holds " << outside
+            << (outside == 1 ? " game" : " games")
+            << " of other plans (other players, maps or limits); they stay in the file and are "
+               "not counted here\n";
+    outputs.keepResults(file, planRecorded);
+    return true;
+}
+
+// The games played side by side: --jobs, or one per CPU that the arena may
+// use. More than that makes games wait for a CPU, which shows in the move
+// times and may cost a program its move.
+int jobsOf(const ArenaOptions &options, long long games, std::ostream &err) {
+    const int cpus = usableCpus();
+    int jobs = options.jobs > 0 ? options.jobs : cpus;
+    jobs = static_cast<int>(std::max(1LL, std::min<long long>(jobs, games)));
+    if (jobs > cpus)
+        err << "arena: --jobs " << jobs << " plays more games at once than the " << cpus
+            << (cpus == 1 ? " CPU" : " CPUs")
+            << " this arena may use; move times will suffer, and programs may run out of time\n";
+    return jobs;
+}
+
 }  // namespace
 
 int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &err,
@@ -187,12 +435,22 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
         err << "arena: " << error << "\n";
         return kExitUsage;
     }
-    if (!options.outDir.empty()) {
-        std::error_code failure;
-        fs::create_directories(options.outDir, failure);
-        if (failure || !fs::is_directory(options.outDir)) {
-            err << "arena: cannot make directory '" << options.outDir
-                << "': " << (failure ? failure.message() : "not a directory") << "\n";
+    if (!options.outDir.empty() && !makeOutDir(options.outDir, &error)) {
+        err << "arena: " << error << "\n";
+        return kExitUsage;
+    }
+    // Locked before anything is played, so that a second arena on the same
+    // file stops at once.
+    std::unique_ptr<ResultsFile> results;
+    if (!options.resultsFile.empty()) {
+        results = std::make_unique<ResultsFile>();
+        if (!results->open(options.resultsFile, &error)) {
+            err << "arena: " << error << "\n";
+            return kExitUsage;
+        }
+        if (results->isFileOf(STDOUT_FILENO)) {
+            err << "arena: standard output is the results file '" << options.resultsFile
+                << "'; send it elsewhere\n";
             return kExitUsage;
         }
     }
@@ -205,9 +463,11 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
         return kExitFailed;
     }
 
-    int jobs = options.jobs > 0 ? options.jobs : usableProcessors();
-    jobs = static_cast<int>(std::max(1LL, std::min<long long>(jobs, plan.schedule.size())));
+    const int jobs = jobsOf(options, plan.schedule.size(), err);
     plan.settings.jobs = jobs;
+    std::unique_ptr<PlannedGames> planned;
+    if (results)
+        planned = std::make_unique<PlannedGames>(plan.schedule, plan.identities);
 
     RunGames games;
     ProgramSetup programs;
@@ -229,6 +489,8 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
     games.stderrLimit = options.stderrLimit;
     games.scratch = scratch.path();
     games.outDir = options.outDir;
+    games.identities = &plan.identities;
+    games.played = planned ? &planned->played : nullptr;
 
     // What a program leaves behind after its launcher died is handed to the
     // arena, and ended.
@@ -240,15 +502,21 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
     }
     {
         InterruptGuard guard(2 * jobs);
-        const long long planned = plan.schedule.size();
-        RunOutputs outputs(options, guard, planned, out, err, showProgress);
-        GamePool pool(games, jobs, guard, outputs, err);
-        pool.run();
-        const bool written = outputs.finish(planned, settingsObject(plan.settings));
-        if (guard.interrupted())
-            status = 128 + guard.signal();
-        else if (!written || pool.failed())
-            status = kExitFailed;
+        const long long whole = plan.schedule.size();
+        RunOutputs outputs(options, plan, jobs, games.played, guard, out, err, showProgress);
+        if (plan.settings.sprt)
+            outputs.testPair(*plan.settings.sprt, plan.players[0].name, plan.players[1].name);
+        if (!results ||
+            readEarlierGames(options, *results, *planned, plan, outputs, err, &status)) {
+            outputs.start(whole - (planned ? planned->playedCount : 0));
+            GamePool pool(games, jobs, guard, outputs, err);
+            pool.run();
+            const bool written = outputs.finish();
+            if (guard.interrupted())
+                status = 128 + guard.signal();
+            else if (!written || pool.failed())
+                status = kExitFailed;
+        }
     }
     killStrays();
     return status;

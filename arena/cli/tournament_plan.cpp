@@ -52,6 +52,13 @@ bool namePlayers(const std::vector<std::string> &words, TournamentPlan &plan, st
     return true;
 }
 
+QJsonObject sandboxObject(const SandboxLimits &limits) {
+    return QJsonObject{{"memory_limit_mib", static_cast<double>(limits.memoryMiB)},
+                       {"cpu_limit_s", static_cast<double>(limits.cpuSeconds)},
+                       {"file_limit_mib", static_cast<double>(limits.fileMiB)},
+                       {"process_limit", static_cast<double>(limits.processes)}};
+}
+
 }  // namespace
 
 bool planTournament(const ArenaOptions &options, TournamentPlan *plan, std::string *error) {
@@ -75,7 +82,7 @@ bool planTournament(const ArenaOptions &options, TournamentPlan *plan, std::stri
                  " games, more than " + std::to_string(INT_MAX) + "; give fewer --games or players";
         return false;
     }
-    plan->maps = RunMaps(options.seed, std::move(files));
+    plan->maps = RunMaps(options.seed, files);
 
     RunSettings &settings = plan->settings;
     settings.seed = options.seed;
@@ -91,6 +98,15 @@ bool planTournament(const ArenaOptions &options, TournamentPlan *plan, std::stri
     settings.diskMiB = options.diskMiB;
     for (const std::string &entry : options.environment)
         settings.environment.push_back(entry.substr(0, entry.find('=')));
+    for (const GameMap &map : files)
+        settings.mapSha256.push_back(map.sha256);
+    if (options.sprt)
+        settings.sprt = *options.sprt;
+    std::optional<GameIdentities> identities =
+        GameIdentities::fromPlan(planObject(settings), error);
+    if (!identities)
+        return false;
+    plan->identities = std::move(*identities);
     return true;
 }
 
@@ -122,15 +138,58 @@ QJsonObject settingsObject(const RunSettings &settings) {
         object["env"] = names;
     }
     if (settings.sandbox) {
-        const SandboxLimits &limits = settings.limits;
-        object["sandbox"] =
-            QJsonObject{{"memory_limit_mib", static_cast<double>(limits.memoryMiB)},
-                        {"memory_limit_per", settings.seatCgroups.empty() ? "process" : "seat"},
-                        {"cpu_limit_s", static_cast<double>(limits.cpuSeconds)},
-                        {"file_limit_mib", static_cast<double>(limits.fileMiB)},
-                        {"process_limit", static_cast<double>(limits.processes)}};
+        QJsonObject sandbox = sandboxObject(settings.limits);
+        // How the memory limit held on this machine; another may differ.
+        sandbox["memory_limit_per"] = settings.seatCgroups.empty() ? "process" : "seat";
+        object["sandbox"] = sandbox;
     }
+    object["plan"] = planObject(settings);
     return object;
+}
+
+QJsonObject planObject(const RunSettings &settings) {
+    QJsonObject plan;
+    QJsonArray players;
+    for (const RunSettings::Player &player : settings.players)
+        players.append(QJsonObject{{"player", QString::fromStdString(player.name)},
+                                   {"command", QString::fromStdString(player.command)}});
+    plan["players"] = players;
+    plan["games"] = settings.gamesPerPair;
+    if (settings.maps.empty()) {
+        plan["seed"] = static_cast<double>(settings.seed);
+    } else {
+        QJsonArray maps;
+        for (std::size_t i = 0; i < settings.maps.size(); ++i)
+            maps.append(QJsonObject{{"file", QString::fromStdString(settings.maps[i])},
+                                    {"sha256", QString::fromStdString(settings.mapSha256[i])}});
+        plan["maps"] = maps;
+    }
+    // The standard error kept, the jobs and the records change nothing in
+    // a game.
+    QJsonObject play{{"start_limit_ms", settings.startLimitMs},
+                     {"move_limit_ms", settings.moveLimitMs}};
+    if (settings.sandbox)
+        play["sandbox"] = sandboxObject(settings.limits);
+    // A seat's space and the programs' environment: only when they are not
+    // the defaults, so that the games of runs made before they could be set
+    // stay the same games.
+    if (settings.diskMiB != ArenaOptions().diskMiB)
+        play["disk_limit_mib"] = static_cast<double>(settings.diskMiB);
+    if (!settings.environment.empty()) {
+        QJsonArray names;
+        for (const std::string &name : settings.environment)
+            names.append(QString::fromStdString(name));
+        play["env"] = names;
+    }
+    plan["play"] = play;
+    if (settings.sprt) {
+        const SprtSettings &sprt = *settings.sprt;
+        plan["sprt"] = QJsonObject{
+            {"elo0", sprt.elo0}, {"elo1", sprt.elo1}, {"alpha", sprt.alpha}, {"beta", sprt.beta}};
+    }
+    plan["shard"] = QString::fromStdString(std::to_string(settings.shardIndex) + "/" +
+                                           std::to_string(settings.shardCount));
+    return plan;
 }
 
 }  // namespace arena

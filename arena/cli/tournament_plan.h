@@ -1,11 +1,14 @@
 #pragma once
 
+#include "game_identity.h"
 #include "maps.h"
 #include "play_game.h"
 #include "sandbox.h"
 #include "schedule.h"
+#include "sprt.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +27,8 @@ struct RunSettings {
     };
     std::vector<Player> players;
     std::uint32_t seed = 1;
-    std::vector<std::string> maps;  // map files; none when the maps were drawn
+    std::vector<std::string> maps;       // map files; none when the maps were drawn
+    std::vector<std::string> mapSha256;  // the SHA-256 of each map file's bytes
     int gamesPerPair = 0;
     int startLimitMs = 0;
     int moveLimitMs = 0;
@@ -34,6 +38,7 @@ struct RunSettings {
     int shardCount = 1;
     bool sandbox = false;
     SandboxLimits limits;  // with the sandbox
+    std::optional<SprtSettings> sprt;
     // The cgroup version that bounds each seat's memory and processes as a
     // whole, or empty when the limits hold per process.
     std::string seatCgroups;
@@ -48,6 +53,7 @@ struct TournamentPlan {
     RunMaps maps{1, {}};
     Schedule schedule{0, 0};
     RunSettings settings;  // jobs not yet known
+    GameIdentities identities;
 };
 
 // Names the players, checks that each program can run, reads the map files
@@ -57,7 +63,16 @@ struct TournamentPlan {
 // `error` saying why in one line, when the run cannot be played as asked.
 bool planTournament(const ArenaOptions &options, TournamentPlan *plan, std::string *error);
 
-// The settings as the summary's "settings" object.
+// The settings as the summary's "settings" object; its "plan" is
+// planObject's.
 QJsonObject settingsObject(const RunSettings &settings);
+
+// What makes the run's games, as the summary records it under "plan", so
+// that a merge knows every game that the run set out to play: the players
+// (names and commands), the games per pair, the seed or the map files with
+// their digests, the settings that change play ("play": the limits, the
+// sandbox and its limits), the SPRT and the shard. Two runs of one plan but
+// for the shard play slices of one tournament.
+QJsonObject planObject(const RunSettings &settings);
 
 }  // namespace arena

@@ -605,6 +605,7 @@ void Launcher::endTurn(bool timedOut) {
     // O_NONBLOCK: a FIFO under the name must not hold the launcher up; only
     // a regular file is handed on, and nothing is read from it here.
     const int answer = ::open(tincta::kAnswerFile, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    message.answerLeft = answer >= 0 || errno != ENOENT ? 1 : 0;
     struct stat info;
     const bool regular = answer >= 0 && ::fstat(answer, &info) == 0 && S_ISREG(info.st_mode);
     message.answerAttached = regular ? 1 : 0;

@@ -63,6 +63,11 @@ struct ReplyMessage {
     // With Finished: 1 when a descriptor of the answer file, a regular
     // file, comes with the message (SCM_RIGHTS), read-only.
     std::int32_t answerAttached = 0;
+    // With Finished: 1 when anything at all lies under the answer's name,
+    // so that a program that gave no answer can be told it wrote none, or
+    // a bad one.
+    std::int32_t answerLeft = 0;
+    std::int32_t unused = 0;
 };
 
 }  // namespace arena::launch

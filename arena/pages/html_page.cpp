@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace arena {
@@ -30,12 +31,30 @@ std::string pageTemplate(const std::string &name) {
 
 std::string fillTemplate(std::string text,
                          const std::vector<std::pair<std::string, std::string>> &markers) {
+    // Every marker is looked for in the template alone, never in the text
+    // that replaced another: a player's name that reads "@@REPLAY@@" stays
+    // a name.
+    struct Spot {
+        std::size_t at;
+        std::size_t length;
+        const std::string *replacement;
+    };
+    std::vector<Spot> spots;
     for (const auto &[marker, replacement] : markers) {
         const std::size_t at = text.find(marker);
         if (at != std::string::npos)
-            text.replace(at, marker.size(), replacement);
+            spots.push_back({at, marker.size(), &replacement});
     }
-    return text;
+    std::sort(spots.begin(), spots.end(), [](const Spot &a, const Spot &b) { return a.at < b.at; });
+    std::string filled;
+    std::size_t from = 0;
+    for (const Spot &spot : spots) {
+        filled.append(text, from, spot.at - from);
+        filled += *spot.replacement;
+        from = spot.at + spot.length;
+    }
+    filled.append(text, from, std::string::npos);
+    return filled;
 }
 
 std::string pageStyle() {

@@ -13,8 +13,9 @@ namespace arena {
 // The text of the template `name` ("replay.html", "index.html", "style.css").
 std::string pageTemplate(const std::string &name);
 
-// `text` with every marker replaced by its text; a marker that occurs
-// nowhere is left out silently.
+// `text` with the first place of every marker replaced by its text, the
+// markers found in `text` alone; a marker that occurs nowhere is left out
+// silently.
 std::string fillTemplate(std::string text,
                          const std::vector<std::pair<std::string, std::string>> &markers);
 

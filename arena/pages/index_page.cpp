@@ -70,13 +70,12 @@ bool IndexPage::addGame(const QJsonObject &game) {
     return !failed;
 }
 
-bool IndexPage::finish(const QJsonObject &summary) {
-    games.close();
-    if (failed || games.fail())
+bool IndexPage::write(const QJsonObject &summary, const QJsonObject &run) {
+    games.flush();
+    if (failed || !games)
         return false;
 
-    // The games go in between the two halves of the template; the head is
-    // filled before, so that no name in the summary can pose as the marker.
+    // The games go in between the two halves of the template.
     const std::string page = pageTemplate("index.html");
     const std::string marker = "@@GAMES@@";
     const std::size_t at = page.find(marker);
@@ -84,6 +83,7 @@ bool IndexPage::finish(const QJsonObject &summary) {
         return false;
     const std::string head =
         fillTemplate(page.substr(0, at), {{"@@STYLE@@", pageStyle()},
+                                          {"@@RUN@@", scriptSafeJson(compact(run))},
                                           {"@@SUMMARY@@", scriptSafeJson(compact(summary))}});
     const std::string tail = page.substr(at + marker.size());
 
@@ -112,6 +112,14 @@ bool IndexPage::finish(const QJsonObject &summary) {
         std::filesystem::remove(partPath, error);
         return false;
     }
+    return true;
+}
+
+bool IndexPage::finish(const QJsonObject &summary, const QJsonObject &run) {
+    if (!write(summary, run))
+        return false;
+    games.close();
+    std::error_code error;
     std::filesystem::remove(gamesPath, error);
     return true;
 }

@@ -25,10 +25,11 @@ std::string verdictWordsJson() {
 
 }  // namespace
 
-std::string replayPage(const std::string &replayJson) {
+std::string replayPage(const std::string &replayJson, const std::string &linksJson) {
     return fillTemplate(pageTemplate("replay.html"),
                         {{"@@STYLE@@", pageStyle()},
                          {"@@VERDICT_WORDS@@", scriptSafeJson(verdictWordsJson())},
+                         {"@@LINKS@@", scriptSafeJson(linksJson)},
                          {"@@REPLAY@@", scriptSafeJson(replayJson)}});
 }
 

@@ -6,6 +6,8 @@ namespace arena {
 
 // The game's page: one self-contained HTML file that replays the game from
 // `replayJson` (the text of replay.json), which it carries inside itself.
-std::string replayPage(const std::string &replayJson);
+// `linksJson` names the pages and files it links to (a JSON object:
+// "index", "previous", "next", "replay", "stderr"); "{}" for none.
+std::string replayPage(const std::string &replayJson, const std::string &linksJson = "{}");
 
 }  // namespace arena

@@ -3,20 +3,30 @@
 #include "file_tree.h"
 #include "interrupt_guard.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <thread>
 
 #include <pthread.h>
 #include <sched.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace arena {
 
+int usableCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 GamePool::GamePool(const RunGames &games, int jobs, InterruptGuard &guard, GameSink &sink,
                    std::ostream &err)
-    : games(games), jobs(jobs), guard(guard), sink(sink), err(err) {}
+    : games(games), order(games.schedule), jobs(jobs), guard(guard), sink(sink), err(err) {}
 
 void GamePool::run() {
     std::vector<std::thread> threads;
@@ -37,11 +47,16 @@ void GamePool::work(int slot) {
             CPU_SET(cpu, &set);
         ::pthread_setaffinity_np(::pthread_self(), sizeof set, &set);
     }
-    while (!guard.interrupted() && !stopped) {
-        const long long position = next++;
-        if (position >= games.schedule.size())
+    while (!guard.interrupted() && !stopped && !sink.enough()) {
+        const long long started = next++;
+        if (started >= order.size())
             return;
+        const long long position = order.at(started);
+        // A game that the results file holds already is not played again.
+        if (games.played && (*games.played)[static_cast<std::size_t>(position)])
+            continue;
         const ScheduledGame game = games.schedule.at(position);
+        sink.gameStarted(position);
         GameSetup setup = setupOf(game, slot);
         // Drawn now, so that a run holds only the maps of the games it plays.
         const GameMap map = games.maps.map(game.map);
@@ -71,6 +86,8 @@ void GamePool::work(int slot) {
 GameSetup GamePool::setupOf(const ScheduledGame &game, int slot) const {
     GameSetup setup;
     setup.index = game.index;
+    if (games.identities)
+        setup.id = games.identities->gameId(game.map, game.seats[0], game.seats[1]);
     setup.map = game.map;
     for (int team = 0; team < 2; ++team) {
         setup.seats[team] = &games.players[game.seats[team]];

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "game_identity.h"
 #include "maps.h"
 #include "play_game.h"
+#include "play_order.h"
 #include "schedule.h"
 
 #include <atomic>
@@ -26,7 +28,15 @@ struct RunGames {
     std::string scratch;  // the scratch directory, where each game gets a folder
     ProgramLaunch launch;
     std::string outDir;  // where each game keeps its records; empty for none
+    const GameIdentities *identities = nullptr;  // gives each game its id; none without
+    // The schedule's positions that are played already (in the results file
+    // of an earlier run); none when all are to be played.
+    const std::vector<bool> *played = nullptr;
 };
+
+// The CPUs that this process may run on (its affinity mask), at least 1: a
+// Slurm task of one CPU, or "taskset -c 0 arena ...", gets 1.
+int usableCpus();
 
 // Takes each game as it ends.
 class GameSink {
@@ -37,9 +47,15 @@ public:
     // results could not be written, which stops the run: no further game is
     // started.
     virtual bool gameEnded(const GameSetup &setup, const PlayedGame &played) = 0;
+    // A game about to start, by the thread that plays it: `position` is its
+    // place in the schedule's slice.
+    virtual void gameStarted(long long position) { (void)position; }
+    // True once the run has enough games (its SPRT decided): no further game
+    // is started, and those being played end and are counted.
+    virtual bool enough() const { return false; }
 };
 
-// Plays the games of a run in schedule order, `jobs` of them side by side,
+// Plays the games of a run in PlayOrder, `jobs` of them side by side,
 // and hands each to the sink as it ends. Only games that ended keep
 // records: a game that was interrupted, or in which the arena itself failed,
 // leaves none and charges no player; a failure of the arena's stops the run.
@@ -60,6 +76,7 @@ private:
     GameSetup setupOf(const ScheduledGame &game, int slot) const;
 
     const RunGames &games;
+    const PlayOrder order;
     const int jobs;
     InterruptGuard &guard;
     GameSink &sink;

@@ -1,5 +1,6 @@
 #include "maps.h"
 
+#include "game_identity.h"
 #include "map_file.h"
 
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <mutex>
 #include <ostream>
+#include <sstream>
 
 namespace arena {
 
@@ -37,12 +39,16 @@ std::optional<GameMap> mapFromFile(const std::string &path, std::string *error) 
                  "' is not a regular file (a directory, FIFO or device); name a map file";
         return std::nullopt;
     }
-    if (!std::ifstream(path)) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
         *error = "cannot open map file '" + path + "'";
         return std::nullopt;
     }
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
     std::ostream nowhere(nullptr);  // the referee's echo of the digits
     GameMap map;
+    map.sha256 = sha256Hex(bytes.str());
     {
         const std::lock_guard<std::mutex> lock(generatorLock);
         // The referee's generator is never seeded, which draws as seed 1 does.

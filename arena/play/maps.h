@@ -14,6 +14,7 @@ struct GameMap {
     tincta::Field field;
     std::optional<std::uint32_t> seed;  // drawn with this seed, or
     std::string file;                   // read from this map file
+    std::string sha256;                 // ... whose bytes have this SHA-256
 };
 
 // The referee's random field, drawn after seeding its generator with

@@ -2,12 +2,14 @@
 
 #include "interrupt_guard.h"
 #include "move_times.h"
+#include "move_words.h"
 #include "null_gui.h"
 #include "player_command.h"
 #include "seat_runner.h"
 #include "timed_logic.h"
 #include "tincta_logic_team01.h"
 #include "tincta_manager.h"
+#include "turn_error.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -28,8 +30,9 @@ struct Seat {
     std::unique_ptr<tincta::ITinctaLogic> player;
     std::unique_ptr<TimedLogic> timed;   // what the manager holds
     std::shared_ptr<SeatRunner> runner;  // how the program runs, for a program
-    std::string log;                     // its standard error, when kept
+    std::string log;                     // its standard error, for a program
     bool cut = false;                    // the log reached its limit
+    std::uintmax_t logEnd = 0;           // the log's size after the last turn
 };
 
 // The program appends to its log for the whole game; cutting it after each
@@ -51,6 +54,13 @@ void capLog(Seat &seat, std::uintmax_t limit) {
         file >= 0 && ::write(file, note.data(), note.size()) == static_cast<ssize_t>(note.size());
     if (file >= 0)
         ::close(file);
+}
+
+// The size of a seat's log, 0 before the program first wrote to it.
+std::uintmax_t logSize(const std::string &log) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(log, error);
+    return error ? 0 : size;
 }
 
 class GameRun {
@@ -92,6 +102,7 @@ GameRun::GameRun(const GameSetup &setup)
     manager.loadField(setup.gameMap->field);
 
     GameResult &result = played.record.result;
+    result.id = setup.id;
     result.index = setup.index;
     result.map = setup.map;
     result.seed = setup.gameMap->seed;
@@ -105,8 +116,11 @@ void GameRun::seat(int team) {
     settings.startLimitMs = setup.startLimitMs;
     settings.moveLimitMs = setup.moveLimitMs;
     settings.trace = &trace;
-    if (!setup.recordDir.empty())
-        seat.log = setup.recordDir + "/team" + std::to_string(team) + ".stderr";
+    // Kept with the records, or else beside the seat's folder (never in
+    // it, where the program could change it) until the game ends.
+    const std::string logName = "/team" + std::to_string(team) + ".stderr";
+    seat.log = (setup.recordDir.empty() ? setup.workDir : setup.recordDir) + logName;
+    seat.logEnd = logSize(seat.log);
     if (entry.kind == tincta::kProgramPlayer)
         settings.runner = seat.runner = makeRunner(entry, team, seat.log);
     seat.player.reset(tincta::createLogic(entry.kind, entry.command, settings));
@@ -165,13 +179,16 @@ PlayedGame GameRun::play() {
 void GameRun::record(const tincta::TurnReport &turn) {
     GameResult &result = played.record.result;
     Seat &mover = seats[turn.team];
+    std::string error;
     if (turn.played) {
         TeamResult &team = result.teams[turn.team];
         team.moveMs.push_back(turn.move.wallMs.value_or(0.0));
         if (mover.runner) {
             team.cpuMs.push_back(wholeMicroseconds(turn.move.cpuMs.value_or(0.0)));
-            if (!mover.log.empty())
-                capLog(mover, setup.stderrLimit);
+            // This turn's part is copied before the log is cut to its limit.
+            error = turnError(mover.log, mover.logEnd, kTurnErrorBytes);
+            capLog(mover, setup.stderrLimit);
+            mover.logEnd = logSize(mover.log);
         }
     }
     for (int team = 0; team < 2; ++team) {
@@ -183,9 +200,23 @@ void GameRun::record(const tincta::TurnReport &turn) {
         out.outTurn = turn.turn;
         if (verdict == Verdict::BadColour || verdict == Verdict::CornerColour)
             out.value = turn.move.colour;
-        if (team == turn.team && turn.move.signal != 0)
-            out.signal = signalName(turn.move.signal);
+        if (team != turn.team)
+            continue;
+        const tincta::MoveRecord &move = turn.move;
+        if (move.signal != 0)
+            out.signal = signalName(move.signal);
+        if (!turn.played || !tincta::isPlayersOwn(verdict))
+            continue;
+        out.exitStatus = move.exitStatus;
+        out.outputBytes = move.outputBytes;
+        // A rejected colour changes nothing: the corners are still the ones
+        // the move was judged against.
+        const int corner = team == 0 ? manager.field[0][0]
+                                     : manager.field[tincta::kRows - 1][tincta::kColumns - 1];
+        out.outWords = tincta::outWords(verdict, move, move.colour == corner);
+        out.stderrTail = lastLines(error, 5, 600);
     }
+    played.record.errors.push_back(error);
     result.turns = turn.turn + 1;
     result.teams[0].score = turn.scores.first;
     result.teams[1].score = turn.scores.second;

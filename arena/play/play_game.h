@@ -15,6 +15,7 @@ class InterruptGuard;
 // Everything one game needs. Each seat of each game has a folder of its own
 // to run its program in, since programs exchange files by bare names.
 struct GameSetup {
+    std::string id;  // the game's identity, as its result carries it
     int index = 0;
     int map = 0;
     const GameMap *gameMap = nullptr;

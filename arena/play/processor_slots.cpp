@@ -40,9 +40,4 @@ std::vector<std::vector<int>> processorSlots(int slots) {
     return shares;
 }
 
-int usableProcessors() {
-    const std::size_t count = ownProcessors().size();
-    return count > 0 ? static_cast<int>(count) : 1;
-}
-
 }  // namespace arena

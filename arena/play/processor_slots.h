@@ -11,7 +11,4 @@ namespace arena {
 // and share. Empty when the arena's own processors cannot be read.
 std::vector<std::vector<int>> processorSlots(int slots);
 
-// How many processors the arena may run on; 1 at least.
-int usableProcessors();
-
 }  // namespace arena

@@ -31,9 +31,10 @@ constexpr int kReplyGraceMs = 1000;
 
 using Clock = std::chrono::steady_clock;
 
+// Rounded up: poll waits whole milliseconds, and a wait cut short would
+// end a program's move before its limit.
 int msLeft(Clock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     return left.count() < 0 ? 0 : static_cast<int>(left.count());
 }
 
@@ -322,6 +323,9 @@ void SeatRunner::run(tincta::MoveRecord &move) {
                          "; make room in the temporary directory";
         return;
     case Start::NotRun:
+        move.startError = reply.value;
+        move.failure = Verdict::NotStarted;
+        return;
     case Start::Missed:
         move.failure = Verdict::NotStarted;
         return;
@@ -338,6 +342,7 @@ void SeatRunner::run(tincta::MoveRecord &move) {
         move.cpuMs = static_cast<double>(reply.cpuMicroseconds) / 1000.0;
         move.wallMs = static_cast<double>(reply.wallMicroseconds) / 1000.0;
         move.outputBytes = reply.outputBytes;
+        move.answerFile = reply.answerLeft != 0;
         return;
     }
     // The launcher went away, or kept no deadline: nothing it might still

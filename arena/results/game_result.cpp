@@ -1,5 +1,7 @@
 #include "game_result.h"
 
+#include "game_identity.h"
+
 #include <cstring>
 
 #include <QByteArray>
@@ -43,6 +45,14 @@ QJsonObject teamObject(const TeamResult &team) {
     }
     if (!team.signal.empty())
         object["signal"] = text(team.signal);
+    if (team.exitStatus)
+        object["exit_status"] = *team.exitStatus;
+    if (team.outputBytes > 0)
+        object["output_bytes"] = static_cast<double>(team.outputBytes);
+    if (!team.outWords.empty())
+        object["out_words"] = text(team.outWords);
+    if (!team.stderrTail.empty())
+        object["stderr_tail"] = text(team.stderrTail);
     return object;
 }
 
@@ -90,15 +100,16 @@ bool readTeam(const QJsonValue &value, TeamResult &team, std::string *error) {
     }
     if (object["signal"].isString())
         team.signal = object["signal"].toString().toStdString();
+    if (isInt(object["exit_status"]))
+        team.exitStatus = object["exit_status"].toInt();
+    if (isInt(object["output_bytes"]))
+        team.outputBytes = static_cast<long long>(object["output_bytes"].toDouble());
+    team.outWords = object["out_words"].toString().toStdString();
+    team.stderrTail = object["stderr_tail"].toString().toStdString();
     return true;
 }
 
 }  // namespace
-
-std::string signalName(int signal) {
-    const char *abbreviation = ::sigabbrev_np(signal);
-    return abbreviation ? std::string("SIG") + abbreviation : "signal " + std::to_string(signal);
-}
 
 std::string gameFolderName(int index) {
     char name[32];
@@ -115,6 +126,8 @@ int GameResult::winner() const {
 QJsonObject gameObject(const GameResult &game) {
     QJsonObject object;
     object["type"] = "game";
+    if (!game.id.empty())
+        object["id"] = text(game.id);
     object["game"] = game.index;
     object["map"] = game.map;
     if (game.seed)
@@ -158,6 +171,13 @@ std::optional<GameResult> parseGameLine(const std::string &line, std::string *er
         return std::nullopt;
     }
     GameResult game;
+    if (object.contains("id")) {
+        game.id = object["id"].toString().toStdString();
+        if (!keyOfId(game.id)) {
+            *error = "the id of the game line is not 32 hexadecimal digits";
+            return std::nullopt;
+        }
+    }
     game.index = object["game"].toInt();
     game.map = object["map"].toInt();
     game.turns = object["turns"].toInt();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "move_words.h"
 #include "tincta_manager.h"
 #include "verdict.h"
 
@@ -15,7 +16,7 @@ namespace arena {
 using Verdict = tincta::Verdict;
 
 // The name of a signal as a game line carries it: "SIGSEGV".
-std::string signalName(int signal);
+using tincta::signalName;
 
 struct TeamResult {
     std::string player;   // the player's name: its command text as given
@@ -32,9 +33,20 @@ struct TeamResult {
     // The signal that ended the program in the turn its team went out
     // ("SIGSEGV"), when one did.
     std::string signal;
+    // More of that turn, for a team that went out by its own move: the
+    // status its program exited with, the bytes it wrote to standard
+    // output, why it went out in words (outWords), and the last lines of
+    // its standard error.
+    std::optional<int> exitStatus;
+    long long outputBytes = 0;
+    std::string outWords;
+    std::string stderrTail;
 };
 
 struct GameResult {
+    // What makes the game that game, as 32 hexadecimal digits (see
+    // game_identity.h); empty in lines of earlier arenas.
+    std::string id;
     int index = 0;
     int map = 0;
     std::optional<std::uint32_t> seed;  // the map was drawn with this seed, or
@@ -51,6 +63,9 @@ struct GameResult {
 struct GameRecord {
     GameResult result;
     std::vector<tincta::TurnReport> turns;
+    // The mover's standard error in each turn, as turnError keeps it; empty
+    // for a built-in player or a quiet program. One per turn.
+    std::vector<std::string> errors;
 };
 
 // The folder name of game `index` wherever games have folders: "game-000042".

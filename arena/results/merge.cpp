@@ -1,39 +1,14 @@
 #include "merge.h"
 
 #include "game_result.h"
-
-#include <QByteArray>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QString>
+#include "line_reader.h"
+#include "summary_line.h"
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <ostream>
 
 namespace arena {
-
-namespace {
-
-// What makes a game that game: written as a JSON array, so that no two
-// keys run together into the same text.
-std::string keyOf(const GameResult &game) {
-    QJsonArray key{game.index, game.map};
-    if (game.seed)
-        key.append(static_cast<double>(*game.seed));
-    else
-        key.append(QString::fromStdString(game.mapFile));
-    for (const TeamResult &team : game.teams)
-        key.append(QString::fromStdString(team.player));
-    return QJsonDocument(key).toJson(QJsonDocument::Compact).toStdString();
-}
-
-std::uint64_t hashOf(const std::string &text) {
-    return std::hash<std::string>{}(text);
-}
-
-}  // namespace
 
 std::string ResultsMerge::place(std::uint32_t file, std::uint32_t line) const {
     return paths[file] + ":" + std::to_string(line);
@@ -45,12 +20,30 @@ std::optional<QJsonObject> ResultsMerge::sharedSettings() const {
     return settings;
 }
 
+void ResultsMerge::forEachGame(
+    const std::function<void(const GameKey &, const std::string &)> &visit) const {
+    for (const auto &[key, where] : seen)
+        visit(key, place(where.file, where.line));
+}
+
 // Shards of one tournament differ in their shard and perhaps their jobs.
-void ResultsMerge::noteSummary(const std::string &line) {
-    QJsonObject own =
-        QJsonDocument::fromJson(QByteArray::fromStdString(line)).object()["settings"].toObject();
+void ResultsMerge::noteSummary(const QJsonObject &head, std::uint32_t line) {
+    RunRecord record;
+    record.settings = head["settings"].toObject();
+    record.plan = record.settings["plan"].toObject();
+    record.interrupted = head["interrupted"].toBool();
+    record.sprt = head["sprt"].toObject();
+    record.place = place(static_cast<std::uint32_t>(paths.size() - 1), line);
+    records.push_back(record);
+
+    QJsonObject own = record.settings;
     own.remove("shard");
     own.remove("jobs");
+    if (own.contains("plan")) {
+        QJsonObject plan = own["plan"].toObject();
+        plan.remove("shard");
+        own["plan"] = plan;
+    }
     if (!anySettings) {
         settings = own;
         anySettings = true;
@@ -65,67 +58,84 @@ bool ResultsMerge::read(const std::string &path, std::ostream &notes, std::strin
         *error = "'" + path + "' is a directory; --merge reads files of JSON lines";
         return false;
     }
-    std::ifstream file(path);
+    std::ifstream file(path, std::ios::binary);
     if (!file) {
         *error = "cannot open '" + path + "'";
         return false;
     }
     paths.push_back(path);
-    const std::uint32_t fileIndex = static_cast<std::uint32_t>(paths.size() - 1);
-    std::uint32_t number = 0;
-    for (std::string line; std::getline(file, line);) {
-        ++number;
-        if (line.find_first_not_of(" \t\r") == std::string::npos)
-            continue;
-        std::string problem;
-        const std::optional<GameResult> game = parseGameLine(line, &problem);
-        if (game) {
-            if (!add(*game, number, error))
-                return false;
-            continue;
-        }
-        if (problem.empty()) {
-            noteSummary(line);
-            continue;
-        }
-        // A run that was killed leaves its last line unfinished; any other
-        // bad line is not the arena's.
-        const bool last = file.peek() == std::ifstream::traits_type::eof();
-        if (!last) {
-            *error = place(fileIndex, number) + ": " + problem;
+    LineReader reader(file, kLongestLine);
+    std::string line;
+    for (;;) {
+        const LineReader::Read got = reader.next(line);
+        const std::uint32_t number = static_cast<std::uint32_t>(reader.number());
+        if (got == LineReader::Read::End)
+            return true;
+        if (got == LineReader::Read::Failed) {
+            *error = "cannot read '" + path + "'";
             return false;
         }
-        if (!skipCut) {
-            *error = place(fileIndex, number) +
-                     ": cut short (the run that wrote it did not finish?); give --skip-cut to "
-                     "leave such lines out";
+        if (got == LineReader::Read::Long) {
+            // Only a summary of many players grows that long; what a merge
+            // needs of it comes first.
+            if (const std::optional<QJsonObject> head = summaryHead(line)) {
+                noteSummary(*head, number);
+                continue;
+            }
+            *error = place(static_cast<std::uint32_t>(paths.size() - 1), number) +
+                     ": a line longer than 1 MiB, which the arena never writes; is this a file "
+                     "of its JSON lines?";
             return false;
         }
-        notes << "arena: " << place(fileIndex, number) << ": cut short; left out\n";
+        if (!readLine(line, reader.atEnd(), number, notes, error))
+            return false;
     }
-    if (file.bad()) {
-        *error = "cannot read '" + path + "'";
+}
+
+bool ResultsMerge::readLine(const std::string &line, bool last, std::uint32_t number,
+                            std::ostream &notes, std::string *error) {
+    const std::uint32_t fileIndex = static_cast<std::uint32_t>(paths.size() - 1);
+    if (line.find_first_not_of(" \t\r") == std::string::npos)
+        return true;
+    std::string problem;
+    const std::optional<GameResult> game = parseGameLine(line, &problem);
+    if (game)
+        return add(*game, number, error);
+    if (problem.empty()) {
+        if (const std::optional<QJsonObject> head = summaryHead(line))
+            noteSummary(*head, number);
+        return true;
+    }
+    // A run that was killed leaves its last line unfinished; any other bad
+    // line is not the arena's.
+    if (!last) {
+        *error = place(fileIndex, number) + ": " + problem;
         return false;
     }
+    if (!skipCut) {
+        *error = place(fileIndex, number) +
+                 ": cut short (the run that wrote it did not finish?); give --skip-cut to leave "
+                 "such lines out";
+        return false;
+    }
+    notes << "arena: " << place(fileIndex, number) << ": cut short; left out\n";
     return true;
 }
 
 bool ResultsMerge::add(const GameResult &game, std::uint32_t line, std::string *error) {
     const std::uint32_t fileIndex = static_cast<std::uint32_t>(paths.size() - 1);
-    // The line written anew from what was read, so that spacing or the
-    // order of keys do not make two equal games differ.
-    const std::uint64_t content = hashOf(gameLine(game));
-    const auto [entry, added] =
-        seen.try_emplace(hashOf(keyOf(game)), Seen{content, fileIndex, line});
+    const std::uint64_t outcome = outcomeDigest(game);
+    const auto [entry, added] = seen.try_emplace(gameKeyOf(game), Seen{outcome, fileIndex, line});
     if (added) {
         merged.add(game);
         return true;
     }
-    if (entry->second.content == content)
+    if (entry->second.outcome == outcome)
         return true;
     *error = place(fileIndex, line) + ": game " + std::to_string(game.index) +
-             " differs from the same game at " + place(entry->second.file, entry->second.line) +
-             "; were the runs given different players, maps or limits?";
+             " was played differently at " + place(entry->second.file, entry->second.line) +
+             " (a program that does not play the same way twice, or runs given different "
+             "players, maps or limits?); keep one of the two";
     return false;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "game_identity.h"
 #include "standings.h"
 
 #include <QJsonObject>
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -13,12 +15,23 @@
 
 namespace arena {
 
+// A run as its summary line tells it: what it planned and how it ended.
+struct RunRecord {
+    QJsonObject settings;
+    QJsonObject plan;  // settings["plan"]; empty when an earlier arena wrote the summary
+    bool interrupted = false;
+    QJsonObject sprt;   // the summary's "sprt", when the run had one
+    std::string place;  // "file:line"
+};
+
 // Sums up the JSON lines of earlier runs (of several shards, say) into one
-// set of standings. A game is known by its number in the schedule, its map
-// (the seed or the map file) and the players in its two seats: a game that
-// several files hold alike counts once, and one game with two different
-// results stops the merge. Only hashes are kept per game, a few dozen bytes,
-// so that merging millions of games stays small.
+// set of standings. A game is known by its identity (game_identity.h),
+// never by its number in a schedule: a game that several files hold counts
+// once, and one game with two different outcomes stops the merge (its
+// move times may differ; they are not compared). Lines are read in bounded
+// memory, and only keys and digests are kept per game, a few dozen bytes,
+// so that merging millions of games stays small. The summaries' plans are
+// kept for the caller to check that the games complete them.
 class ResultsMerge {
 public:
     // With `skipCut`, a file's last line that was cut short (a run that was
@@ -30,29 +43,35 @@ public:
     bool read(const std::string &path, std::ostream &notes, std::string *error);
 
     const Standings &standings() const { return merged; }
+    const std::vector<RunRecord> &runs() const { return records; }
+
+    bool has(const GameKey &key) const { return seen.count(key) != 0; }
+    // Every distinct game read, with the place it was first read at.
+    void forEachGame(const std::function<void(const GameKey &, const std::string &)> &visit) const;
 
     // The settings that all the summaries read share, but for the shard and
     // the jobs; nothing when they differ or none was read.
     std::optional<QJsonObject> sharedSettings() const;
 
 private:
-    // Where a game was first seen and what it held. Two different keys or
-    // contents sharing a 64-bit hash are not expected in any run of a
-    // realistic size.
+    // Where a game was first seen and what it held.
     struct Seen {
-        std::uint64_t content = 0;
+        std::uint64_t outcome = 0;
         std::uint32_t file = 0;
         std::uint32_t line = 0;
     };
 
-    void noteSummary(const std::string &line);
+    bool readLine(const std::string &line, bool last, std::uint32_t number, std::ostream &notes,
+                  std::string *error);
+    void noteSummary(const QJsonObject &head, std::uint32_t line);
     bool add(const GameResult &game, std::uint32_t line, std::string *error);
     std::string place(std::uint32_t file, std::uint32_t line) const;
 
     bool skipCut;
     std::vector<std::string> paths;
     Standings merged;
-    std::unordered_map<std::uint64_t, Seen> seen;
+    std::unordered_map<GameKey, Seen, GameKeyHash> seen;
+    std::vector<RunRecord> records;
     QJsonObject settings;
     bool anySettings = false;
     bool settingsDiffer = false;

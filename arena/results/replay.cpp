@@ -15,16 +15,20 @@ namespace arena {
 
 namespace {
 
-QJsonValue outObject(const tincta::TurnReport &turn, int team) {
+QJsonValue outObject(const tincta::TurnReport &turn, int team, const GameResult &result) {
     QJsonObject out;
     out["team"] = team;
     out["reason"] = tincta::verdictName(turn.out[team]);
     if (turn.out[team] == Verdict::BadColour || turn.out[team] == Verdict::CornerColour)
         out["value"] = turn.move.colour;
+    const TeamResult &own = result.teams[team];
+    if (own.outTurn == turn.turn && !own.outWords.empty())
+        out["words"] = QString::fromStdString(own.outWords);
     return out;
 }
 
-QJsonObject turnObject(const tincta::TurnReport &turn) {
+QJsonObject turnObject(const tincta::TurnReport &turn, const std::string &error,
+                       const GameResult &result) {
     QJsonObject object;
     object["turn"] = turn.turn;
     object["team"] = turn.team;
@@ -37,12 +41,18 @@ QJsonObject turnObject(const tincta::TurnReport &turn) {
             object["cpu_ms"] = wholeMicroseconds(*move.cpuMs);
         if (move.signal != 0)
             object["signal"] = QString::fromStdString(signalName(move.signal));
+        if (move.exitStatus)
+            object["exit_status"] = *move.exitStatus;
+        if (move.outputBytes > 0)
+            object["output_bytes"] = static_cast<double>(move.outputBytes);
+        if (!error.empty())
+            object["stderr"] = QString::fromStdString(error);
     }
     object["scores"] = QJsonArray{turn.scores.first, turn.scores.second};
     QJsonArray out;
     for (int team = 0; team < 2; ++team)
         if (turn.out[team] != Verdict::None)
-            out.append(outObject(turn, team));
+            out.append(outObject(turn, team, result));
     object["out"] = out;
     return object;
 }
@@ -61,8 +71,9 @@ std::string replayJson(const tincta::Field &start, const GameRecord &game) {
     replay["field"] = rows;
 
     QJsonArray turns;
-    for (const tincta::TurnReport &turn : game.turns)
-        turns.append(turnObject(turn));
+    for (std::size_t k = 0; k < game.turns.size(); ++k)
+        turns.append(
+            turnObject(game.turns[k], k < game.errors.size() ? game.errors[k] : "", game.result));
     replay["turns"] = turns;
     replay["result"] = gameObject(game.result);
     return QJsonDocument(replay).toJson(QJsonDocument::Indented).toStdString();

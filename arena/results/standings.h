@@ -1,11 +1,16 @@
 #pragma once
 
+#include "game_identity.h"
 #include "game_result.h"
 #include "move_times.h"
 #include "ratings.h"
+#include "sprt.h"
 
 #include <map>
+#include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace arena {
@@ -40,6 +45,7 @@ struct Meeting {
     int wins = 0;
     int draws = 0;
     int losses = 0;
+    Pentanomial pairs;  // the map pairs they played from both seats, from `player`'s side
 };
 
 // Sums up games into standings. Only whole numbers and histograms of times
@@ -52,12 +58,21 @@ public:
 
     int games() const { return gameCount; }
 
-    // Best first: by points (a win 1, a draw 1/2), then in the players'
-    // order on the command line.
+    // Best first: by rating (to a tenth), then by points (a win 1, a draw
+    // 1/2), then in the players' order on the command line.
     std::vector<PlayerStanding> table() const;
 
     // Every pair of players that met, in the order of `rows` for both.
     std::vector<Meeting> meetings(const std::vector<PlayerStanding> &rows) const;
+
+    // The map pairs of `player` and `opponent` that were played from both
+    // seats, from `player`'s side. The two games of a pair are matched by
+    // their keys, in whatever order they come.
+    Pentanomial pairsOf(const std::string &player, const std::string &opponent) const;
+    // The first seat's (team 0's) share of the games that were not drawn;
+    // nothing without such games.
+    std::optional<double> firstSeatShare() const;
+    long long decisiveGames() const { return decisive; }
 
 private:
     struct Tally {
@@ -76,6 +91,20 @@ private:
 
     std::map<std::string, Tally> tallies;
     int gameCount = 0;
+
+    // Paired statistics. A game whose partner on the same map, seats
+    // swapped, has not come yet waits in `halfPairs`, as little as the
+    // seat-0 player's half-points and which seat order it had.
+    struct HalfPair {
+        int order = 0;
+        int seat0HalfPoints = 0;
+    };
+    void addToPairs(const GameResult &game);
+    std::unordered_map<GameKey, HalfPair, GameKeyHash> halfPairs;
+    // By the two names in order, from the first one's side.
+    std::map<std::pair<std::string, std::string>, Pentanomial> pentanomials;
+    long long decisive = 0;
+    long long firstSeatWins = 0;
 };
 
 }  // namespace arena

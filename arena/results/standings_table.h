@@ -6,8 +6,9 @@ namespace arena {
 
 class Standings;
 
-// The standings as tables for people to read: the players' rows, then how
+// The standings as tables for people to read: the players' rows, a line
+// for each player near `moveLimitMs` (when it is known, else 0), then how
 // each pair of players fared.
-std::string standingsTable(const Standings &standings);
+std::string standingsTable(const Standings &standings, int moveLimitMs = 0);
 
 }  // namespace arena

@@ -1,5 +1,7 @@
 #include "summary.h"
 
+#include "near_limit.h"
+#include "sprt.h"
 #include "standings.h"
 
 #include <QJsonArray>
@@ -27,6 +29,7 @@ QJsonObject playerObject(const PlayerStanding &row, int rank) {
     player["losses"] = row.losses;
     player["mean_score"] = row.meanScore;
     player["mean_margin"] = row.meanMargin;
+    player["points"] = row.wins + row.draws / 2.0;
     player["failures"] = row.failures;
     for (const tincta::Verdict verdict : tincta::kPlayerVerdicts)
         player[tincta::verdictName(verdict)] = row.out(verdict);
@@ -39,6 +42,38 @@ QJsonObject playerObject(const PlayerStanding &row, int rank) {
     return player;
 }
 
+// The players near the move limit, when the settings tell the limit.
+void addNearLimit(QJsonObject &summary, const std::vector<PlayerStanding> &rows,
+                  const QJsonObject &settings) {
+    const int limit = moveLimitOf(settings);
+    if (limit <= 0)
+        return;
+    QJsonArray near;
+    for (const NearLimit &player : nearLimit(rows, limit))
+        near.append(QJsonObject{{"player", QString::fromStdString(player.player)},
+                                {"median_move_ms", rounded(player.medianMs, 1000.0)},
+                                {"worst_move_ms", rounded(player.worstMs, 1000.0)},
+                                {"move_limit_ms", limit}});
+    summary["near_limit"] = near;
+}
+
+QJsonValue roundedOrNull(const std::optional<double> &value, double scale) {
+    return value ? QJsonValue(rounded(*value, scale)) : QJsonValue();
+}
+
+// The map pairs of a meeting: the pentanomial and the Elo difference that
+// its pair outcomes give.
+void addPairKeys(QJsonObject &meeting, const Pentanomial &pairs) {
+    QJsonArray counts;
+    for (long long count : pairs.counts)
+        counts.append(static_cast<double>(count));
+    meeting["pairs"] = counts;
+    const PairElo elo = pairElo(pairs);
+    meeting["pair_elo"] = roundedOrNull(elo.elo, 10.0);
+    meeting["pair_elo_low"] = roundedOrNull(elo.low, 10.0);
+    meeting["pair_elo_high"] = roundedOrNull(elo.high, 10.0);
+}
+
 }  // namespace
 
 QJsonObject summaryObject(const Standings &standings, int planned, bool interrupted,
@@ -49,13 +84,16 @@ QJsonObject summaryObject(const Standings &standings, int planned, bool interrup
     for (const PlayerStanding &row : rows)
         players.append(playerObject(row, ++rank));
     QJsonArray headToHead;
-    for (const Meeting &meeting : standings.meetings(rows))
-        headToHead.append(QJsonObject{{"player", QString::fromStdString(meeting.player)},
-                                      {"opponent", QString::fromStdString(meeting.opponent)},
-                                      {"games", meeting.games},
-                                      {"wins", meeting.wins},
-                                      {"draws", meeting.draws},
-                                      {"losses", meeting.losses}});
+    for (const Meeting &meeting : standings.meetings(rows)) {
+        QJsonObject object{{"player", QString::fromStdString(meeting.player)},
+                           {"opponent", QString::fromStdString(meeting.opponent)},
+                           {"games", meeting.games},
+                           {"wins", meeting.wins},
+                           {"draws", meeting.draws},
+                           {"losses", meeting.losses}};
+        addPairKeys(object, meeting.pairs);
+        headToHead.append(object);
+    }
     QJsonObject summary;
     summary["type"] = "summary";
     summary["games"] = standings.games();
@@ -64,6 +102,8 @@ QJsonObject summaryObject(const Standings &standings, int planned, bool interrup
     summary["settings"] = settings;
     summary["players"] = players;
     summary["head_to_head"] = headToHead;
+    addNearLimit(summary, rows, settings);
+    summary["first_seat_wins"] = roundedOrNull(standings.firstSeatShare(), 10000.0);
     return summary;
 }
 

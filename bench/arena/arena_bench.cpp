@@ -2,8 +2,10 @@
 #include "interrupt_guard.h"
 #include "maps.h"
 #include "play_game.h"
+#include "play_order.h"
 #include "run_tournament.h"
 #include "seat_runner.h"
+#include "time_left.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,6 +37,24 @@ void BM_StupidGames(benchmark::State &state) {
         static_cast<double>(state.iterations()) * kGamesPerRun, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_StupidGames)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// One estimate of the time left, as the progress bar asks for it after
+// each game: the games to come played out on the jobs, here 20000 of them
+// (the most that is played out) among 45 pairs, 8 of them running.
+void BM_TimeLeft(benchmark::State &state) {
+    const Schedule schedule(10, 229);  // 45 pairs, 20610 games
+    const PlayOrder order(schedule);
+    TimeLeft estimate(order, 8);
+    double now = 0.0;
+    for (long long k = 0; k < 618; ++k) {
+        estimate.started(order.at(k), now);
+        if (k >= 8)
+            estimate.ended(order.at(k - 8), now += 0.5 + (k % 7) * 0.1);
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(estimate.secondsLeft(now));
+}
+BENCHMARK(BM_TimeLeft)->Unit(benchmark::kMicrosecond);
 
 #ifdef LOOKAHEAD_PROGRAM
 // The wall time of one game of the sample search program against the

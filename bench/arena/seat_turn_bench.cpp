@@ -5,6 +5,7 @@
 // inside them, with the exchange files and the answer around it.
 
 #include "exchange_files.h"
+#include "game_pool.h"
 #include "processor_slots.h"
 #include "sandbox.h"
 #include "seat_runner.h"
@@ -48,7 +49,7 @@ public:
 // slot, its launcher and its programs all on the slot's one processor. Each
 // benchmark first keeps to it, so that the floor runs where the turns run.
 const std::vector<int> &slotProcessor() {
-    static const std::vector<int> first = processorSlots(usableProcessors()).front();
+    static const std::vector<int> first = processorSlots(usableCpus()).front();
     return first;
 }
 

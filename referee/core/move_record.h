@@ -23,6 +23,12 @@ struct MoveRecord {
     // The bytes that a program wrote to its standard output, which nobody
     // reads: a program that prints its answer shows here.
     long long outputBytes = 0;
+    // The program left a file under the answer's name, whether or not it
+    // held a number: tells "wrote no answer" from "wrote a bad one".
+    bool answerFile = false;
+    // Why the program could not be run, as an errno value; 0 when it ran or
+    // nobody knows.
+    int startError = 0;
     // The referee's own failure to run the move, which charges no player:
     // what went wrong, in one line.
     std::string fault;

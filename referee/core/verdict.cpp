@@ -48,6 +48,13 @@ std::optional<Verdict> verdictFromName(const std::string &name) {
     return std::nullopt;
 }
 
+bool isPlayersOwn(Verdict verdict) {
+    for (const Verdict own : kPlayerVerdicts)
+        if (own == verdict)
+            return true;
+    return false;
+}
+
 bool isFailure(Verdict verdict) {
     switch (verdict) {
     case Verdict::BadColour:

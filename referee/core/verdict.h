@@ -29,6 +29,10 @@ inline constexpr Verdict kPlayerVerdicts[] = {Verdict::BadColour,  Verdict::Corn
                                               Verdict::NotStarted, Verdict::TimedOut,
                                               Verdict::NoAnswer,   Verdict::BadFolder};
 
+// Whether the verdict is one of kPlayerVerdicts: a team went out by its
+// own move, not by an end that every game has.
+bool isPlayersOwn(Verdict verdict);
+
 // The verdict's name wherever a machine or a table shows it: "bad-colour",
 // "corner-colour", "not-started", "timed-out", "no-answer", "bad-folder",
 // "equal-pairs", "field-covered", and "none" for a team still in.

@@ -31,7 +31,7 @@ CommandLine commandLine(const QStringList &arguments) {
 }
 
 void applyOptions(tincta::TinctaManager &manager, const CommandLine &arguments,
-                  PlayerStore &players) {
+                  PlayerStore &players, std::array<std::string, 2> *teamPlayers) {
     const std::size_t count = arguments.size();
     // Only whole arguments are matched, and the value after an option is
     // taken whatever it holds, even when it looks like an option itself. The
@@ -48,6 +48,8 @@ void applyOptions(tincta::TinctaManager &manager, const CommandLine &arguments,
             if (++i >= count)
                 return;
             choosePlayer(manager, team, arguments[i], players);
+            if (teamPlayers && arguments[i] != "human")
+                (*teamPlayers)[team] = arguments[i];
         } else if (argument == "--map") {
             if (++i >= count)
                 return;

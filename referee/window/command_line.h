@@ -4,6 +4,7 @@
 
 #include <QtContainerFwd>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -27,5 +28,7 @@ CommandLine commandLine(const QStringList &arguments);
 // "human" or a program's command text) and "--map" (followed by a map path)
 // to `manager`, one at a time in the order given. Every player made goes to
 // `players`. Anything else on the command line is skipped without a word.
+// `teamPlayers`, when given, ends up naming what plays each team: "stupid"
+// or the program's command text; "human" leaves it as it was.
 void applyOptions(tincta::TinctaManager &manager, const CommandLine &arguments,
-                  PlayerStore &players);
+                  PlayerStore &players, std::array<std::string, 2> *teamPlayers = nullptr);

@@ -5,7 +5,9 @@
 #include "tincta_widget.h"
 #include "turn_message.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -15,6 +17,10 @@
 #include <QStatusBar>
 #include <QStringList>
 #include <QTimer>
+
+#include <algorithm>
+#include <array>
+#include <string>
 
 namespace {
 
@@ -67,7 +73,10 @@ main_window::main_window(const CommandLine &arguments, QWidget *parent) : QMainW
 
     // The command line may replace the players and the field set above; the
     // display is attached only afterwards.
-    applyOptions(manager, arguments, players);
+    std::array<std::string, 2> commands = {"stupid", "stupid"};
+    applyOptions(manager, arguments, players, &commands);
+    for (int team = 0; team < 2; ++team)
+        teamPlayers[team] = QFile::decodeName(QByteArray::fromStdString(commands[team]));
 
     ownedGui.reset(tincta::createGui());
     gui = dynamic_cast<tincta::TinctaGuiQtImpl *>(ownedGui.get());
@@ -76,6 +85,8 @@ main_window::main_window(const CommandLine &arguments, QWidget *parent) : QMainW
     manager.setGui(gui);
 
     centralwidget->setLayout(grid);
+    // Before the first turn the bar already says who plays.
+    showStatus(QString());
 }
 
 main_window::~main_window() {
@@ -123,7 +134,13 @@ void main_window::nextStep() {
 }
 
 void main_window::reportTurn() {
-    statusbar->showMessage(turnMessage(manager.lastTurn(), manager.field, manager.finished));
+    showStatus(turnMessage(manager.lastTurn(), manager.field, manager.finished));
+}
+
+void main_window::showStatus(const QString &message) {
+    // The bar is as wide as the window, less its size grip and margins.
+    const int width = std::max(statusbar->width(), this->width()) - 40;
+    statusbar->showMessage(statusText(message, teamPlayers, statusbar->fontMetrics(), width));
 }
 
 void main_window::Stop() {

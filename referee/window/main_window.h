@@ -2,6 +2,7 @@
 
 #include "command_line.h"
 #include "player_store.h"
+#include "status_text.h"
 #include "tincta_manager.h"
 
 #include <QMainWindow>
@@ -56,7 +57,12 @@ public:
     tincta::TinctaGuiQtImpl *gui = nullptr;
     TinctaWidget *view = nullptr;
 
+    // Who plays each team, as the status bar names them.
+    TeamPlayers teamPlayers = {QStringLiteral("stupid"), QStringLiteral("stupid")};
+
 private:
     void setupForm();
     void reportTurn();
+    // Shows `message` in the status bar, with the players.
+    void showStatus(const QString &message);
 };

@@ -15,8 +15,9 @@ struct Parsed {
 
 Parsed parse(const std::vector<std::string> &args) {
     Parsed parsed;
-    if (!parseArenaOptions(args, &parsed.options, &parsed.error))
+    if (!parseArenaOptions(args, &parsed.options, &parsed.error)) {
         EXPECT_FALSE(parsed.error.empty()) << "a refused line says why";
+    }
     return parsed;
 }
 
@@ -54,7 +55,8 @@ TEST(ArenaOptions, ReadsEveryOptionInBothSpellings) {
                                                               {"--start-limit", "500"},
                                                               {"--move-limit", "250"},
                                                               {"--out", "records"},
-                                                              {"--stderr-limit", "0"}}) {
+                                                              {"--stderr-limit", "0"},
+                                                              {"--title", "Spring cup"}}) {
             const auto words = option(pair.first, pair.second);
             args.insert(args.end(), words.begin(), words.end());
         }
@@ -76,6 +78,7 @@ TEST(ArenaOptions, ReadsEveryOptionInBothSpellings) {
         EXPECT_EQ(options.moveLimitMs, 250);
         EXPECT_EQ(options.outDir, "records");
         EXPECT_EQ(options.stderrLimit, 0u);
+        EXPECT_EQ(options.title, "Spring cup");
         EXPECT_TRUE(options.json);
     }
 }
@@ -105,6 +108,26 @@ TEST(ArenaOptions, MergeTakesFilesInsteadOfPlayers) {
     EXPECT_TRUE(parsed.options.players.empty());
 }
 
+TEST(ArenaOptions, ReadsTheResultsFileAndTheSprt) {
+    const Parsed parsed = parse({"--results", "r.jsonl", "--sprt", "-5,2.5", "--sprt-alpha", "0.1",
+                                 "--sprt-beta=1e-2", "a", "b"});
+    ASSERT_EQ(parsed.error, "");
+    const ArenaOptions &options = parsed.options;
+    EXPECT_EQ(options.resultsFile, "r.jsonl");
+    ASSERT_TRUE(options.sprt);
+    EXPECT_DOUBLE_EQ(options.sprt->elo0, -5.0);
+    EXPECT_DOUBLE_EQ(options.sprt->elo1, 2.5);
+    EXPECT_DOUBLE_EQ(options.sprt->alpha, 0.1);
+    EXPECT_DOUBLE_EQ(options.sprt->beta, 0.01);
+    EXPECT_EQ(options.games, kDefaultSprtGames) << "an SPRT plays until it decides";
+    EXPECT_EQ(parse({"--sprt", "0,5", "--games", "40", "a", "b"}).options.games, 40);
+
+    const Parsed merge = parse({"--merge", "--allow-incomplete", "--combine", "x.jsonl"});
+    ASSERT_EQ(merge.error, "");
+    EXPECT_TRUE(merge.options.allowIncomplete);
+    EXPECT_TRUE(merge.options.combine);
+}
+
 TEST(ArenaOptions, HelpNeedsNoPlayers) {
     for (const char *flag : {"--help", "-h"}) {
         const Parsed parsed = parse({flag});
@@ -117,7 +140,8 @@ TEST(ArenaOptions, HelpNamesEveryOption) {
     const std::string help = arenaHelp();
     for (const char *option :
          {"--games", "--seed", "--map", "--jobs", "--shard", "--start-limit", "--move-limit",
-          "--json", "--out", "--stderr-limit", "--merge", "--help"})
+          "--json", "--out", "--stderr-limit", "--title", "--merge", "--results", "--sprt",
+          "--sprt-alpha", "--sprt-beta", "--allow-incomplete", "--combine", "--help"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_NE(help.find("--seed 1"), std::string::npos) << "the referee's own field";
     EXPECT_NE(help.find("Bradley-Terry"), std::string::npos) << "the rating's method";
@@ -151,6 +175,17 @@ TEST(ArenaOptions, BadCommandLinesSayWhatWasWrong) {
         {{"stupid"}, "at least two players are needed, 1 given"},
         {{"stupid", "human"}, "\"human\" cannot play"},
         {{"--merge"}, "--merge needs at least one file"},
+        {{"a", "b", "--results="}, "'--results' needs a file name"},
+        {{"a", "b", "--sprt", "5,5"}, "'--sprt' takes ELO0,ELO1"},
+        {{"a", "b", "--sprt", "0,2000"}, "'--sprt' takes ELO0,ELO1"},
+        {{"a", "b", "--sprt", "0,nan"}, "'--sprt' takes ELO0,ELO1"},
+        {{"a", "b", "--sprt", "0,20", "--sprt-beta", "0"}, "'--sprt-beta' takes an error rate"},
+        {{"a", "b", "--sprt-alpha", "0.1"}, "'--sprt-alpha' goes with --sprt"},
+        {{"a", "b", "c", "--sprt", "0,20"}, "give exactly two players, not 3"},
+        {{"a", "b", "--sprt", "0,20", "--shard", "1/4"}, "cannot be split into shards"},
+        {{"a", "b", "--sprt", "0,20", "--games", "300000"}, "--games may be at most 200000"},
+        {{"a", "b", "--combine"}, "'--combine' goes with --merge"},
+        {{"--merge", "x", "--sprt", "0,20"}, "'--sprt' does not go with --merge"},
     };
     for (const BadLine &bad : cases) {
         std::string line;

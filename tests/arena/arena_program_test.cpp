@@ -1,3 +1,4 @@
+#include "arena_run.h"
 #include "program_dir.h"
 
 #include <QByteArray>
@@ -25,6 +26,8 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -32,97 +35,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using arena_test::arena;
+using arena_test::gameLinesOf;
+using arena_test::joined;
 using arena_test::jsonLines;
 using arena_test::Outcome;
+using arena_test::Peak;
+using arena_test::peakOf;
 using arena_test::ProgramDir;
+using arena_test::read;
+using arena_test::Results;
+using arena_test::resultsOf;
 using arena_test::run;
-
-Outcome arena(const std::vector<std::string> &args, const std::string &workingDir = "",
-              const std::function<void(QProcess &)> &prepare = {}) {
-    return run(QStringLiteral(ARENA_PROGRAM), args, workingDir, prepare);
-}
-
-// The exit status and the peak resident memory in KiB of an arena run whose
-// output is thrown away.
-struct Peak {
-    int status = -1;
-    long kib = 0;
-};
-
-Peak peakOf(const std::vector<std::string> &args) {
-    std::vector<std::string> words = {ARENA_PROGRAM};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    for (std::string &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, STDOUT_FILENO);
-        ::dup2(null, STDERR_FILENO);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    Peak peak;
-    int status = 0;
-    struct rusage usage {};
-    if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid) {
-        peak.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        peak.kib = usage.ru_maxrss;
-    }
-    return peak;
-}
 
 std::string refereeField(const std::vector<std::string> &args) {
     return run(QStringLiteral(REFEREE_FIELD_PROGRAM), args).out;
-}
-
-// A run's results without its wall times, which differ from run to run:
-// game lines by game index, then the summary.
-struct Results {
-    std::map<int, QJsonObject> games;
-    QJsonObject summary;
-    int summaries = 0;
-};
-
-Results resultsOf(const std::string &out) {
-    Results results;
-    for (QJsonObject line : jsonLines(out)) {
-        if (line["type"].toString() == "summary") {
-            QJsonArray players;
-            for (const QJsonValue &value : line["players"].toArray()) {
-                QJsonObject player = value.toObject();
-                player.remove("median_move_ms");
-                player.remove("worst_move_ms");
-                players.append(player);
-            }
-            line["players"] = players;
-            // Settings such as --jobs may differ between runs of the same games.
-            line.remove("settings");
-            results.summary = line;
-            ++results.summaries;
-            continue;
-        }
-        QJsonArray teams;
-        for (const QJsonValue &value : line["teams"].toArray()) {
-            QJsonObject team = value.toObject();
-            team.remove("move_ms");
-            team.remove("cpu_ms");
-            teams.append(team);
-        }
-        line["teams"] = teams;
-        EXPECT_TRUE(results.games.emplace(line["game"].toInt(), line).second)
-            << "game " << line["game"].toInt() << " twice";
-    }
-    return results;
-}
-
-std::string read(const std::string &path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 class ArenaProgram : public ::testing::Test {
@@ -193,6 +120,18 @@ TEST_F(ArenaProgram, BadUsageGetsOneLineAndStatusTwo) {
         {},
         {"--merge", dir.path("no-such.jsonl")},
         {"--out", nine + "/records", "stupid", "stupid"},
+        {"--results", "", "stupid", "stupid"},
+        {"--results", dir.path("r.jsonl"), "--merge", dir.path("r.jsonl")},
+        {"--combine", "stupid", "stupid"},
+        {"--allow-incomplete", "stupid", "stupid"},
+        {"--sprt", "0,20", "stupid", "stupid", "stupid"},
+        {"--sprt", "20,0", "stupid", "stupid"},
+        {"--sprt", "0", "stupid", "stupid"},
+        {"--sprt", "0,x", "stupid", "stupid"},
+        {"--sprt", "0,20", "--shard", "1/2", "stupid", "stupid"},
+        {"--sprt", "0,20", "--games", "200002", "stupid", "stupid"},
+        {"--sprt", "0,20", "--sprt-alpha", "0.7", "stupid", "stupid"},
+        {"--sprt-beta", "0.1", "stupid", "stupid"},
         {"stupid", dir.path("unstartable")},
         {"--env", "1X", "stupid", "stupid"},
         {"--env", "NO_SUCH_VARIABLE_ANYWHERE", "stupid", nine},
@@ -226,7 +165,20 @@ TEST_F(ArenaProgram, MisbehavingPlayersAreVerdictsNotFailures) {
     ASSERT_EQ(results.games.size(), 2u);
     EXPECT_EQ(results.games.at(0)["teams"][0]["out_reason"].toString(), "bad-colour");
     EXPECT_EQ(results.games.at(0)["teams"][1]["out_reason"].toString(), "no-answer");
-    EXPECT_EQ(result.err, "") << "the referee's trace lines belong to the games' records";
+    // The referee's trace lines belong to the games' records; without
+    // them, each failure is told in a line of its own, as its game ends.
+    const std::string noAnswer =
+        "no-answer: its program exited with status 3 and wrote no tincta.out";
+    const std::string badColour = "bad-colour: it named colour 9, outside 1..6";
+    std::multiset<std::string> lines;
+    std::istringstream err(result.err);
+    for (std::string line; std::getline(err, line);)
+        lines.insert(line);
+    EXPECT_EQ(lines, (std::multiset<std::string>{
+                         "arena: game 0, team 0 (" + nine + "), turn #0, " + badColour,
+                         "arena: game 0, team 1 (" + path + "), turn #1, " + noAnswer,
+                         "arena: game 1, team 0 (" + path + "), turn #0, " + noAnswer,
+                         "arena: game 1, team 1 (" + nine + "), turn #1, " + badColour}));
 }
 
 TEST_F(ArenaProgram, ProgramsGetACleanEnvironmentButForWhatEnvPasses) {
@@ -332,6 +284,10 @@ TEST_F(ArenaProgram, JsonLinesCarryEveryField) {
     EXPECT_EQ(summary["games"].toInt(), 6);
     EXPECT_EQ(summary["planned"].toInt(), 6);
     EXPECT_FALSE(summary["interrupted"].toBool());
+    // When the run started, in local time with its offset.
+    EXPECT_TRUE(std::regex_match(summary["started"].toString().toStdString(),
+                                 std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)")))
+        << summary["started"].toString().toStdString();
     const QJsonArray players = summary["players"].toArray();
     ASSERT_EQ(players.size(), 3);
     for (const QJsonValue &player : players) {
@@ -401,6 +357,29 @@ TEST_F(ArenaProgram, TwoJobsGiveTheResultsOfOne) {
     EXPECT_EQ(b.summaries, 1);
 }
 
+// One game per CPU that the arena may use, as a Slurm task of one CPU or
+// taskset gives it; more than that is said once.
+TEST_F(ArenaProgram, JobsFollowTheCpusTheArenaMayUse) {
+    const QString taskset = QStandardPaths::findExecutable("taskset");
+    if (taskset.isEmpty())
+        GTEST_SKIP() << "taskset (util-linux) is not installed";
+    const auto pinned = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"-c", "0", ARENA_PROGRAM, "--json", "--games", "8"});
+        args.insert(args.end(), {"stupid", "stupid"});
+        return run(taskset, args);
+    };
+    const Outcome one = pinned({});
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.err, "");
+    EXPECT_EQ(jsonLines(one.out).back()["settings"].toObject()["jobs"].toInt(), 1);
+
+    const Outcome three = pinned({"--jobs", "3"});
+    ASSERT_EQ(three.status, 0) << three.err;
+    EXPECT_EQ(three.err, "arena: --jobs 3 plays more games at once than the 1 CPU this arena may "
+                         "use; move times will suffer, and programs may run out of time\n");
+    EXPECT_EQ(jsonLines(three.out).back()["settings"].toObject()["jobs"].toInt(), 3);
+}
+
 TEST_F(ArenaProgram, ShardsMergedGiveTheWholeRun) {
     ASSERT_EQ(wholeRun().status, 0) << wholeRun().err;
     dir.write("whole.jsonl", wholeRun().out);
@@ -420,6 +399,9 @@ TEST_F(ArenaProgram, ShardsMergedGiveTheWholeRun) {
     QJsonObject wholeSettings = jsonLines(wholeRun().out).back()["settings"].toObject();
     wholeSettings.remove("shard");
     wholeSettings.remove("jobs");
+    QJsonObject wholePlan = wholeSettings["plan"].toObject();
+    wholePlan.remove("shard");
+    wholeSettings["plan"] = wholePlan;
     EXPECT_EQ(jsonLines(merged.out).back()["settings"].toObject()["runs"].toObject(),
               wholeSettings);
 
@@ -433,33 +415,22 @@ TEST_F(ArenaProgram, ShardsMergedGiveTheWholeRun) {
     EXPECT_EQ(mergedSummary["settings"].toObject()["merged"].toArray().size(), 2);
     mergedSummary.remove("settings");
     runSummary.remove("settings");
+    runSummary.remove("started");  // a merge has no start of its own
     EXPECT_EQ(mergedSummary, runSummary);
 
     const Outcome table = arena({"--merge", dir.path("shards.jsonl")});
     EXPECT_EQ(table.status, 0);
     EXPECT_EQ(table.out.rfind("6 games\n", 0), 0u) << table.out;
 
-    dir.write("broken.jsonl", wholeRun().out.substr(0, wholeRun().out.size() / 2));
+    // Cut halfway through its fourth line, as a run killed while writing it.
+    const std::string &whole = wholeRun().out;
+    std::size_t fourth = 0;
+    for (int line = 0; line < 3; ++line)
+        fourth = whole.find('\n', fourth) + 1;
+    dir.write("broken.jsonl", whole.substr(0, fourth + (whole.find('\n', fourth) - fourth) / 2));
     const Outcome broken = arena({"--merge", dir.path("broken.jsonl")});
     EXPECT_EQ(broken.status, 2);
     EXPECT_NE(broken.err.find("broken.jsonl:"), std::string::npos) << broken.err;
-}
-
-// The game lines of `out` as they were written, without the summary.
-std::vector<std::string> gameLinesOf(const std::string &out) {
-    std::vector<std::string> lines;
-    std::istringstream stream(out);
-    for (std::string line; std::getline(stream, line);)
-        if (line.find("\"type\":\"game\"") != std::string::npos)
-            lines.push_back(line);
-    return lines;
-}
-
-std::string joined(const std::vector<std::string> &lines) {
-    std::string text;
-    for (const std::string &line : lines)
-        text += line + "\n";
-    return text;
 }
 
 TEST_F(ArenaProgram, MergeKeepsGamesThatDifferOnlyInTheirMap) {
@@ -469,7 +440,7 @@ TEST_F(ArenaProgram, MergeKeepsGamesThatDifferOnlyInTheirMap) {
     ASSERT_EQ(five.status, 0) << five.err;
     dir.write("one.jsonl", one.out);
     dir.write("five.jsonl", five.out);
-    const Outcome merged = arena({"--json", "--merge", dir.path("one.jsonl"),
+    const Outcome merged = arena({"--json", "--combine", "--merge", dir.path("one.jsonl"),
                                   dir.path("five.jsonl"), dir.path("one.jsonl")});
     ASSERT_EQ(merged.status, 0) << merged.err;
     EXPECT_EQ(resultsOf(merged.out).summary["games"].toInt(), 4);
@@ -489,8 +460,8 @@ TEST_F(ArenaProgram, MergeRefusesOneGameWithTwoResults) {
                                .replace('\n', ' ')
                                .toStdString());
     dir.write("respaced.jsonl", joined(respaced));
-    const Outcome same =
-        arena({"--json", "--merge", dir.path("whole.jsonl"), dir.path("respaced.jsonl")});
+    const Outcome same = arena({"--json", "--allow-incomplete", "--merge", dir.path("whole.jsonl"),
+                                dir.path("respaced.jsonl")});
     ASSERT_EQ(same.status, 0) << same.err;
     EXPECT_EQ(resultsOf(same.out).summary["games"].toInt(), 6);
 
@@ -504,8 +475,8 @@ TEST_F(ArenaProgram, MergeRefusesOneGameWithTwoResults) {
     game["teams"] = teams;
     changed[3] = QJsonDocument(game).toJson(QJsonDocument::Compact).toStdString();
     dir.write("changed.jsonl", "\n" + joined(changed));
-    const Outcome clash =
-        arena({"--json", "--merge", dir.path("whole.jsonl"), dir.path("changed.jsonl")});
+    const Outcome clash = arena({"--json", "--allow-incomplete", "--merge", dir.path("whole.jsonl"),
+                                 dir.path("changed.jsonl")});
     EXPECT_EQ(clash.status, 2);
     EXPECT_EQ(clash.out, "");
     EXPECT_EQ(std::count(clash.err.begin(), clash.err.end(), '\n'), 1) << clash.err;
@@ -529,11 +500,14 @@ TEST_F(ArenaProgram, MergeStopsAtACutLastLineUnlessToldToSkipIt) {
     EXPECT_NE(stopped.err.find("cut.jsonl:6: cut short"), std::string::npos) << stopped.err;
     EXPECT_NE(stopped.err.find("--skip-cut"), std::string::npos) << stopped.err;
 
-    const Outcome skipped = arena({"--json", "--skip-cut", "--merge", dir.path("cut.jsonl")});
+    // Without its summary the file says nothing of its plan.
+    const Outcome skipped =
+        arena({"--json", "--skip-cut", "--allow-incomplete", "--merge", dir.path("cut.jsonl")});
     ASSERT_EQ(skipped.status, 0) << skipped.err;
     EXPECT_EQ(resultsOf(skipped.out).summary["games"].toInt(), 5);
-    EXPECT_EQ(std::count(skipped.err.begin(), skipped.err.end(), '\n'), 1) << skipped.err;
-    EXPECT_NE(skipped.err.find("cut.jsonl:6:"), std::string::npos) << skipped.err;
+    EXPECT_EQ(std::count(skipped.err.begin(), skipped.err.end(), '\n'), 2) << skipped.err;
+    EXPECT_NE(skipped.err.find("cut.jsonl:6: cut short; left out\n"), std::string::npos)
+        << skipped.err;
 
     // A bad line with more after it was not cut by a crash.
     dir.write("bad.jsonl", lines[0] + "\n" + lines[1].substr(0, 40) + "\n" + lines[2] + "\n");
@@ -619,30 +593,22 @@ TEST_F(ArenaProgram, MemoryDoesNotGrowWithTheSizeOfTheRun) {
     };
     dir.write("small.jsonl", lines(100));
     dir.write("large.jsonl", lines(20000));
-    const Peak fewGames = peakOf({"--merge", dir.path("small.jsonl")});
-    const Peak manyGames = peakOf({"--merge", dir.path("large.jsonl")});
+    const Peak fewGames = peakOf({"--allow-incomplete", "--merge", dir.path("small.jsonl")});
+    const Peak manyGames = peakOf({"--allow-incomplete", "--merge", dir.path("large.jsonl")});
     ASSERT_EQ(fewGames.status, 0);
     ASSERT_EQ(manyGames.status, 0);
     EXPECT_LT(manyGames.kib, fewGames.kib + kAllowanceKib) << fewGames.kib << " KiB for 100 games";
-}
 
-TEST_F(ArenaProgram, GnuParallelSpreadsShardsThatMergeIntoTheWholeRun) {
-    const QString parallel = QStandardPaths::findExecutable("parallel");
-    if (parallel.isEmpty())
-        GTEST_SKIP() << "GNU parallel is not installed";
-    ASSERT_EQ(wholeRun().status, 0) << wholeRun().err;
-
-    // The recipe of the arena's README, with this test's players.
-    std::string command = std::string("parallel --will-cite -j 3 '") + ARENA_PROGRAM +
-                          "' --json --jobs 1 --shard {}/3";
-    for (const std::string &word : tournament({}))
-        command += " '" + word + "'";
-    command += " ::: 1 2 3 > results.jsonl && '" + std::string(ARENA_PROGRAM) +
-               "' --merge --json results.jsonl";
-    const Outcome merged = run(QStringLiteral("/bin/sh"), {"-c", command}, dir.root());
-    ASSERT_EQ(merged.status, 0) << merged.err;
-    EXPECT_EQ(resultsOf(read(dir.path("results.jsonl"))).games, resultsOf(wholeRun().out).games);
-    EXPECT_EQ(resultsOf(merged.out).summary, resultsOf(wholeRun().out).summary);
+    // Resuming a results file of 3,000 games (4 MiB of lines) keeps a key
+    // per game, not the games.
+    const std::string results = dir.path("results.jsonl");
+    const std::vector<std::string> resume = {"--games", "3000",   "--results",
+                                             results,   "stupid", "stupid"};
+    ASSERT_EQ(arena(resume).status, 0);
+    const Peak twoGames = peakOf({"--jobs", "1", "stupid", "stupid"});
+    const Peak resumed = peakOf(resume);
+    ASSERT_EQ(resumed.status, 0);
+    EXPECT_LT(resumed.kib, twoGames.kib + 2 * 1024) << twoGames.kib << " KiB for two games";
 }
 
 TEST_F(ArenaProgram, RelativeProgramPathsWorkFromTheCurrentDirectory) {
@@ -668,11 +634,12 @@ TEST_F(ArenaProgram, CtrlCEndsTheProgramsAndKeepsFinishedGames) {
     const std::string records = dir.path("records");
     QProcess process;
     process.setStandardOutputFile(QString::fromStdString(dir.path("out.jsonl")));
-    // Games 0 and 1 are the greedy players' and end at once; game 2 waits
-    // for a program that never answers.
+    // Games are started round by round across the pairs: games 0 and 2,
+    // the first of the greedy players' pairs, end at once; game 4 waits for
+    // a program that never answers.
     process.start(QStringLiteral(ARENA_PROGRAM),
                   {"--json", "--jobs", "1", "--move-limit", "60000", "--out",
-                   QString::fromStdString(records), "stupid", "stupid",
+                   QString::fromStdString(records), "stupid", "stupid", "stupid",
                    QString::fromStdString(stuck)});
     ASSERT_TRUE(process.waitForStarted());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -684,33 +651,36 @@ TEST_F(ArenaProgram, CtrlCEndsTheProgramsAndKeepsFinishedGames) {
     ASSERT_TRUE(process.waitForFinished(20000)) << "the arena did not stop";
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 130);
-    EXPECT_NE(process.readAllStandardError().toStdString().find("interrupted; 2 of 6 games played"),
-              std::string::npos);
+    EXPECT_NE(
+        process.readAllStandardError().toStdString().find("interrupted; 2 of 12 games played"),
+        std::string::npos);
     EXPECT_TRUE(arena_test::processEnds(std::stoll(read(dir.path("stuck.pids")))));
 
     const Results results = resultsOf(read(dir.path("out.jsonl")));
     EXPECT_EQ(results.games.size(), 2u);
-    EXPECT_TRUE(results.games.count(0) && results.games.count(1));
+    EXPECT_TRUE(results.games.count(0) && results.games.count(2));
     EXPECT_EQ(results.summaries, 1);
     EXPECT_TRUE(results.summary["interrupted"].toBool());
     EXPECT_EQ(results.summary["games"].toInt(), 2);
-    EXPECT_TRUE(fs::exists(records + "/game-000001/replay.json"));
-    EXPECT_FALSE(fs::exists(records + "/game-000002")) << "an unfinished game keeps no records";
+    EXPECT_TRUE(fs::exists(records + "/game-000002/replay.json"));
+    EXPECT_FALSE(fs::exists(records + "/game-000004")) << "an unfinished game keeps no records";
 }
 
 TEST_F(ArenaProgram, AReaderThatGoesAwayStopsTheRunLikeCtrlC) {
-    const std::string stuck = stuckProgram(dir);
-    // Out after half a second, so that its games end one after the other.
-    const std::string slow = dir.script("slow", "sleep 0.5\necho 9 > tincta.out");
-    // Games 0 to 3 wait for the stuck program on four threads, games 4 to 7
-    // of the greedy player against the slow one end on the fifth, one every
-    // half second. The reader takes one line and goes away once a stuck
-    // program runs, so that a later line breaks the pipe while programs are
+    // The first move of this program in a game waits on one thread,
+    // whatever game it falls in (its start before the first game is ended
+    // at once); every other move goes out at once, so that games end on the
+    // other threads. The reader takes one line and goes away once the stuck
+    // program runs, so that a later line breaks the pipe while it is
     // running.
+    const std::string stuck =
+        dir.script("stuck", "case $PWD in */game-*) if mkdir " + dir.path("stuck.once") +
+                                " 2>/dev/null; then echo $$ >> " + dir.path("stuck.pids") +
+                                "; exec sleep 60; fi ;; esac\necho 9 > tincta.out");
     const std::string command =
         std::string("set -o pipefail; '") + ARENA_PROGRAM +
-        "' --json --jobs 5 --games 4 --move-limit 60000 stupid '" + stuck + "' '" + slow +
-        "' | { IFS= read -r first; printf '%s\\n' \"$first\" > first.jsonl; "
+        "' --json --jobs 3 --games 40 --move-limit 60000 stupid '" + stuck +
+        "' stupid | { IFS= read -r first; printf '%s\\n' \"$first\" > first.jsonl; "
         "until [ -s stuck.pids ]; do sleep 0.02; done; }";
     const Outcome result = run(QStringLiteral("/bin/bash"), {"-c", command}, dir.root());
     EXPECT_EQ(result.status, 128 + SIGPIPE) << result.err;
@@ -719,7 +689,7 @@ TEST_F(ArenaProgram, AReaderThatGoesAwayStopsTheRunLikeCtrlC) {
     int count = 0;
     for (long long pid; pids >> pid; ++count)
         EXPECT_TRUE(arena_test::processEnds(pid)) << "program " << pid << " still runs";
-    EXPECT_GT(count, 0);
+    EXPECT_EQ(count, 1);
 }
 
 }  // namespace

@@ -59,7 +59,8 @@ PlayedGame *GameFolder::game = nullptr;
 
 TEST_F(GameFolder, TheMapFileLoadsAsTheStartingField) {
     std::string error;
-    ASSERT_TRUE(writeGameFolder(dir->path("records"), map->field, game->record, &error)) << error;
+    ASSERT_TRUE(writeGameFolder(dir->path("records"), map->field, game->record, {}, &error))
+        << error;
     std::ostringstream trace;
     tincta::TinctaManager referee(trace, trace);
     referee.loadMap(dir->path("records/map.txt"));
@@ -116,7 +117,8 @@ TEST_F(GameFolder, TheReplayHoldsTheStartAndEveryTurn) {
 
 TEST_F(GameFolder, AGameDirectoryHoldsEveryRecord) {
     std::string error;
-    ASSERT_TRUE(writeGameFolder(dir->path("records"), map->field, game->record, &error)) << error;
+    ASSERT_TRUE(writeGameFolder(dir->path("records"), map->field, game->record, {}, &error))
+        << error;
     for (const char *name : {"map.txt", "replay.json", "replay.html", "trace.txt", "team1.stderr"})
         EXPECT_TRUE(std::filesystem::exists(dir->path("records/") + name)) << name;
     // The greedy player has no standard error of its own.
@@ -126,7 +128,8 @@ TEST_F(GameFolder, AGameDirectoryHoldsEveryRecord) {
 
 TEST_F(GameFolder, AFileThatCannotBeWrittenIsReported) {
     std::string error;
-    EXPECT_FALSE(writeGameFolder(dir->path("no-such-folder"), map->field, game->record, &error));
+    EXPECT_FALSE(
+        writeGameFolder(dir->path("no-such-folder"), map->field, game->record, {}, &error));
     EXPECT_NE(error.find("no-such-folder"), std::string::npos) << error;
 }
 

@@ -16,10 +16,26 @@ GameResult sample() {
     game.map = 3;
     game.seed = 4;
     game.turns = 9;
-    game.teams[0] = {"./bot --deep",  2,           12,       4, Verdict::BadColour, 9,
-                     {12.345, 0.001}, {3.5, 0.25}, "SIGSEGV"};
-    game.teams[1] = {"stupid",           0,  40, 8, Verdict::EqualPairs, std::nullopt,
-                     {0.02, 0.03, 0.04}, {}, ""};
+    TeamResult &bot = game.teams[0];
+    bot.player = "./bot --deep";
+    bot.playerIndex = 2;
+    bot.score = 12;
+    bot.outTurn = 4;
+    bot.verdict = Verdict::BadColour;
+    bot.value = 9;
+    bot.moveMs = {12.345, 0.001};
+    bot.cpuMs = {3.5, 0.25};
+    bot.signal = "SIGSEGV";
+    bot.exitStatus = 3;
+    bot.outputBytes = 17;
+    bot.outWords = "it named colour 9, outside 1..6";
+    bot.stderrTail = "Traceback (most recent call last):\n  ValueError: \"x\"";
+    TeamResult &greedy = game.teams[1];
+    greedy.player = "stupid";
+    greedy.score = 40;
+    greedy.outTurn = 8;
+    greedy.verdict = Verdict::EqualPairs;
+    greedy.moveMs = {0.02, 0.03, 0.04};
     return game;
 }
 
@@ -40,6 +56,10 @@ void expectSame(const GameResult &a, const GameResult &b) {
         EXPECT_EQ(a.teams[team].moveMs, b.teams[team].moveMs);
         EXPECT_EQ(a.teams[team].cpuMs, b.teams[team].cpuMs);
         EXPECT_EQ(a.teams[team].signal, b.teams[team].signal);
+        EXPECT_EQ(a.teams[team].exitStatus, b.teams[team].exitStatus);
+        EXPECT_EQ(a.teams[team].outputBytes, b.teams[team].outputBytes);
+        EXPECT_EQ(a.teams[team].outWords, b.teams[team].outWords);
+        EXPECT_EQ(a.teams[team].stderrTail, b.teams[team].stderrTail);
     }
 }
 
@@ -82,9 +102,16 @@ TEST(GameResult, ALineCarriesEveryFieldUnderItsName) {
     EXPECT_EQ(bot["out_value"].toInt(), 9);
     EXPECT_EQ(bot["moves"].toInt(), 2);
     EXPECT_EQ(bot["move_ms"].toArray(), (QJsonArray{12.345, 0.001}));
+    EXPECT_EQ(bot["exit_status"].toInt(), 3);
+    EXPECT_EQ(bot["output_bytes"].toInt(), 17);
+    EXPECT_EQ(bot["out_words"].toString(), "it named colour 9, outside 1..6");
+    EXPECT_EQ(bot["stderr_tail"].toString(),
+              "Traceback (most recent call last):\n  ValueError: \"x\"");
     const QJsonObject greedy = line["teams"].toArray()[1].toObject();
     EXPECT_EQ(greedy["out_reason"].toString(), "equal-pairs");
-    EXPECT_FALSE(greedy.contains("out_value"));
+    // What a team that did not go out by its own move has not, it carries not.
+    for (const char *key : {"out_value", "exit_status", "output_bytes", "out_words", "stderr_tail"})
+        EXPECT_FALSE(greedy.contains(key)) << key;
 }
 
 TEST(GameResult, ADrawHasNoWinner) {

@@ -182,7 +182,7 @@ EOF
 // Three processes that each hold 64 MiB at once, against a seat of 160: won
 // when all three have their memory and are still alive together.
 constexpr char kSpreadMemory[] = R"([ -e .spread ] || { : > .spread; python3 - <<'EOF'
-import os, time
+import os, select, time
 r, w = os.pipe()
 children = []
 for child in range(3):
@@ -197,12 +197,13 @@ for child in range(3):
     children.append(pid)
 os.close(w)
 got = b""
-deadline = time.time() + 5
+deadline = time.time() + 2
 while len(got) < 3 and time.time() < deadline:
-    part = os.read(r, 3)
-    if not part:
-        break
-    got += part
+    if select.select([r], [], [], max(0, deadline - time.time()))[0]:
+        part = os.read(r, 3)
+        if not part:
+            break
+        got += part
 alive = [os.waitpid(pid, os.WNOHANG) == (0, 0) for pid in children]
 if len(got) == 3 and all(alive):
     open("tincta.out", "w").write("7 held 192 MiB")

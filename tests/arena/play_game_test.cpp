@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -195,22 +196,33 @@ struct Misbehaviour {
     Verdict verdict;
     enum { NoValue, Given, OwnCorner, OpponentCorner } value;
     int given = 0;
+    // Why it went out in words, as the pages and the terminal say it; a
+    // time-out's words end in its measured time.
+    const char *words = "";
 };
 
 TEST_F(PlayGame, EveryWayOfGoingOutHasItsVerdict) {
     moveLimitMs = 300;
     const std::vector<Misbehaviour> cases = {
         {"own-corner", "head -c1 tincta.in > tincta.out", Verdict::CornerColour,
-         Misbehaviour::OwnCorner},
+         Misbehaviour::OwnCorner, 0, "its own corner's colour"},
         {"opponent-corner", "tail -n1 tincta.in | cut -c45 > tincta.out", Verdict::CornerColour,
-         Misbehaviour::OpponentCorner},
-        {"zero", "echo 0 > tincta.out", Verdict::BadColour, Misbehaviour::Given, 0},
-        {"nine", "echo 9 > tincta.out", Verdict::BadColour, Misbehaviour::Given, 9},
-        {"minus-one", "echo -1 > tincta.out", Verdict::BadColour, Misbehaviour::Given, -1},
-        {"nothing", "exit 0", Verdict::NoAnswer, Misbehaviour::NoValue},
-        {"word", "echo blue > tincta.out", Verdict::NoAnswer, Misbehaviour::NoValue},
-        {"sleeper", "sleep 10; echo 2 > tincta.out", Verdict::TimedOut, Misbehaviour::NoValue},
-        {"missing", nullptr, Verdict::NotStarted, Misbehaviour::NoValue},
+         Misbehaviour::OpponentCorner, 0, "the other corner's colour"},
+        {"zero", "echo 0 > tincta.out", Verdict::BadColour, Misbehaviour::Given, 0,
+         "it named colour 0, outside 1..6"},
+        {"nine", "echo 9 > tincta.out", Verdict::BadColour, Misbehaviour::Given, 9,
+         "it named colour 9, outside 1..6"},
+        {"minus-one", "echo -1 > tincta.out", Verdict::BadColour, Misbehaviour::Given, -1,
+         "it named colour -1, outside 1..6"},
+        {"nothing", "exit 0", Verdict::NoAnswer, Misbehaviour::NoValue, 0,
+         "no answer: its program wrote no tincta.out"},
+        {"word", "echo blue > tincta.out", Verdict::NoAnswer, Misbehaviour::NoValue, 0,
+         "no answer: its program left a tincta.out that holds no number"},
+        {"sleeper", "sleep 10; echo 2 > tincta.out", Verdict::TimedOut, Misbehaviour::NoValue, 0,
+         "timed out: its program was still running after "},
+        {"missing", nullptr, Verdict::NotStarted, Misbehaviour::NoValue, 0,
+         "not started: its program could not be run: No such file or directory (or the "
+         "interpreter that its #! line names is missing)"},
     };
     const tincta::Field &f = map.field;
     for (const Misbehaviour &bad : cases) {
@@ -242,6 +254,13 @@ TEST_F(PlayGame, EveryWayOfGoingOutHasItsVerdict) {
                 break;
             }
             EXPECT_EQ(game.record.turns[seat].out[seat], bad.verdict);
+            if (bad.value == Misbehaviour::OwnCorner || bad.value == Misbehaviour::OpponentCorner)
+                EXPECT_EQ(out.outWords,
+                          "it named colour " + std::to_string(*out.value) + ", " + bad.words);
+            else if (bad.verdict == Verdict::TimedOut)
+                EXPECT_EQ(out.outWords.rfind(bad.words, 0), 0u) << out.outWords;
+            else
+                EXPECT_EQ(out.outWords, bad.words);
 
             // The greedy player plays on alone until the game ends by its rules.
             const TeamResult &other = game.record.result.teams[1 - seat];
@@ -356,6 +375,50 @@ TEST_F(PlayGame, ALauncherThatStopsAnsweringCostsItsSeatTheTurnAndNothingMore) {
     EXPECT_TRUE(interrupted.interrupted);
     EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(10));
     EXPECT_TRUE(arena_test::processEnds(std::stoll(dir.read("launcher"))));
+}
+
+TEST_F(PlayGame, KeepsEachTurnsStandardErrorAndSaysHowAProgramWentOut) {
+    // Each plays two moves, talking on standard error, and fails in its
+    // third; without records, as a run without --out plays.
+    // The seat's folder stays between the games of this test, so each
+    // counts its moves in a file of its own.
+    const auto count = [](const std::string &file) {
+        return "n=$(cat " + file + " 2>/dev/null || echo 0); echo $((n + 1)) > " + file +
+               "\necho \"move $n\" >&2\n";
+    };
+    struct Case {
+        const char *name;
+        const char *failure;
+        const char *words;
+        const char *tail;  // the last lines of its standard error in that turn
+    };
+    const Case cases[] = {
+        {"python", "exec python3 -c 'import sys; sys.stderr.write(\"thinking\\n\"); 1 / 0'",
+         "no answer: its program exited with status 1 and wrote no tincta.out",
+         "  File \"<string>\", line 1, in <module>\nZeroDivisionError: division by zero"},
+        {"crash", "kill -SEGV $$", "no answer: its program was killed by SIGSEGV", "move 2"},
+        {"prints", "echo 3; exit 0",
+         "no answer: its program wrote to standard output but not to tincta.out", "move 2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string body = count(std::string("moves-") + c.name) +
+                                 "if [ \"$n\" -ge 2 ]; then " + c.failure + "; fi\n" +
+                                 arena_test::neighbourScript();
+        const PlayedGame game = play(program(dir.script(c.name, body)), kStupid);
+        const TeamResult &team = game.record.result.teams[0];
+        ASSERT_EQ(team.outTurn, 4);
+        EXPECT_EQ(team.outWords, c.words);
+        EXPECT_EQ(team.stderrTail.substr(team.stderrTail.size() - std::strlen(c.tail)), c.tail)
+            << team.stderrTail;
+        // Every turn keeps the mover's own output, without the launcher's
+        // mark; the built-in player has none.
+        ASSERT_EQ(game.record.errors.size(), game.record.turns.size());
+        EXPECT_EQ(game.record.errors[0], "move 0\n");
+        EXPECT_EQ(game.record.errors[1], "");
+        EXPECT_EQ(game.record.errors[2], "move 1\n");
+        EXPECT_EQ(game.record.errors[4].rfind("move 2\n", 0), 0u) << game.record.errors[4];
+    }
 }
 
 TEST_F(PlayGame, AnInterruptEndsTheRunningProgramAtOnce) {

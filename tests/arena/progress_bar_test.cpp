@@ -22,6 +22,9 @@ TEST(ProgressBar, ShowsGamesTimeTakenAndTimeLeft) {
     };
     for (const Case &c : cases)
         EXPECT_EQ(progressLine(c.done, c.total, c.elapsed), c.line) << c.done << "/" << c.total;
+    // An estimate from the work done takes the place of that guess.
+    EXPECT_EQ(progressLine(3, 10, 30.0, 486.4),
+              "[#########.....................] 3/10 games, 0:30, about 8:06 left");
 }
 
 TEST(ProgressBar, DrawsNothingWhenNotEnabled) {
@@ -36,6 +39,18 @@ TEST(ProgressBar, DrawsNothingWhenNotEnabled) {
     EXPECT_NE(out.str().find("3/10 games"), std::string::npos);
     shown.finish();
     EXPECT_EQ(out.str().substr(out.str().size() - 4), "\r\033[K");
+}
+
+TEST(ProgressBar, ShowsTheSprtsLlrAfterTheGames) {
+    std::ostringstream out;
+    ProgressBar bar(out, 10, true);
+    bar.setNote("LLR 1.23 [-2.94, 2.94]");
+    bar.show(3);
+    const std::string line = out.str();
+    const std::string end = ", LLR 1.23 [-2.94, 2.94]\033[K";
+    ASSERT_GT(line.size(), end.size());
+    EXPECT_EQ(line.substr(line.size() - end.size()), end) << line;
+    EXPECT_LT(line.find("3/10 games"), line.size() - end.size()) << line;
 }
 
 }  // namespace

@@ -2,9 +2,16 @@
 #include "standings_table.h"
 #include "summary.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include <algorithm>
+#include <array>
 
 namespace arena {
 namespace {
@@ -89,7 +96,7 @@ TEST(Standings, CountsResultsVerdictsAndTimesPerPlayer) {
     EXPECT_EQ(c.moves, 0);
     EXPECT_DOUBLE_EQ(c.worstMoveMs, 0.0);
 
-    // Best first by points; the rating agrees here.
+    // Best first by rating; the points agree here.
     EXPECT_EQ(table[0].player, "b");
     EXPECT_EQ(table[1].player, "a");
     EXPECT_EQ(table[2].player, "c");
@@ -108,6 +115,39 @@ TEST(Standings, DoNotDependOnTheOrderOfTheGames) {
         shuffled.add(g);
     EXPECT_EQ(summaryObject(forward, 5, false, {}), summaryObject(shuffled, 5, false, {}));
     EXPECT_EQ(standingsTable(forward), standingsTable(shuffled));
+}
+
+TEST(Standings, RankByRatingBeforePoints) {
+    // As a merge of two runs of unequal length has it: a won 4 of its 6
+    // games, against the weakest; b won its only 2, against a.
+    Standings standings;
+    for (int k = 0; k < 4; ++k)
+        standings.add(game(k, {"a", 0, 900, Verdict::FieldCovered, {}},
+                           {"c", 2, 800, Verdict::FieldCovered, {}}));
+    for (int k = 4; k < 6; ++k)
+        standings.add(game(k, {"b", 1, 900, Verdict::FieldCovered, {}},
+                           {"a", 0, 800, Verdict::FieldCovered, {}}));
+    const std::vector<PlayerStanding> table = standings.table();
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(table[0].player, "b");
+    EXPECT_EQ(table[1].player, "a");
+    EXPECT_EQ(table[2].player, "c");
+    EXPECT_GT(table[1].wins, table[0].wins) << "a has the more points";
+    EXPECT_GT(table[0].rating.elo, table[1].rating.elo + 50);
+}
+
+TEST(Standings, EqualRatingsRankByPoints) {
+    // Two players who never met and drew their only game against a third
+    // have one rating; the one with two draws more comes first.
+    Standings apart;
+    apart.add(game(0, {"x", 0, 900, Verdict::FieldCovered, {}},
+                   {"mid", 2, 900, Verdict::FieldCovered, {}}));
+    apart.add(game(1, {"y", 1, 900, Verdict::FieldCovered, {}},
+                   {"mid", 2, 900, Verdict::FieldCovered, {}}));
+    const std::vector<PlayerStanding> table = apart.table();
+    EXPECT_EQ(table[0].player, "mid");
+    EXPECT_EQ(table[1].player, "x");
+    EXPECT_EQ(table[2].player, "y");
 }
 
 TEST(Standings, EqualPointsKeepTheCommandLineOrder) {
@@ -142,9 +182,9 @@ TEST(Standings, TheTableShowsEveryColumn) {
     const std::string table = standingsTable(standings);
     EXPECT_EQ(table.rfind("5 games\n", 0), 0u) << table;
     for (const char *column :
-         {"player", "games", "wins", "draws", "losses", "mean score", "mean margin", "bad-colour",
-          "corner-colour", "not-started", "timed-out", "no-answer", "median ms", "worst ms",
-          "rating", "95% interval"})
+         {"player", "points", "games", "wins", "draws", "losses", "mean score", "mean margin",
+          "bad-colour", "corner-colour", "not-started", "timed-out", "no-answer", "median ms",
+          "worst ms", "rating", "95% interval"})
         EXPECT_NE(table.find(column), std::string::npos) << column;
     // b: 4 games, 3 wins, 0 draws, 1 loss; then the head to head, b's row
     // against b, a and c.
@@ -152,6 +192,111 @@ TEST(Standings, TheTableShowsEveryColumn) {
     const std::size_t headToHead = table.find("head to head");
     ASSERT_NE(headToHead, std::string::npos) << table;
     EXPECT_NE(table.find("\nb      -  1-0-1  2-0-0\n", headToHead), std::string::npos) << table;
+}
+
+TEST(Standings, FlagPlayersWhoseWorstMoveTookMoreThanHalfTheMoveLimit) {
+    Standings standings;
+    for (const GameResult &g : games())
+        standings.add(g);
+    // b's worst move took 3000 ms, a's 5 ms.
+    struct Case {
+        int limit;
+        std::vector<std::string> near;
+    };
+    for (const Case &c : {Case{6001, {}}, Case{5999, {"b"}}, Case{9, {"a", "b"}}, Case{0, {}}}) {
+        SCOPED_TRACE(c.limit);
+        const QJsonObject summary =
+            summaryObject(standings, 5, false, QJsonObject{{"move_limit_ms", c.limit}});
+        std::vector<std::string> flagged;
+        for (const QJsonValue &player : summary["near_limit"].toArray())
+            flagged.push_back(player["player"].toString().toStdString());
+        std::sort(flagged.begin(), flagged.end());
+        EXPECT_EQ(flagged, c.near);
+        EXPECT_EQ(summary.contains("near_limit"), c.limit > 0);
+        const std::string table = standingsTable(standings, c.limit);
+        EXPECT_EQ(table.find("near the limit: b") != std::string::npos,
+                  std::count(c.near.begin(), c.near.end(), "b") > 0)
+            << table;
+    }
+    const QJsonObject merged{{"runs", QJsonObject{{"move_limit_ms", 5999}}}};
+    const QJsonArray near = summaryObject(standings, 5, false, merged)["near_limit"].toArray();
+    ASSERT_EQ(near.size(), 1);
+    EXPECT_EQ(near[0].toObject(), (QJsonObject{{"player", "b"},
+                                               {"median_move_ms", near[0]["median_move_ms"]},
+                                               {"worst_move_ms", 3000.0},
+                                               {"move_limit_ms", 5999}}));
+    EXPECT_NE(standingsTable(standings, 5999)
+                  .find("\nnear the limit: b's worst move took 3000.000 ms of the 5999 ms move "
+                        "limit (median 4.5"),
+              std::string::npos);
+}
+
+// x and y on four maps: a pair split 1-1, one that x won twice, one of a
+// draw and a loss for x, and a map whose second game has not come. The
+// pairs are found in whatever order their games come.
+std::vector<GameResult> pairedGames() {
+    const auto on = [](std::uint32_t seed, const Side &team0, const Side &team1) {
+        GameResult result = game(0, team0, team1);
+        result.seed = seed;
+        return result;
+    };
+    const Verdict out = Verdict::FieldCovered;
+    return {
+        on(10, {"x", 0, 950, out, {}}, {"y", 1, 895, out, {}}),   // x wins from seat 0
+        on(11, {"y", 1, 100, out, {}}, {"x", 0, 1745, out, {}}),  // x wins from seat 1
+        on(12, {"x", 0, 900, out, {}}, {"y", 1, 900, out, {}}),   // a draw
+        on(13, {"y", 1, 990, out, {}}, {"x", 0, 855, out, {}}),   // half a pair: y wins
+        on(10, {"y", 1, 960, out, {}}, {"x", 0, 885, out, {}}),   // y wins from seat 0
+        on(12, {"y", 1, 1000, out, {}}, {"x", 0, 845, out, {}}),  // y wins from seat 0
+        on(11, {"x", 0, 1800, out, {}}, {"y", 1, 45, out, {}}),   // x wins from seat 0
+    };
+}
+
+TEST(Standings, MapPairsCountAsPentanomialsFromEachSide) {
+    for (const bool reversed : {false, true}) {
+        std::vector<GameResult> list = pairedGames();
+        if (reversed)
+            std::reverse(list.begin(), list.end());
+        Standings standings;
+        for (const GameResult &g : list)
+            standings.add(g);
+        // x: 1 point on map 10, 2 on map 11, 1/2 on map 12.
+        EXPECT_EQ(standings.pairsOf("x", "y").counts, (std::array<long long, 5>{0, 1, 1, 0, 1}));
+        EXPECT_EQ(standings.pairsOf("y", "x").counts, (std::array<long long, 5>{1, 0, 1, 1, 0}));
+        EXPECT_EQ(standings.pairsOf("x", "z").pairs(), 0);
+        // Six of seven games decided, five of them by the first seat.
+        ASSERT_TRUE(standings.firstSeatShare());
+        EXPECT_DOUBLE_EQ(*standings.firstSeatShare(), 5.0 / 6.0);
+
+        const QJsonObject summary = summaryObject(standings, 7, false, {});
+        EXPECT_DOUBLE_EQ(summary["first_seat_wins"].toDouble(), 0.8333);
+        const QJsonArray meetings = summary["head_to_head"].toArray();
+        ASSERT_EQ(meetings.size(), 2);
+        for (const QJsonValue &meeting : meetings) {
+            const bool fromX = meeting["player"].toString() == "x";
+            EXPECT_EQ(meeting["pairs"].toArray(),
+                      fromX ? (QJsonArray{0, 1, 1, 0, 1}) : (QJsonArray{1, 0, 1, 1, 0}));
+            // A mean score of 7/12 a game for x; 400 log10(7/5) Elo.
+            EXPECT_DOUBLE_EQ(meeting["pair_elo"].toDouble(), fromX ? 58.5 : -58.5);
+            EXPECT_TRUE(meeting["pair_elo_low"].isDouble());
+            EXPECT_TRUE(meeting["pair_elo_high"].isDouble());
+        }
+        EXPECT_NE(standingsTable(standings).find("x  y  pairs 0-1-1-0-1  Elo +58  ["),
+                  std::string::npos)
+            << standingsTable(standings);
+    }
+}
+
+TEST(Standings, WithoutPairsOrDecisiveGamesThePairedKeysAreNull) {
+    Standings standings;
+    standings.add(pairedGames()[2]);  // a draw, alone on its map
+    const QJsonObject summary = summaryObject(standings, 1, false, {});
+    EXPECT_TRUE(summary["first_seat_wins"].isNull());
+    const QJsonObject meeting = summary["head_to_head"].toArray()[0].toObject();
+    EXPECT_EQ(meeting["pairs"].toArray(), (QJsonArray{0, 0, 0, 0, 0}));
+    for (const char *key : {"pair_elo", "pair_elo_low", "pair_elo_high"})
+        EXPECT_TRUE(meeting[key].isNull()) << key;
+    EXPECT_EQ(standingsTable(standings).find("map pairs"), std::string::npos);
 }
 
 }  // namespace

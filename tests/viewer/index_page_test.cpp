@@ -1,4 +1,5 @@
 #include "index_page.h"
+#include "page_text.h"
 #include "program_dir.h"
 #include "replay_page.h"
 
@@ -15,6 +16,9 @@
 
 namespace {
 
+using viewer_test::embedded;
+using viewer_test::readFile;
+
 QJsonObject game(int number, const QString &player) {
     QJsonObject team;
     team["player"] = player;
@@ -25,24 +29,6 @@ QJsonObject game(int number, const QString &player) {
     object["game"] = number;
     object["teams"] = QJsonArray{team, team};
     return object;
-}
-
-std::string readFile(const std::string &path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// The JSON text of the script element with this id.
-QJsonDocument embedded(const std::string &page, const std::string &id) {
-    const std::string open = "<script type=\"application/json\" id=\"" + id + "\">";
-    const std::size_t start = page.find(open);
-    if (start == std::string::npos)
-        return QJsonDocument();
-    const std::size_t from = start + open.size();
-    const std::string json = page.substr(from, page.find("</script>", from) - from);
-    return QJsonDocument::fromJson(QByteArray::fromStdString(json));
 }
 
 // A name that would close the script element, or open a comment in it,
@@ -58,7 +44,7 @@ TEST(IndexPage, StreamsEveryGameAndTheSummaryIntoThePageWithoutMoveTimes) {
         QJsonObject summary;
         summary["type"] = "summary";
         summary["players"] = QJsonArray{QJsonObject{{"player", kHostileName}}};
-        ASSERT_TRUE(index.finish(summary));
+        ASSERT_TRUE(index.finish(summary, QJsonObject()));
     }
     const std::string page = readFile(dir.path("index.html"));
     EXPECT_EQ(page.find(kHostileName.toStdString()), std::string::npos);
@@ -96,7 +82,7 @@ TEST(IndexPage, ReportsAFolderItCannotWriteInAndLeavesNoPage) {
     const std::string missing = dir.path("missing");
     arena::IndexPage index(missing);
     EXPECT_FALSE(index.addGame(game(0, "a")));
-    EXPECT_FALSE(index.finish(QJsonObject()));
+    EXPECT_FALSE(index.finish(QJsonObject(), QJsonObject()));
     EXPECT_FALSE(std::filesystem::exists(missing + "/index.html"));
 }
 

@@ -1,6 +1,7 @@
 #include "field.h"
 #include "headless_browser.h"
 #include "index_page.h"
+#include "page_text.h"
 #include "program_dir.h"
 #include "q_field_painter.h"
 #include "tincta_gui_qt_impl.h"
@@ -33,6 +34,11 @@
 namespace {
 
 using tincta::Field;
+using viewer_test::elementText;
+using viewer_test::gameDir;
+using viewer_test::parseObject;
+using viewer_test::readFile;
+using viewer_test::unescapeHtml;
 
 // The browser window: wide and tall enough for the whole field and its side.
 constexpr int kWindowWidth = 1300;
@@ -47,42 +53,6 @@ std::string quitterScript(int legalMoves, const std::string &lastAnswer) {
            "if [ \"$n\" -ge " +
            std::to_string(legalMoves) + " ]; then " + lastAnswer + " > tincta.out; exit 0; fi\n" +
            arena_test::neighbourScript();
-}
-
-QJsonObject parseObject(const std::string &text) {
-    return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
-}
-
-std::string readFile(const std::string &path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-std::string unescapeHtml(std::string text) {
-    const std::pair<std::string, std::string> entities[] = {
-        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&nbsp;", "\xc2\xa0"}};
-    for (const auto &[entity, character] : entities)
-        for (std::size_t at; (at = text.find(entity)) != std::string::npos;)
-            text.replace(at, entity.size(), character);
-    for (std::size_t at; (at = text.find("&amp;")) != std::string::npos;)
-        text.replace(at, 5, "&");
-    return text;
-}
-
-// The text of the element with this id, when it holds text only.
-std::string elementText(const std::string &dom, const std::string &id) {
-    std::smatch match;
-    if (!std::regex_search(dom, match, std::regex("id=\"" + id + "\"[^>]*>([^<]*)<")))
-        return "(no element " + id + ")";
-    return unescapeHtml(match[1]);
-}
-
-std::string gameDir(const std::string &out, int game) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/game-%06d", game);
-    return out + name;
 }
 
 // One arena run with --out, shared by the tests: three players, so that
@@ -313,7 +283,8 @@ PageStandings pageStandings(const std::string &dom) {
     for (std::sregex_iterator it(table.begin(), table.end(), header), end; it != end; ++it)
         standings.headers.push_back(unescapeHtml((*it)[1]));
     const std::regex row("<tr data-player-index=\"([^\"]*)\">(.*?)</tr>");
-    const std::regex cell("<td([^>]*)>([^<]*)</td>");
+    // A cell's text, without the link that a player's name is.
+    const std::regex cell("<td([^>]*)>(?:<a [^>]*>)?([^<]*)(?:</a>)?</td>");
     const std::regex keys("data-keys=\"([^\"]*)\"");
     const std::regex values("data-values=\"([^\"]*)\"");
     for (std::sregex_iterator it(table.begin(), table.end(), row), end; it != end; ++it) {
@@ -343,7 +314,8 @@ std::vector<std::vector<std::string>> arenaTable(const ArenaRun &run) {
             file << line << "\n";
     }
     QProcess merge;
-    merge.start(ARENA_PROGRAM, {"--merge", QString::fromStdString(lines)});
+    // Game lines without their summary say nothing of their plan.
+    merge.start(ARENA_PROGRAM, {"--allow-incomplete", "--merge", QString::fromStdString(lines)});
     merge.waitForFinished(60000);
     std::vector<std::vector<std::string>> table;
     std::istringstream text(merge.readAllStandardOutput().toStdString());
@@ -480,7 +452,7 @@ TEST(IndexPageOfAnOlderRun, ShowsItsVerdictColumnsUnderTodaysNames) {
                         {"not_started", 5}, {"timed_out", 6},  {"timeouts", 6},
                         {"no_answer", 7},   {"failures", 19}};
         QJsonObject summary{{"type", "summary"}, {"games", 2}, {"players", QJsonArray{row}}};
-        ASSERT_TRUE(index.finish(summary));
+        ASSERT_TRUE(index.finish(summary, QJsonObject()));
     }
     const viewer_test::PageView page = viewer_test::openPage(
         viewer_test::fileUrl(dir.path("index.html")), dir.path("older.png"), kWindowWidth, 1200);

@@ -42,8 +42,10 @@ tincta::Field almostOneColour() {
 class MainWindowStatusTest : public ::testing::Test {
 protected:
     // Presses "step" once for each of `messages` and expects the status bar
-    // to read that message after the turn.
+    // to read that message after the turn, and then who plays.
     void expectMessages(main_window &window, const std::vector<std::string> &messages) {
+        const std::string players = "team 0: " + window.teamPlayers[0].toStdString() +
+                                    ", team 1: " + window.teamPlayers[1].toStdString();
         QPushButton *step = nullptr;
         for (QPushButton *button : window.findChildren<QPushButton *>())
             if (button->text() == QLatin1String("step"))
@@ -51,7 +53,8 @@ protected:
         ASSERT_NE(step, nullptr);
         for (std::size_t turn = 0; turn < messages.size(); ++turn) {
             step->click();
-            EXPECT_EQ(window.statusbar->currentMessage().toStdString(), messages[turn])
+            EXPECT_EQ(window.statusbar->currentMessage().toStdString(),
+                      messages[turn] + "   |   " + players)
                 << "turn " << turn;
         }
     }
@@ -60,10 +63,29 @@ protected:
     StreamCapture err{std::cerr};
 };
 
-TEST_F(MainWindowStatusTest, SaysNothingBeforeTheFirstTurnAndKeepsThePreciseBeat) {
+TEST_F(MainWindowStatusTest, NamesThePlayersBeforeTheFirstTurnAndKeepsThePreciseBeat) {
     main_window window{QStringList{QStringLiteral("referee")}};
-    EXPECT_TRUE(window.statusbar->currentMessage().isEmpty());
+    EXPECT_EQ(window.statusbar->currentMessage().toStdString(), "team 0: stupid, team 1: stupid");
     EXPECT_EQ(window.timer->timerType(), Qt::PreciseTimer);
+
+    // As the options leave them: "human" keeps the player a team has.
+    main_window programs{QStringList{"referee", "--second", "./mine --deep", "--first", "stupid",
+                                     "--second", "human"}};
+    EXPECT_EQ(programs.statusbar->currentMessage().toStdString(),
+              "team 0: stupid, team 1: ./mine --deep");
+}
+
+TEST_F(MainWindowStatusTest, ShortensALongCommandInItsMiddleToFitTheBar) {
+    const QString command =
+        "python3 /home/someone/" + QString(200, 'x') + "/bots/a-very-long-bot-name.py";
+    main_window window{QStringList{"referee", "--first", command}};
+    const QString message = window.statusbar->currentMessage();
+    EXPECT_LE(window.statusbar->fontMetrics().horizontalAdvance(message), window.width());
+    // The interpreter and the program's own name still show.
+    EXPECT_TRUE(message.startsWith("team 0: python3 /home/")) << message.toStdString();
+    EXPECT_TRUE(message.endsWith("a-very-long-bot-name.py, team 1: stupid"))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QChar(0x2026)));
 }
 
 TEST_F(MainWindowStatusTest, FollowsAGameThatEndsWithTheFieldCovered) {
@@ -101,6 +123,8 @@ TEST_F(MainWindowStatusTest, TellsAProgramThatDidNotStart) {
     ASSERT_TRUE(QDir::setCurrent(folder.path()));
     main_window window{QStringList{QStringLiteral("referee"), QStringLiteral("--first"),
                                    QStringLiteral("/nonexistent/player program")}};
+    EXPECT_EQ(window.statusbar->currentMessage().toStdString(),
+              "team 0: /nonexistent/player program, team 1: stupid");
     expectMessages(window, {"turn 0: team 0 is out: its program did not start"});
     EXPECT_NE(err.text().find("unable to start process"), std::string::npos);
     QDir::setCurrent(previous);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace arena {
+
+class ResultsMerge;
+
+// What the files of a merge hold of the plans that their summaries record.
+struct PlanCheck {
+    // Why the files cannot be merged as they are (exit status 2): they hold
+    // games of different plans, or games of no plan read; empty when they
+    // can.
+    std::string refusal;
+    // One line per plan whose games are not all there: how many are
+    // missing, and of which shards.
+    std::vector<std::string> missing;
+    long long planned = 0;            // the games of all plans (of a decided SPRT: those played)
+    bool interrupted = false;         // a run was interrupted, and its games are not all there
+    QJsonArray plans;                 // the distinct plans read, without their shards
+    std::optional<QJsonObject> sprt;  // the SPRT of the last run, with one plan that has one
+};
+
+// Checks the games that `merge` read against the plans of its summaries.
+// Runs of one plan but for their shards are slices of one tournament;
+// with `combine`, several plans may be merged, each distinct game counted
+// once. Only the keys of the planned games are held, one at a time per
+// plan and once each for the whole merge.
+PlanCheck checkPlans(const ResultsMerge &merge, bool combine);
+
+}  // namespace arena

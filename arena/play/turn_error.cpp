@@ -1,0 +1,86 @@
+#include "turn_error.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace arena {
+
+namespace {
+
+// `length` bytes of `file` from `offset`, fewer at its end.
+std::string readAt(int file, std::uintmax_t offset, std::size_t length) {
+    std::string bytes(length, '\0');
+    std::size_t got = 0;
+    while (got < length) {
+        const ssize_t count =
+            ::pread(file, bytes.data() + got, length - got, static_cast<off_t>(offset + got));
+        if (count <= 0)
+            break;
+        got += static_cast<std::size_t>(count);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+}  // namespace
+
+std::string turnError(const std::string &path, std::uintmax_t from, std::size_t cap) {
+    const int file = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (file < 0)
+        return std::string();
+    struct stat info;
+    if (::fstat(file, &info) != 0 || static_cast<std::uintmax_t>(info.st_size) <= from) {
+        ::close(file);
+        return std::string();
+    }
+    // The launcher's mark comes first: "--- turn N ---\n".
+    const std::string head = readAt(file, from, 64);
+    std::uintmax_t start = from;
+    if (head.rfind("--- turn ", 0) == 0 && head.find('\n') != std::string::npos)
+        start += head.find('\n') + 1;
+    const std::uintmax_t size = static_cast<std::uintmax_t>(info.st_size) - start;
+    std::string text;
+    if (size <= cap) {
+        text = readAt(file, start, static_cast<std::size_t>(size));
+    } else {
+        const std::size_t first = cap / 4, last = cap - first;
+        text = readAt(file, start, first) +
+               "\n--- cut here: " + std::to_string(size - first - last) +
+               " bytes of this turn's standard error are left out ---\n" +
+               readAt(file, start + size - last, last);
+    }
+    ::close(file);
+    return text;
+}
+
+std::string lastLines(const std::string &text, int lines, std::size_t bytes) {
+    std::string kept;
+    std::size_t end = text.size();
+    for (int found = 0; found < lines && end > 0;) {
+        const std::size_t begin = text.rfind('\n', end - 1);
+        const std::size_t from = begin == std::string::npos ? 0 : begin + 1;
+        const std::string line = text.substr(from, end - from);
+        if (line.find_first_not_of(" \t\r") != std::string::npos) {
+            kept = kept.empty() ? line : line + "\n" + kept;
+            ++found;
+        }
+        if (begin == std::string::npos)
+            break;
+        end = begin;
+    }
+    if (kept.size() > bytes)
+        kept = kept.substr(kept.size() - bytes);
+    return kept;
+}
+
+std::string printable(std::string text) {
+    for (char &c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\t') || byte == 0x7f)
+            c = '?';
+    }
+    return text;
+}
+
+}  // namespace arena

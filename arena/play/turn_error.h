@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace arena {
+
+// The bytes of one turn's standard error that a game's record keeps: a
+// traceback fits whole, and a program that talks a lot keeps its first and,
+// where a crash shows, its last words.
+inline constexpr std::size_t kTurnErrorBytes = 4096;
+
+// What the seat's log at `path` gained from byte `from` on, the standard
+// error of the turn just played, without the launcher's line that marks
+// the turn. Longer than `cap` bytes, it keeps the first quarter and the
+// last three quarters of `cap`, with a line between them that says how
+// much was left out. Empty when the log cannot be read.
+std::string turnError(const std::string &path, std::uintmax_t from, std::size_t cap);
+
+// The last `lines` lines of `text` that hold anything but blanks, without
+// their line ends, joined by "\n", and at most `bytes` bytes of it (the
+// end kept).
+std::string lastLines(const std::string &text, int lines, std::size_t bytes);
+
+// `text` safe to print on a terminal: every control character but a tab
+// becomes "?", so that a program cannot send escape sequences through it.
+std::string printable(std::string text);
+
+}  // namespace arena

@@ -1,0 +1,193 @@
+#include "game_identity.h"
+
+#include "game_result.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QString>
+
+#include <cstdio>
+#include <limits>
+
+namespace arena {
+
+namespace {
+
+std::string compact(const QJsonArray &array) {
+    return QJsonDocument(array).toJson(QJsonDocument::Compact).toStdString();
+}
+
+std::string compact(const QJsonObject &object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+}
+
+QByteArray sha256(const std::string &text) {
+    return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256);
+}
+
+std::uint64_t bigEndian(const QByteArray &bytes, int from) {
+    std::uint64_t value = 0;
+    for (int i = from; i < from + 8; ++i)
+        value = value << 8 | static_cast<unsigned char>(bytes[i]);
+    return value;
+}
+
+// The key of the pair whose description is `text`, with `order` in its
+// lowest bit.
+GameKey keyOf(const std::string &text, int order) {
+    const QByteArray digest = sha256(text);
+    return {bigEndian(digest, 0), (bigEndian(digest, 8) & ~std::uint64_t{1}) | (order & 1)};
+}
+
+// The description of a pair names its two players in one order, whichever
+// seat each has: the key's lowest bit tells the seats apart.
+GameKey pairGameKey(const char *kind, const QJsonValue &map, const std::string &seat0,
+                    const std::string &seat1, const QJsonValue &play) {
+    const bool swapped = seat1 < seat0;
+    QJsonArray description{QString::fromLatin1(kind), map};
+    if (!play.isUndefined())
+        description.append(play);
+    description.append(QString::fromStdString(swapped ? seat1 : seat0));
+    description.append(QString::fromStdString(swapped ? seat0 : seat1));
+    return keyOf(compact(description), swapped ? 1 : 0);
+}
+
+bool isWhole(const QJsonValue &value, double low, double high) {
+    return value.isDouble() && value.toDouble() >= low && value.toDouble() <= high &&
+           value.toDouble() == static_cast<double>(static_cast<long long>(value.toDouble()));
+}
+
+}  // namespace
+
+std::optional<GameIdentities> GameIdentities::fromPlan(const QJsonObject &plan,
+                                                       std::string *error) {
+    GameIdentities identities;
+    for (const QJsonValue &value : plan["players"].toArray()) {
+        const QJsonObject player = value.toObject();
+        if (!player["player"].isString() || !player["command"].isString()) {
+            *error = "a player of the plan lacks its name or command";
+            return std::nullopt;
+        }
+        identities.seats.push_back(compact(QJsonArray{player["player"], player["command"]}));
+    }
+    if (!plan["play"].isObject() || identities.seats.size() < 2) {
+        *error = "the plan lacks its players or the settings that change play";
+        return std::nullopt;
+    }
+    identities.play = plan["play"].toObject();
+    if (plan.contains("seed")) {
+        if (!isWhole(plan["seed"], 0, std::numeric_limits<std::uint32_t>::max())) {
+            *error = "the seed of the plan is not a whole number from 0 to 4294967295";
+            return std::nullopt;
+        }
+        identities.seed = static_cast<std::uint32_t>(plan["seed"].toDouble());
+        return identities;
+    }
+    for (const QJsonValue &value : plan["maps"].toArray()) {
+        const QJsonObject map = value.toObject();
+        if (!map["file"].isString() || !map["sha256"].isString()) {
+            *error = "a map of the plan lacks its file or its digest";
+            return std::nullopt;
+        }
+        identities.files.push_back(
+            QJsonObject{{"map_file", map["file"]}, {"sha256", map["sha256"]}});
+    }
+    if (identities.files.empty()) {
+        *error = "the plan names neither a seed nor map files";
+        return std::nullopt;
+    }
+    // A file given twice is played twice as often: its uses are counted over
+    // the whole list.
+    const std::size_t count = identities.files.size();
+    identities.fileUses.assign(count, 0);
+    identities.usesBefore.assign(count, 0);
+    for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t j = 0; j < count; ++j)
+            if (identities.files[i] == identities.files[j]) {
+                ++identities.fileUses[i];
+                if (j < i)
+                    ++identities.usesBefore[i];
+            }
+    return identities;
+}
+
+GameKey GameIdentities::gameKey(int map, int first, int second) const {
+    QJsonObject where;
+    if (seed) {
+        where["seed"] = static_cast<double>(static_cast<std::uint32_t>(*seed + map));
+    } else {
+        const std::size_t file = static_cast<std::size_t>(map) % files.size();
+        where = files[file];
+        const long long round = map / static_cast<long long>(files.size());
+        where["use"] = static_cast<double>(round * fileUses[file] + usesBefore[file]);
+    }
+    return pairGameKey("pair", where, seats[static_cast<std::size_t>(first)],
+                       seats[static_cast<std::size_t>(second)], play);
+}
+
+std::string GameIdentities::gameId(int map, int first, int second) const {
+    return idText(gameKey(map, first, second));
+}
+
+std::string idText(const GameKey &key) {
+    char text[33];
+    std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(key.high),
+                  static_cast<unsigned long long>(key.low));
+    return text;
+}
+
+std::optional<GameKey> keyOfId(const std::string &id) {
+    if (id.size() != 32)
+        return std::nullopt;
+    GameKey key;
+    for (std::size_t i = 0; i < 32; ++i) {
+        const char c = id[i];
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        if (digit < 0)
+            return std::nullopt;
+        std::uint64_t &half = i < 16 ? key.high : key.low;
+        half = half << 4 | static_cast<std::uint64_t>(digit);
+    }
+    return key;
+}
+
+GameKey gameKeyOf(const GameResult &game) {
+    if (const std::optional<GameKey> key = keyOfId(game.id))
+        return *key;
+    // A line of an earlier arena holds no commands, limits or map digests:
+    // its key is made of what it has, apart from those of lines with ids.
+    const QJsonValue map =
+        game.seed ? QJsonValue(static_cast<double>(*game.seed))
+                  : QJsonValue(QJsonArray{QString::fromStdString(game.mapFile), game.map});
+    return pairGameKey("legacy-pair", map, game.teams[0].player, game.teams[1].player,
+                       QJsonValue(QJsonValue::Undefined));
+}
+
+std::uint64_t outcomeDigest(const GameResult &game) {
+    QJsonArray teams;
+    for (const TeamResult &team : game.teams) {
+        QJsonObject object{{"player", QString::fromStdString(team.player)},
+                           {"score", team.score},
+                           {"out_turn", team.outTurn},
+                           {"out_reason", tincta::verdictName(team.verdict)},
+                           {"moves", static_cast<int>(team.moveMs.size())}};
+        if (team.value)
+            object["out_value"] = *team.value;
+        if (!team.signal.empty())
+            object["signal"] = QString::fromStdString(team.signal);
+        teams.append(object);
+    }
+    return bigEndian(sha256(compact(QJsonObject{{"turns", game.turns}, {"teams", teams}})), 0);
+}
+
+std::string sha256Hex(const std::string &bytes) {
+    return sha256(bytes).toHex().toStdString();
+}
+
+}  // namespace arena

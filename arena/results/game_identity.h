@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QJsonObject>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace arena {
+
+struct GameResult;
+
+// A 128-bit digest that stands for a game, or for the two games of one map
+// pair. The two games of a pair share every bit but the lowest, which says
+// which of the two players sits in seat 0. Two different games sharing one
+// key are not expected in any number of games that fits on a disk.
+struct GameKey {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+
+    bool operator==(const GameKey &other) const { return high == other.high && low == other.low; }
+    bool operator<(const GameKey &other) const {
+        return high != other.high ? high < other.high : low < other.low;
+    }
+    // The key of the pair that the game belongs to.
+    GameKey pair() const { return {high, low & ~std::uint64_t{1}}; }
+    // 0 when the pair's first player (in the order of their names and
+    // commands) sits in seat 0, 1 when it sits in seat 1.
+    int order() const { return static_cast<int>(low & 1); }
+};
+
+struct GameKeyHash {
+    std::size_t operator()(const GameKey &key) const {
+        return static_cast<std::size_t>(key.low ^ (key.high * 0x9e3779b97f4a7c15ULL));
+    }
+};
+
+// What makes the games of one plan those games, never their numbers in a
+// schedule: where each map comes from (the seed that drew it, or a map
+// file's path, a digest of its bytes and which of its uses in a pair it
+// is), the player in each seat (its name and command text) and the
+// settings that change play (the limits, the sandbox and its limits). A
+// run and a later merge of its results compute the same identities from
+// the same plan object, the one the summary records.
+class GameIdentities {
+public:
+    GameIdentities() = default;  // of no plan: no games
+
+    // From a plan object as planObject writes it (tournament_plan.h).
+    // Nothing, with `error` saying why, when it lacks what identifies its
+    // games.
+    static std::optional<GameIdentities> fromPlan(const QJsonObject &plan, std::string *error);
+
+    // The "id" of the game on map `map` of each pair with player `first`
+    // (an index into the plan's players) in seat 0 and `second` in seat 1:
+    // 32 hexadecimal digits of a key.
+    std::string gameId(int map, int first, int second) const;
+    GameKey gameKey(int map, int first, int second) const;
+
+    int players() const { return static_cast<int>(seats.size()); }
+
+private:
+    std::vector<std::string> seats;  // each player as canonical JSON text
+    std::optional<std::uint32_t> seed;
+    std::vector<QJsonObject> files;  // {"map_file", "sha256"} of each map file in turn
+    std::vector<int> fileUses;       // how often each file's text occurs in `files`
+    std::vector<int> usesBefore;     // ... and before its own place
+    QJsonObject play;                // the settings that change play
+};
+
+// The key written as an "id", and back; nothing for text that is no id.
+std::string idText(const GameKey &key);
+std::optional<GameKey> keyOfId(const std::string &id);
+
+// The key of a game line: from its id, or for a line of an earlier arena,
+// which wrote none, from what the line holds (the seed, or the map file and
+// the map's number, and the players' names in the two seats).
+GameKey gameKeyOf(const GameResult &game);
+
+// A digest of how the game went: the turns, and each team's player, score,
+// verdict and moves. The times of the moves, the game's and map's numbers
+// and the players' places on a command line take no part, so that two
+// copies of one game differ only when they were played differently.
+std::uint64_t outcomeDigest(const GameResult &game);
+
+// SHA-256 of `bytes` in hexadecimal.
+std::string sha256Hex(const std::string &bytes);
+
+}  // namespace arena

@@ -1,0 +1,127 @@
+#include "arena_run.h"
+
+#include <QJsonArray>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace arena_test {
+
+Outcome arena(const std::vector<std::string> &args, const std::string &workingDir,
+              const std::function<void(QProcess &)> &prepare) {
+    return run(QStringLiteral(ARENA_PROGRAM), args, workingDir, prepare);
+}
+
+Peak peakOf(const std::vector<std::string> &args) {
+    std::vector<std::string> words = {ARENA_PROGRAM};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    Peak peak;
+    int status = 0;
+    struct rusage usage {};
+    if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid) {
+        peak.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        peak.kib = usage.ru_maxrss;
+    }
+    return peak;
+}
+
+Results resultsOf(const std::string &out) {
+    Results results;
+    for (QJsonObject line : jsonLines(out)) {
+        if (line["type"].toString() == "summary") {
+            QJsonArray players;
+            for (const QJsonValue &value : line["players"].toArray()) {
+                QJsonObject player = value.toObject();
+                player.remove("median_move_ms");
+                player.remove("worst_move_ms");
+                players.append(player);
+            }
+            line["players"] = players;
+            // Settings such as --jobs, and the time a run started, may
+            // differ between runs of the same games.
+            line.remove("settings");
+            line.remove("started");
+            results.summary = line;
+            ++results.summaries;
+            continue;
+        }
+        QJsonArray teams;
+        for (const QJsonValue &value : line["teams"].toArray()) {
+            QJsonObject team = value.toObject();
+            team.remove("move_ms");
+            team.remove("cpu_ms");
+            teams.append(team);
+        }
+        line["teams"] = teams;
+        EXPECT_TRUE(results.games.emplace(line["game"].toInt(), line).second)
+            << "game " << line["game"].toInt() << " twice";
+    }
+    return results;
+}
+
+std::map<std::string, QJsonObject> gamesById(const std::string &text) {
+    std::map<std::string, QJsonObject> games;
+    for (QJsonObject line : jsonLines(text)) {
+        if (line["type"].toString() != "game")
+            continue;
+        QJsonArray teams;
+        for (const QJsonValue &value : line["teams"].toArray()) {
+            QJsonObject team = value.toObject();
+            for (const char *key : {"move_ms", "cpu_ms", "player_index"})
+                team.remove(key);
+            teams.append(team);
+        }
+        line["teams"] = teams;
+        line.remove("game");
+        line.remove("map");
+        const std::string id = line["id"].toString().toStdString();
+        EXPECT_EQ(id.size(), 32u) << "a game line without its id";
+        EXPECT_TRUE(games.emplace(id, line).second) << "game " << id << " twice";
+    }
+    return games;
+}
+
+std::string read(const std::string &path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> gameLinesOf(const std::string &out) {
+    std::vector<std::string> lines;
+    std::istringstream stream(out);
+    for (std::string line; std::getline(stream, line);)
+        if (line.find("\"type\":\"game\"") != std::string::npos)
+            lines.push_back(line);
+    return lines;
+}
+
+std::string joined(const std::vector<std::string> &lines) {
+    std::string text;
+    for (const std::string &line : lines)
+        text += line + "\n";
+    return text;
+}
+
+}  // namespace arena_test

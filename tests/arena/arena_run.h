@@ -1,0 +1,49 @@
+#pragma once
+
+#include "program_dir.h"
+
+#include <QJsonObject>
+#include <QProcess>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace arena_test {
+
+// The arena program run with `args`, as a user runs it.
+Outcome arena(const std::vector<std::string> &args, const std::string &workingDir = "",
+              const std::function<void(QProcess &)> &prepare = {});
+
+// The exit status and the peak resident memory in KiB of an arena run whose
+// output is thrown away.
+struct Peak {
+    int status = -1;
+    long kib = 0;
+};
+Peak peakOf(const std::vector<std::string> &args);
+
+// A run's results without its wall times, which differ from run to run:
+// game lines by game index, then the summary (the last one read) without
+// its settings, which hold --jobs.
+struct Results {
+    std::map<int, QJsonObject> games;
+    QJsonObject summary;
+    int summaries = 0;
+};
+Results resultsOf(const std::string &out);
+
+// The game lines of `text` by their ids, without what differs between two
+// runs of the same games: the times, and the numbers a schedule gave them.
+std::map<std::string, QJsonObject> gamesById(const std::string &text);
+
+// The game lines of `out` as they were written, without the summary, and
+// lines back into text.
+std::vector<std::string> gameLinesOf(const std::string &out);
+std::string joined(const std::vector<std::string> &lines);
+
+// The bytes of the file at `path`; empty when it does not open.
+std::string read(const std::string &path);
+
+}  // namespace arena_test

@@ -1,0 +1,238 @@
+// --results FILE through the arena program: a run after a crash, a cut
+// line, a second arena, and a season that grows by entrants.
+#include "arena_run.h"
+#include "program_dir.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <set>
+#include <thread>
+
+namespace {
+
+using namespace arena_test;
+
+std::string gameFolderName(int number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "game-%06d", number);
+    return name;
+}
+
+// The number of lines of `text` whose type is `type`.
+int linesOf(const std::string &text, const char *type) {
+    int count = 0;
+    for (const QJsonObject &line : jsonLines(text))
+        count += line["type"].toString() == type;
+    return count;
+}
+
+int lineCount(const std::string &text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+class ResultsFile : public ::testing::Test {
+protected:
+    ResultsFile() {
+        neighbour = dir.script("neighbour", neighbourScript());
+        // Hangs while the file "stuck" exists, and says it started.
+        stalling = dir.script("stalling", "if [ -e " + dir.path("stuck") + " ]; then echo $$ >> " +
+                                              dir.path("stuck.pids") + "; exec sleep 60; fi\n" +
+                                              neighbourScript());
+    }
+
+    // Three players, two games each pair: games 0 and 1 of the greedy
+    // players, then 2 to 5 of the stalling program. Games start round by
+    // round across the pairs, so the greedy players' game 0 ends before the
+    // stalling program's first game stalls.
+    std::vector<std::string> stallingRun(std::vector<std::string> options) const {
+        for (const std::string &word :
+             {std::string("--jobs"), std::string("1"), std::string("--move-limit"),
+              std::string("60000"), std::string("stupid"), std::string("stupid"), stalling})
+            options.push_back(word);
+        return options;
+    }
+
+    ProgramDir dir;
+    std::string neighbour;
+    std::string stalling;
+};
+
+TEST_F(ResultsFile, ARunKilledMidwayIsPlayedOnWithOnlyTheGamesItLacks) {
+    const std::string results = dir.path("results.jsonl");
+    dir.write("stuck", "");
+    QProcess killed;
+    killed.setStandardOutputFile(QProcess::nullDevice());
+    QStringList args;
+    for (const std::string &arg : stallingRun({"--results", results}))
+        args << QString::fromStdString(arg);
+    killed.start(QStringLiteral(ARENA_PROGRAM), args);
+    ASSERT_TRUE(killed.waitForStarted());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (read(dir.path("stuck.pids")).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_FALSE(read(dir.path("stuck.pids")).empty()) << "the program never started";
+    ::kill(static_cast<pid_t>(killed.processId()), SIGKILL);
+    ASSERT_TRUE(killed.waitForFinished(10000));
+    const int ended = linesOf(read(results), "game");
+    EXPECT_GE(ended, 1) << "the greedy players' games that ended, each whole";
+    EXPECT_LE(ended, 2);
+    EXPECT_EQ(linesOf(read(results), "summary"), 0);
+
+    std::filesystem::remove(dir.path("stuck"));
+    const Outcome resumed = arena(stallingRun({"--json", "--results", results}));
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(resumed.err, "");
+    EXPECT_EQ(linesOf(resumed.out, "game"), 6 - ended) << "only the games it lacked";
+    const QJsonObject summary = jsonLines(resumed.out).back();
+    EXPECT_EQ(summary["games"].toInt(), 6);
+    EXPECT_EQ(summary["planned"].toInt(), 6);
+    EXPECT_FALSE(summary["interrupted"].toBool());
+
+    // The file now holds the run as one run without a crash plays it.
+    const Outcome whole = arena(stallingRun({"--json"}));
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(gamesById(read(results)), gamesById(whole.out));
+    EXPECT_EQ(linesOf(read(results), "summary"), 1);
+    EXPECT_EQ(resultsOf(read(results)).summary, resultsOf(whole.out).summary);
+
+    // Once complete, the same command plays nothing and leaves the file.
+    const std::string before = read(results);
+    const Outcome again = arena(stallingRun({"--results", results}));
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out.rfind("6 games\n", 0), 0u) << again.out;
+    EXPECT_EQ(read(results), before);
+}
+
+TEST_F(ResultsFile, ACutLastLineIsDroppedWithANoteAndItsGamePlayedAgain) {
+    const std::string results = dir.path("results.jsonl");
+    const Outcome first = arena({"--results", results, "--games", "6", "stupid", neighbour});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::vector<std::string> lines = gameLinesOf(read(results));
+    ASSERT_EQ(lines.size(), 6u);
+    dir.write("results.jsonl", joined({lines.begin(), lines.begin() + 3}) + lines[3].substr(0, 50));
+
+    const Outcome resumed =
+        arena({"--json", "--results", results, "--games", "6", "stupid", neighbour});
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(resumed.err, "arena: " + results +
+                               ":4: cut short (the run that wrote it did not finish); dropped, "
+                               "and its game is played again\n");
+    EXPECT_EQ(linesOf(resumed.out, "game"), 3);
+    // Every line of the file is whole again.
+    EXPECT_EQ(lineCount(read(results)), 7);
+    EXPECT_EQ(gamesById(read(results)), gamesById(joined(lines)));
+}
+
+TEST_F(ResultsFile, ASecondArenaOnTheSameFileIsRefused) {
+    const std::string results = dir.path("results.jsonl");
+    dir.write("results.jsonl", "");
+    const int held = ::open(results.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    const Outcome refused = arena({"--results", results, "stupid", "stupid"});
+    ::close(held);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "arena: the results file '" + results +
+                               "' is in use by another arena; wait for it to end, or give another "
+                               "file\n");
+    EXPECT_EQ(read(results), "");
+}
+
+TEST_F(ResultsFile, AFileThatIsNotTheArenasIsRefused) {
+    dir.write("notes.txt", "a line of my own\n");
+    const std::string results = dir.path("results.jsonl");
+    const std::vector<std::pair<std::string, Outcome>> cases = {
+        {"notes", arena({"--results", dir.path("notes.txt"), "stupid", "stupid"})},
+        {"a directory", arena({"--results", dir.root(), "stupid", "stupid"})},
+        {"standard output", run(QStringLiteral("/bin/sh"),
+                                {"-c", std::string("'") + ARENA_PROGRAM + "' --results '" +
+                                           results + "' stupid stupid > '" + results + "'"})},
+    };
+    for (const auto &[what, outcome] : cases) {
+        EXPECT_EQ(outcome.status, 2) << what;
+        EXPECT_EQ(outcome.err.rfind("arena: ", 0), 0u) << what << ": " << outcome.err;
+        EXPECT_EQ(lineCount(outcome.err), 1) << what << ": " << outcome.err;
+    }
+    EXPECT_NE(cases[0].second.err.find("notes.txt:1:"), std::string::npos) << cases[0].second.err;
+    EXPECT_EQ(read(dir.path("notes.txt")), "a line of my own\n");
+}
+
+// The organiser's week: one results file, one more entrant each time.
+TEST_F(ResultsFile, ANewEntrantPlaysOnlyItsOwnPairsAndTheTableCoversAll) {
+    const std::string results = dir.path("season.jsonl");
+    const std::string site = dir.path("site");
+    const std::vector<std::string> week1 = {
+        "--json", "--results", results,          "--out",
+        site,     "a=stupid",  "b=" + neighbour, "c=sh " + neighbour};
+    std::vector<std::string> week2 = week1;
+    week2.push_back("d=" + neighbour + " extra");
+
+    const Outcome first = arena(week1);
+    ASSERT_EQ(first.status, 0) << first.err;
+    const Outcome second = arena(week2);
+    ASSERT_EQ(second.status, 0) << second.err;
+    const std::vector<QJsonObject> played = jsonLines(second.out);
+    ASSERT_EQ(played.size(), 7u) << "d's six games, then the summary";
+    for (std::size_t i = 0; i + 1 < played.size(); ++i) {
+        const QJsonArray teams = played[i]["teams"].toArray();
+        EXPECT_TRUE(teams[0]["player"] == "d" || teams[1]["player"] == "d");
+    }
+    const QJsonObject summary = played.back();
+    EXPECT_EQ(summary["games"].toInt(), 12);
+    EXPECT_EQ(summary["planned"].toInt(), 12);
+    // The earlier pairs as they were.
+    const auto meeting = [](const QJsonObject &of, const char *player, const char *opponent) {
+        for (const QJsonValue &m : of["head_to_head"].toArray())
+            if (m["player"] == player && m["opponent"] == opponent)
+                return m.toObject();
+        return QJsonObject();
+    };
+    const QJsonObject before = jsonLines(first.out).back();
+    EXPECT_EQ(meeting(summary, "b", "c"), meeting(before, "b", "c"));
+    EXPECT_EQ(meeting(summary, "b", "c")["games"].toInt(), 2);
+    // The run's page lists every game, the earlier ones too.
+    const std::string page = read(site + "/index.html");
+    std::size_t listed = 0;
+    for (std::size_t at = page.find("\"id\":\""); at != std::string::npos;
+         at = page.find("\"id\":\"", at + 1))
+        ++listed;
+    EXPECT_EQ(listed, 12u);
+    // b and c's games now have numbers 6 and 7, where their records went:
+    // each of the twelve folders holds a game of its own.
+    std::set<std::string> recorded;
+    for (int number = 0; number < 12; ++number) {
+        const QJsonObject replay =
+            QJsonDocument::fromJson(QByteArray::fromStdString(
+                                        read(site + "/" + gameFolderName(number) + "/replay.json")))
+                .object();
+        recorded.insert(replay["result"]["id"].toString().toStdString());
+    }
+    std::set<std::string> all;
+    for (const auto &[id, game] : gamesById(read(results)))
+        all.insert(id);
+    EXPECT_EQ(recorded, all);
+
+    // Week 1's command counts its own games and leaves d's in the file.
+    const Outcome back = arena(week1);
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(jsonLines(back.out).back()["games"].toInt(), 6);
+    EXPECT_EQ(back.err, "arena: '" + results +
+                            "' holds 6 games of other plans (other players, maps or limits); "
+                            "they stay in the file and are not counted here\n");
+    EXPECT_EQ(linesOf(read(results), "game"), 12);
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+#include "headless_browser.h"
+#include "index_page.h"
+#include "page_text.h"
+#include "program_dir.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <thread>
+
+namespace {
+
+using viewer_test::elementText;
+using viewer_test::embedded;
+using viewer_test::readFile;
+using viewer_test::unescapeHtml;
+
+// The text of the settings table's row with this label.
+std::string setting(const std::string &dom, const std::string &label) {
+    std::smatch match;
+    if (!std::regex_search(dom, match,
+                           std::regex("<tr><th>" + label + "</th><td>([^<]*)</td></tr>")))
+        return "(no row " + label + ")";
+    return unescapeHtml(match[1]);
+}
+
+viewer_test::PageView openIndex(const arena_test::ProgramDir &dir, const std::string &page,
+                                const std::string &png, int height = 1600) {
+    return viewer_test::openPage(viewer_test::fileUrl(page), dir.path(png), 1300, height);
+}
+
+// The game numbers that the page's list shows, and whether each links to
+// its game page.
+std::map<int, bool> listedGames(const std::string &dom) {
+    std::map<int, bool> listed;
+    const std::regex row("<tr data-game=\"(\\d+)\"><td[^>]*>(<a href)?");
+    for (std::sregex_iterator it(dom.begin(), dom.end(), row), end; it != end; ++it)
+        listed[std::stoi((*it)[1])] = (*it)[2].matched;
+    return listed;
+}
+
+TEST(RunPage, SaysWhatWasRunAndCanBeReadWhileTheRunGoesOn) {
+    arena_test::ProgramDir dir;
+    // Four slow legal moves (about a second), then a colour outside 1..6.
+    const std::string slow =
+        dir.script("slow", "n=$(cat moves 2>/dev/null || echo 0); echo $((n + 1)) > moves\n"
+                           "sleep 0.25\nif [ \"$n\" -ge 4 ]; then echo 9 > tincta.out; exit; fi\n" +
+                               arena_test::neighbourScript());
+    const std::string out = dir.path("out");
+    QProcess arena;
+    arena.start(ARENA_PROGRAM, {"--out", QString::fromStdString(out), "--jobs", "2", "--games", "8",
+                                "--move-limit", "2000", "--title", "Spring cup <b>&</b>",
+                                "slow=" + QString::fromStdString(slow), "stupid"});
+    ASSERT_TRUE(arena.waitForStarted());
+
+    // The page is there before the first game ends, and again, rewritten,
+    // while later games are played.
+    const std::string page = out + "/index.html";
+    QJsonObject first, later;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (arena.state() != QProcess::NotRunning && std::chrono::steady_clock::now() < deadline) {
+        const std::string text = readFile(page);
+        const QJsonObject run = embedded(text, "run").object();
+        const int games = embedded(text, "summary").object()["games"].toInt();
+        if (run["state"] == QLatin1String("running")) {
+            if (first.isEmpty() && games == 0)
+                first = run;
+            if (games > 0 && games < 8) {
+                later = run;
+                // A copy, so that the next rewrite cannot come between.
+                std::filesystem::copy_file(page, dir.path("mid-run.html"),
+                                           std::filesystem::copy_options::overwrite_existing);
+                break;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_FALSE(first.isEmpty()) << "no page before the first game ended";
+    ASSERT_FALSE(later.isEmpty()) << "no page written while the run went on";
+
+    const viewer_test::PageView midRun = openIndex(dir, dir.path("mid-run.html"), "mid-run.png");
+    ASSERT_TRUE(midRun.ok) << midRun.error;
+    EXPECT_EQ(midRun.scriptErrors, "");
+    EXPECT_EQ(elementText(midRun.dom, "title"), "Spring cup <b>&</b>");
+    const std::string state = elementText(midRun.dom, "state");
+    EXPECT_TRUE(std::regex_search(state, std::regex("^Running: [1-7] of 8 planned games played, "
+                                                    "about [0-9]+:[0-9][0-9] left\\.")))
+        << state;
+    // The settings in words, the players with their commands.
+    EXPECT_NE(midRun.dom.find("<code>" + slow + "</code>"), std::string::npos);
+    EXPECT_NE(midRun.dom.find("<code>stupid</code>"), std::string::npos);
+    EXPECT_EQ(setting(midRun.dom, "games per pair"), "8");
+    EXPECT_EQ(setting(midRun.dom, "move limit"), "2000 ms");
+    EXPECT_EQ(setting(midRun.dom, "start limit"), "30000 ms");
+    EXPECT_EQ(setting(midRun.dom, "jobs"), "2");
+    EXPECT_EQ(setting(midRun.dom, "shard"), "the whole schedule (1/1)");
+    EXPECT_EQ(setting(midRun.dom, "sandbox"), "no: programs ran with the arena's own rights");
+    EXPECT_EQ(setting(midRun.dom, "maps")
+                  .rfind("drawn by the referee's generator: map k seeded "
+                         "with 1 + k",
+                         0),
+              0u);
+    EXPECT_NE(setting(midRun.dom, "version").find('.'), std::string::npos);
+    EXPECT_EQ(setting(midRun.dom, "started").find("(no row"), std::string::npos);
+    EXPECT_FALSE(listedGames(midRun.dom).empty());
+
+    ASSERT_TRUE(arena.waitForFinished(60000));
+    EXPECT_EQ(arena.exitCode(), 0) << arena.readAllStandardError().toStdString();
+    const viewer_test::PageView end = openIndex(dir, page, "end.png");
+    ASSERT_TRUE(end.ok) << end.error;
+    EXPECT_EQ(elementText(end.dom, "state"), "Finished: 8 of 8 planned games played.");
+    EXPECT_EQ(listedGames(end.dom).size(), 8u);
+}
+
+TEST(RunPage, AMergedRunsPageListsEveryGameOnceAndLinksTheGamesItHolds) {
+    arena_test::ProgramDir dir;
+    const std::string shared = dir.path("shared");
+    const auto arena = [&](const QStringList &args, const std::string &results) {
+        QProcess process;
+        if (!results.empty())
+            process.setStandardOutputFile(QString::fromStdString(dir.path(results)));
+        process.start(ARENA_PROGRAM, args);
+        process.waitForFinished(60000);
+        return process.exitCode();
+    };
+    // Two slices into one folder; the first slice's file twice over.
+    for (const char *shard : {"1/2", "2/2"})
+        ASSERT_EQ(arena({"--json", "--shard", shard, "--out", QString::fromStdString(shared),
+                         "stupid", "stupid", "stupid"},
+                        std::string("slice-") + shard[0] + ".jsonl"),
+                  0);
+    const QStringList files = {QString::fromStdString(dir.path("slice-1.jsonl")),
+                               QString::fromStdString(dir.path("slice-2.jsonl")),
+                               QString::fromStdString(dir.path("slice-1.jsonl"))};
+    ASSERT_EQ(arena(QStringList{"--merge", "--out", QString::fromStdString(shared)} + files, ""),
+              0);
+    const viewer_test::PageView merged = openIndex(dir, shared + "/index.html", "merged.png");
+    ASSERT_TRUE(merged.ok) << merged.error;
+    EXPECT_EQ(merged.scriptErrors, "");
+    std::map<int, bool> all;
+    for (int game = 0; game < 6; ++game)
+        all[game] = true;
+    EXPECT_EQ(listedGames(merged.dom), all);
+    EXPECT_EQ(elementText(merged.dom, "state"), "Merged: 6 games from 3 files of results.");
+    // Named by its players, as the standings have them, and the date.
+    EXPECT_TRUE(std::regex_match(elementText(merged.dom, "title"),
+                                 std::regex("merged: stupid.*, stupid.* and stupid.*, "
+                                            "[0-9]{4}-[0-9]{2}-[0-9]{2}")))
+        << elementText(merged.dom, "title");
+    EXPECT_EQ(setting(merged.dom, "games per pair"), "2") << "the runs' shared settings";
+    // The replay pages' link to the run's page leads to the merged one.
+    const std::string replay = readFile(shared + "/game-000003/replay.html");
+    EXPECT_NE(replay.find("\"index\":\"../index.html\""), std::string::npos);
+
+    // Into a folder that holds no game pages: the games are listed, not
+    // linked.
+    const std::string elsewhere = dir.path("elsewhere");
+    ASSERT_EQ(arena(QStringList{"--merge", "--title", "Both slices", "--out",
+                                QString::fromStdString(elsewhere)} +
+                        files,
+                    ""),
+              0);
+    const viewer_test::PageView apart = openIndex(dir, elsewhere + "/index.html", "apart.png");
+    ASSERT_TRUE(apart.ok) << apart.error;
+    std::map<int, bool> unlinked;
+    for (int game = 0; game < 6; ++game)
+        unlinked[game] = false;
+    EXPECT_EQ(listedGames(apart.dom), unlinked);
+    EXPECT_EQ(elementText(apart.dom, "title"), "Both slices");
+}
+
+TEST(RunPage, ShowsThePairedStatisticsAndTheSequentialTestWhenTheSummaryHasThem) {
+    arena_test::ProgramDir dir;
+    const QJsonObject pair{{"player", "new"},
+                           {"opponent", "old"},
+                           {"games", 20},
+                           {"wins", 12},
+                           {"draws", 2},
+                           {"losses", 6},
+                           {"pairs", QJsonArray{1, 2, 3, 0, 4}},
+                           {"pair_elo", 87.5},
+                           {"pair_elo_low", -12.3},
+                           {"pair_elo_high", 190.1}};
+    const QJsonObject back{{"player", "old"},
+                           {"opponent", "new"},
+                           {"games", 20},
+                           {"pairs", QJsonArray{4, 0, 3, 2, 1}},
+                           {"pair_elo", -87.5}};
+    const QJsonObject sprt{
+        {"player", "new"},
+        {"opponent", "old"},
+        {"elo0", 0},
+        {"elo1", 10},
+        {"alpha", 0.05},
+        {"beta", 0.05},
+        {"llr", 1.25},
+        {"lower", -2.94},
+        {"upper", 2.94},
+        {"decision", "none"},
+        {"pairs", 10},
+        {"llr_history", QJsonArray{0.1, -0.3, 0.2, 0.5, 0.4, 0.9, 0.7, 1.0, 1.3, 1.25}}};
+    const QJsonObject summary{
+        {"type", "summary"},
+        {"games", 20},
+        {"planned", 40},
+        {"players", QJsonArray{QJsonObject{{"rank", 1}, {"player", "new"}, {"rating", 43.7}},
+                               QJsonObject{{"rank", 2}, {"player", "old"}, {"rating", -43.7}}}},
+        {"head_to_head", QJsonArray{pair, back}},
+        {"first_seat_wins", 0.57},
+        {"sprt", sprt},
+        {"settings", QJsonObject{{"games", 40}, {"plan", QJsonObject{{"kind", "sprt"}}}}}};
+    {
+        arena::IndexPage index(dir.root());
+        ASSERT_TRUE(index.finish(summary, QJsonObject{{"title", "SPRT"}, {"state", "running"}}));
+    }
+    const viewer_test::PageView page =
+        openIndex(dir, dir.path("index.html"), "statistics.png", 2000);
+    ASSERT_TRUE(page.ok) << page.error;
+    EXPECT_EQ(page.scriptErrors, "");
+    EXPECT_FALSE(std::regex_search(page.dom, std::regex("id=\"pairs-block\"[^>]* hidden")));
+    // One row, from the side of the player ranked higher: five bars, the
+    // counts, the Elo difference with its interval.
+    const std::regex row(
+        "<tr><td class=\"text\"><a href=\"#player=new\">new</a></td>"
+        "<td class=\"text\"><a href=\"#player=old\">old</a></td><td>10</td>"
+        "<td class=\"text\"><span class=\"pentanomial\">((?:<span[^>]*></span>)+)</span></td>"
+        "<td>1 · 2 · 3 · 0 · 4</td><td>\\+87\\.5</td><td>\\[-12\\.3, \\+190\\.1\\]</td></tr>");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(page.dom, match, row)) << "no row for the pair new-old";
+    const std::string bars = match[1];
+    const std::regex bar("<span");
+    EXPECT_EQ(
+        std::distance(std::sregex_iterator(bars.begin(), bars.end(), bar), std::sregex_iterator()),
+        5);
+    EXPECT_NE(bars.find("height: 40px"), std::string::npos) << "the most common outcome fills it";
+    EXPECT_NE(bars.find("class=\"none\""), std::string::npos) << "an outcome that never came";
+    EXPECT_EQ(page.dom.find("#player=old\">old</a></td><td class=\"text\"><a href=\"#player=new"),
+              std::string::npos)
+        << "the pair shown twice";
+    EXPECT_NE(
+        unescapeHtml(page.dom).find("team 0, the first to move, won 57.0% of the decisive games"),
+        std::string::npos);
+    const std::string test = elementText(page.dom, "sprt-text");
+    EXPECT_EQ(test, "new against old: H0 elo 0.0, H1 elo 10.0, α 0.050, β 0.050. The "
+                    "log-likelihood ratio is 1.250 after 10 pairs, between the bounds -2.940 "
+                    "and 2.940: no decision yet.");
+    EXPECT_EQ(setting(page.dom, "plan"), "{\"kind\":\"sprt\"}") << "a key it does not know";
+}
+
+}  // namespace
