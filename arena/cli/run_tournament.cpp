@@ -495,13 +495,15 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
     // What a program leaves behind after its launcher died is handed to the
     // arena, and ended.
     becomeSubreaper();
-    if (!preflight(games, &error)) {
-        err << "arena: " << error << "\n";
-        killStrays();
-        return kExitUsage;
-    }
     {
+        // Ctrl-C and the other signals stop the run from here on, its start
+        // of each program before the first game too.
         InterruptGuard guard(2 * jobs);
+        if (!preflight(games, guard, &error) && !guard.interrupted()) {
+            err << "arena: " << error << "\n";
+            killStrays();
+            return kExitUsage;
+        }
         const long long whole = plan.schedule.size();
         RunOutputs outputs(options, plan, jobs, games.played, guard, out, err, showProgress);
         if (plan.settings.sprt)

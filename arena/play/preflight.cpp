@@ -3,6 +3,7 @@
 #include "exchange_files.h"
 #include "file_tree.h"
 #include "game_pool.h"
+#include "interrupt_guard.h"
 #include "seat_runner.h"
 
 #include <fstream>
@@ -32,7 +33,7 @@ std::string firstWords(const std::string &log) {
 
 }  // namespace
 
-bool preflight(const RunGames &games, std::string *error) {
+bool preflight(const RunGames &games, InterruptGuard &guard, std::string *error) {
     const std::string field = tincta::fieldToText(games.maps.map(0).field);
     const bool sandboxed = !games.launch.bwrap.empty();
     for (std::size_t i = 0; i < games.players.size(); ++i) {
@@ -46,8 +47,11 @@ bool preflight(const RunGames &games, std::string *error) {
             *error = "cannot make the folder '" + dir + "'";
             return false;
         }
+        if (guard.interrupted())
+            return false;
         SeatSettings settings = seatSettings(games.launch, player, 0, 0, dir);
         settings.errorLog = log;
+        settings.guard = &guard;
         settings.startLimitMs = games.startLimitMs;
         settings.moveLimitMs = games.moveLimitMs;
         std::string why;

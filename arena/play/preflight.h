@@ -4,6 +4,7 @@
 
 namespace arena {
 
+class InterruptGuard;
 struct RunGames;
 
 // Starts every program of the run once, before the first game, in exactly
@@ -12,7 +13,8 @@ struct RunGames;
 // as soon as it runs. A program that cannot run there would forfeit every
 // game without a word. False, with `error` naming the first such player
 // and why in one line, when one cannot; a program that runs but would
-// answer badly passes.
-bool preflight(const RunGames &games, std::string *error);
+// answer badly passes. An interrupt through `guard` ends the program
+// that runs, and the check.
+bool preflight(const RunGames &games, InterruptGuard &guard, std::string *error);
 
 }  // namespace arena

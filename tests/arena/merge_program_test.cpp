@@ -29,10 +29,10 @@ protected:
         programs = new ProgramDir;
         neighbour = programs->script("neighbour", neighbourScript());
         nine = programs->script("nine", "echo 9 > tincta.out");
-        stalling =
-            programs->script("stalling", "if [ -e " + programs->path("stuck") +
-                                             " ]; then echo $$ >> " + programs->path("stuck.pids") +
-                                             "; exec sleep 60; fi\necho 9 > tincta.out");
+        stalling = programs->script(
+            "stalling",
+            "if [ -e " + programs->path("stuck") + " ]; then case $PWD in */game-*) echo $$ >> " +
+                programs->path("stuck.pids") + "; exec sleep 60;; esac; fi\necho 9 > tincta.out");
         for (int shard = 1; shard <= 8; ++shard) {
             const Outcome part =
                 arena(tournament({"--json", "--shard", std::to_string(shard) + "/8"}));

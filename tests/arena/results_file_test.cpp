@@ -46,10 +46,13 @@ class ResultsFile : public ::testing::Test {
 protected:
     ResultsFile() {
         neighbour = dir.script("neighbour", neighbourScript());
-        // Hangs while the file "stuck" exists, and says it started.
-        stalling = dir.script("stalling", "if [ -e " + dir.path("stuck") + " ]; then echo $$ >> " +
-                                              dir.path("stuck.pids") + "; exec sleep 60; fi\n" +
-                                              neighbourScript());
+        // Hangs in a game while the file "stuck" exists, and says it
+        // started (the run's start of it before the first game is ended at
+        // once).
+        stalling = dir.script("stalling", "if [ -e " + dir.path("stuck") +
+                                              " ]; then case $PWD in */game-*) echo $$ >> " +
+                                              dir.path("stuck.pids") +
+                                              "; exec sleep 60;; esac; fi\n" + neighbourScript());
     }
 
     // Three players, two games each pair: games 0 and 1 of the greedy
