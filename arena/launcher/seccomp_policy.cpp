@@ -81,6 +81,12 @@ constexpr unsigned long kNamespaceFlags[] = {
 // Only the low 32 bits of a pid argument count.
 constexpr scmp_datum_t kPidMask = 0xffffffffULL;
 
+// A comparison of argument `index` of a call, its second value given even
+// where the comparison has none.
+scmp_arg_cmp argument(unsigned index, scmp_compare op, scmp_datum_t a, scmp_datum_t b = 0) {
+    return scmp_arg_cmp{index, op, a, b};
+}
+
 scmp_datum_t pidDatum(pid_t pid) {
     return static_cast<scmp_datum_t>(static_cast<std::uint32_t>(pid));
 }
@@ -140,16 +146,16 @@ bool buildSeccompFilter(const GuardedProcesses &guarded, std::vector<sock_filter
     // Every keyctl but KEYCTL_JOIN_SESSION_KEYRING without a name, which
     // makes a fresh, empty keyring for the caller alone: the launcher gives
     // each program one.
-    if (!deny(SCMP_SYS(keyctl), SCMP_A0(SCMP_CMP_NE, KEYCTL_JOIN_SESSION_KEYRING)) ||
-        !deny(SCMP_SYS(keyctl), SCMP_A1(SCMP_CMP_NE, 0)))
+    if (!deny(SCMP_SYS(keyctl), argument(0, SCMP_CMP_NE, KEYCTL_JOIN_SESSION_KEYRING)) ||
+        !deny(SCMP_SYS(keyctl), argument(1, SCMP_CMP_NE, 0)))
         return false;
     for (const unsigned long flag : kNamespaceFlags)
-        if (!deny(SCMP_SYS(clone), SCMP_A0(SCMP_CMP_MASKED_EQ, flag, flag)))
+        if (!deny(SCMP_SYS(clone), argument(0, SCMP_CMP_MASKED_EQ, flag, flag)))
             return false;
     // A socket path in a folder the program is shown could lead to a
     // listener outside its sandbox, and an abstract one to any on the
     // machine without it; a pair of connected sockets is still allowed.
-    if (!deny(SCMP_SYS(socket), SCMP_A0(SCMP_CMP_EQ, AF_UNIX)))
+    if (!deny(SCMP_SYS(socket), argument(0, SCMP_CMP_EQ, AF_UNIX)))
         return false;
     // Signals to the launcher and to the process above it, by process id,
     // by process group and to every process at once (-1). The program runs
@@ -166,12 +172,12 @@ bool buildSeccompFilter(const GuardedProcesses &guarded, std::vector<sock_filter
         if (group > 0)
             killed.push_back(pidDatum(-group));
     for (const scmp_datum_t pid : killed)
-        if (!deny(SCMP_SYS(kill), SCMP_A0(SCMP_CMP_MASKED_EQ, kPidMask, pid)))
+        if (!deny(SCMP_SYS(kill), argument(0, SCMP_CMP_MASKED_EQ, kPidMask, pid)))
             return false;
     for (const int number :
          {SCMP_SYS(tgkill), SCMP_SYS(rt_sigqueueinfo), SCMP_SYS(rt_tgsigqueueinfo)})
         for (const scmp_datum_t pid : named)
-            if (!deny(number, SCMP_A0(SCMP_CMP_MASKED_EQ, kPidMask, pid)))
+            if (!deny(number, argument(0, SCMP_CMP_MASKED_EQ, kPidMask, pid)))
                 return false;
 
     // libseccomp 2.5 writes the program only to a descriptor.
