@@ -52,6 +52,14 @@ bool namePlayers(const std::vector<std::string> &words, TournamentPlan &plan, st
     return true;
 }
 
+// The names that --env passes, its values left out: they may be secrets.
+QJsonArray environmentNames(const RunSettings &settings) {
+    QJsonArray names;
+    for (const std::string &name : settings.environment)
+        names.append(QString::fromStdString(name));
+    return names;
+}
+
 QJsonObject sandboxObject(const SandboxLimits &limits) {
     return QJsonObject{{"memory_limit_mib", static_cast<double>(limits.memoryMiB)},
                        {"cpu_limit_s", static_cast<double>(limits.cpuSeconds)},
@@ -131,12 +139,8 @@ QJsonObject settingsObject(const RunSettings &settings) {
     object["shard"] = QString::fromStdString(std::to_string(settings.shardIndex) + "/" +
                                              std::to_string(settings.shardCount));
     object["disk_limit_mib"] = static_cast<double>(settings.diskMiB);
-    if (!settings.environment.empty()) {
-        QJsonArray names;
-        for (const std::string &name : settings.environment)
-            names.append(QString::fromStdString(name));
-        object["env"] = names;
-    }
+    if (!settings.environment.empty())
+        object["env"] = environmentNames(settings);
     if (settings.sandbox) {
         QJsonObject sandbox = sandboxObject(settings.limits);
         // How the memory limit held on this machine; another may differ.
@@ -175,12 +179,8 @@ QJsonObject planObject(const RunSettings &settings) {
     // stay the same games.
     if (settings.diskMiB != ArenaOptions().diskMiB)
         play["disk_limit_mib"] = static_cast<double>(settings.diskMiB);
-    if (!settings.environment.empty()) {
-        QJsonArray names;
-        for (const std::string &name : settings.environment)
-            names.append(QString::fromStdString(name));
-        play["env"] = names;
-    }
+    if (!settings.environment.empty())
+        play["env"] = environmentNames(settings);
     plan["play"] = play;
     if (settings.sprt) {
         const SprtSettings &sprt = *settings.sprt;
