@@ -7,6 +7,7 @@
 #include "program_file.h"
 #include "seat_cgroups.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -28,6 +29,11 @@ namespace {
 // turn over: it keeps the limit itself, and then ends what the program
 // left. The program cannot use it: its time ends at the limit.
 constexpr int kReplyGraceMs = 1000;
+
+// How long a program started before the first game is watched for an end
+// that says it cannot run: a command that is not found ends in
+// milliseconds, a program that plays thinks on.
+constexpr int kTryStartMs = 1000;
 
 using Clock = std::chrono::steady_clock;
 
@@ -386,9 +392,17 @@ bool SeatRunner::tryStart(const std::string &fieldText, std::string *why) {
         *why = "its program did not start within --start-limit";
         break;
     }
+    bool runs = start == Start::Started;
+    if (runs && receive(std::min(settings.moveLimitMs, kTryStartMs), reply) == Wait::Got &&
+        reply.reply == launch::Finished && !reply.timedOut && WIFEXITED(reply.value) &&
+        (WEXITSTATUS(reply.value) == 126 || WEXITSTATUS(reply.value) == 127)) {
+        *why = "its program ended at once with status " + std::to_string(WEXITSTATUS(reply.value)) +
+               ", as a command does that is not found or cannot be executed there";
+        runs = false;
+    }
     if (launcher >= 0)
         stopLauncher(true);
-    return start == Start::Started;
+    return runs;
 }
 
 }  // namespace arena

@@ -88,8 +88,11 @@ public:
     void setTurn(int turn) { nextTurn = turn; }
 
     // Starts the program once on `fieldText` in exactly the seat it plays
-    // in, and ends it as soon as it runs. False, with `why` saying what
-    // failed, when it cannot be run there.
+    // in, gives it a moment, and ends it. False, with `why` saying what
+    // failed, when it cannot be run there: it does not start, or it ends at
+    // once with the status of a command that was not found or could not be
+    // executed (127, 126), as an interpreter's shim does whose files the
+    // seat does not show.
     bool tryStart(const std::string &fieldText, std::string *why);
 
 private:

@@ -601,26 +601,38 @@ TEST_P(HostilePrograms, AProgramThatCannotRunInItsSeatStopsTheRunBeforeAnyGame) 
     if (!modeRuns())
         GTEST_SKIP() << skipWhy;
     // Its interpreter lies in a folder that its command does not name: on
-    // the machine it runs, in a sandbox it is not there.
+    // the machine it runs, in a sandbox it is not there. Named on its "#!"
+    // line it does not start; run by a shim (as a version manager's
+    // "python3" is) it starts and ends at once, as a command not found does.
     fs::create_directories(dir.path("interpreter"));
     arena_test::openToEveryone(dir.path("interpreter"));
     fs::create_symlink("/bin/sh", dir.path("interpreter/sh"));
-    dir.write("elsewhere",
-              "#!" + dir.path("interpreter/sh") + "\n" + arena_test::neighbourScript());
-    const std::string player = dir.path("elsewhere");
-    arena_test::openToEveryone(player);
-    const Outcome run = match(player);
-    if (!mode.sandbox) {
-        EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(gamesOf(run).size(), 2u);
-        return;
+    dir.write("the-body", arena_test::neighbourScript());
+    arena_test::openToEveryone(dir.path("the-body"));
+    const std::pair<const char *, std::string> cases[] = {
+        {"elsewhere", "#!" + dir.path("interpreter/sh") + "\n" + arena_test::neighbourScript()},
+        {"shim",
+         "#!/bin/sh\nexec " + dir.path("interpreter/sh") + " " + dir.path("the-body") + "\n"},
+    };
+    for (const auto &[name, text] : cases) {
+        SCOPED_TRACE(name);
+        dir.write(name, text);
+        const std::string player = dir.path(name);
+        arena_test::openToEveryone(player);
+        const Outcome run = match(player);
+        if (!mode.sandbox) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(gamesOf(run).size(), 2u);
+            continue;
+        }
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find("player '" + player + "' cannot run in its sandbox"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_TRUE(fs::is_empty(tmp()));
     }
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    EXPECT_NE(run.err.find("player '" + player + "' cannot run in its sandbox"), std::string::npos)
-        << run.err;
-    EXPECT_TRUE(fs::is_empty(tmp()));
 }
 
 INSTANTIATE_TEST_SUITE_P(, HostilePrograms, ::testing::ValuesIn(kModes),
