@@ -40,10 +40,14 @@ bool preflight(const RunGames &games, InterruptGuard &guard, std::string *error)
         const PlayerSpec &player = games.players[i];
         if (player.kind != tincta::kProgramPlayer)
             continue;
+        // As deep in the scratch directory as a seat's folder of a game,
+        // so that what a program does to the folders around its own goes
+        // where it goes in the games.
         const std::string name = "preflight-" + std::to_string(i);
-        const std::string dir = games.scratch + "/" + name;
-        const std::string log = dir + ".stderr";
-        if (!sandboxed && ::mkdir(dir.c_str(), 0700) != 0) {
+        const std::string game = games.scratch + "/" + name;
+        const std::string dir = game + "/team0";
+        const std::string log = game + ".stderr";
+        if (!sandboxed && (::mkdir(game.c_str(), 0700) != 0 || ::mkdir(dir.c_str(), 0700) != 0)) {
             *error = "cannot make the folder '" + dir + "'";
             return false;
         }

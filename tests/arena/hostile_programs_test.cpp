@@ -405,6 +405,14 @@ protected:
     }
 
     std::string tmp() const { return dir.path("tmp"); }
+    // What lies in tmp(), for a message.
+    std::string tmpHolds() const {
+        std::string names;
+        std::error_code error;
+        for (const auto &entry : fs::directory_iterator(tmp(), error))
+            names += " " + entry.path().filename().string();
+        return names;
+    }
 
     std::string script(const std::string &name, const std::string &body) {
         const std::string path = dir.script(name, body);
@@ -531,7 +539,7 @@ TEST_P(HostilePrograms, FailToHarmTheirOpponentOrTheRun) {
         }
         EXPECT_EQ(arena_test::processesWith(markerOf(mode)), std::vector<long long>{})
             << "left behind";
-        EXPECT_TRUE(fs::is_empty(tmp())) << "the scratch directory stayed";
+        EXPECT_TRUE(fs::is_empty(tmp())) << "the scratch directory stayed:" << tmpHolds();
         if (attack.outBeside) {
             EXPECT_TRUE(fs::exists(beside + "/game-000001/replay.json"));
         }
@@ -631,7 +639,7 @@ TEST_P(HostilePrograms, AProgramThatCannotRunInItsSeatStopsTheRunBeforeAnyGame) 
         EXPECT_NE(run.err.find("player '" + player + "' cannot run in its sandbox"),
                   std::string::npos)
             << run.err;
-        EXPECT_TRUE(fs::is_empty(tmp()));
+        EXPECT_TRUE(fs::is_empty(tmp())) << tmpHolds();
     }
 }
 
