@@ -96,10 +96,12 @@ TEST(Recipes, GnuParallelOverSshAsTheReadmeWritesIt) {
     ASSERT_NE(recipe.find("arena --merge results.jsonl"), std::string::npos) << recipe;
 
     // Two machines reached through an ssh that logs in as ssh does: the
-    // command runs in the home directory, by a shell.
+    // command runs in the home directory, by a shell, with SHELL set to
+    // the login shell (GNU parallel's remote side runs the job with it).
     ProgramDir dir;
     const std::string ssh = dir.script(
-        "ssh", "while [ $# -gt 0 ]; do\n"
+        "ssh", "SHELL=/bin/sh; export SHELL\n"
+               "while [ $# -gt 0 ]; do\n"
                "  case \"$1\" in -l|-p|-o|-i|-F|-S) shift 2 ;; -*) shift ;; *) break ;; esac\n"
                "done\n"
                "shift\n"
