@@ -138,6 +138,51 @@ TEST_F(ResultsFile, ACutLastLineIsDroppedWithANoteAndItsGamePlayedAgain) {
     EXPECT_EQ(gamesById(read(results)), gamesById(joined(lines)));
 }
 
+// What a run left at the end of the file: a whole game that lacks only its
+// line end counts, a cut summary too long to read whole is cut off like
+// any cut line; either way the lines appended after it stay whole.
+TEST_F(ResultsFile, ALastLineCountsWhenWholeAndIsCutOffWhenNot) {
+    const std::string results = dir.path("results.jsonl");
+    const std::vector<std::string> run = {"--results", results,  "--games",
+                                          "6",         "stupid", neighbour};
+    const Outcome first = arena(run);
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::vector<std::string> lines = gameLinesOf(read(results));
+    ASSERT_EQ(lines.size(), 6u);
+    const std::string three = joined({lines.begin(), lines.begin() + 3});
+    // The run's summary, made longer than a line that is read whole.
+    std::string summary = read(results);
+    summary = summary.substr(summary.rfind("{\"type\":\"summary\""));
+    summary.insert(summary.rfind('}'), ",\"padding\":\"" + std::string(2 << 20, 'p') + "\"");
+    struct Case {
+        const char *what;
+        std::string text;
+        std::string note;
+        int played;
+    };
+    const std::vector<Case> cases = {
+        {"a game without its line end", three.substr(0, three.size() - 1), "", 3},
+        {"a long summary cut short", three + summary.substr(0, summary.size() - 10),
+         "arena: " + results +
+             ":4: cut short (the run that wrote it did not finish); dropped, and its game is "
+             "played again\n",
+         3},
+    };
+    for (const Case &c : cases) {
+        dir.write("results.jsonl", c.text);
+        std::vector<std::string> again = run;
+        again.insert(again.begin(), "--json");
+        const Outcome resumed = arena(again);
+        ASSERT_EQ(resumed.status, 0) << c.what << ": " << resumed.err;
+        EXPECT_EQ(resumed.err, c.note) << c.what;
+        EXPECT_EQ(linesOf(resumed.out, "game"), c.played) << c.what;
+        const std::string now = read(results);
+        EXPECT_EQ(lineCount(now), 7) << c.what << ": six games and a summary, each a line";
+        EXPECT_EQ(jsonLines(now).size(), 7u) << c.what;
+        EXPECT_EQ(gamesById(now), gamesById(joined(lines))) << c.what;
+    }
+}
+
 TEST_F(ResultsFile, ASecondArenaOnTheSameFileIsRefused) {
     const std::string results = dir.path("results.jsonl");
     dir.write("results.jsonl", "");
