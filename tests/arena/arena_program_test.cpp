@@ -612,14 +612,33 @@ TEST_F(ArenaProgram, MemoryDoesNotGrowWithTheSizeOfTheRun) {
 }
 
 TEST_F(ArenaProgram, RelativeProgramPathsWorkFromTheCurrentDirectory) {
-    const Outcome result = arena({"--json", "./neighbour", "sh neighbour"}, programs->root());
-    ASSERT_EQ(result.status, 0) << result.err;
-    for (const auto &[index, game] : resultsOf(result.out).games)
-        for (const QJsonValue &team : game["teams"].toArray())
-            EXPECT_TRUE(team["out_reason"] == "equal-pairs" ||
-                        team["out_reason"] == "field-covered")
-                << team["player"].toString().toStdString() << " "
-                << team["out_reason"].toString().toStdString();
+    // A name that is no text in the locale's encoding (a Latin-1 byte under
+    // UTF-8) is found by its bytes. It reaches the arena through the shell,
+    // as QProcess would encode it.
+    dir.script("bot\xe9.sh", arena_test::neighbourScript());
+    const std::string latin = "b=$(printf 'bot\\351.sh'); exec \"$0\" --json \"./$b\" \"sh ./$b\"";
+    const auto inUtf8 = [](QProcess &process) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("LC_ALL");
+        environment.insert("LANG", "C.UTF-8");
+        process.setProcessEnvironment(environment);
+    };
+    const std::vector<std::pair<std::string, Outcome>> cases = {
+        {"./neighbour, sh neighbour",
+         arena({"--json", "./neighbour", "sh neighbour"}, programs->root(), inUtf8)},
+        {"./bot\\351.sh, sh ./bot\\351.sh",
+         run(QStringLiteral("/bin/sh"), {"-c", latin, ARENA_PROGRAM}, dir.root(), inUtf8)},
+    };
+    for (const auto &[what, result] : cases) {
+        ASSERT_EQ(result.status, 0) << what << ": " << result.err;
+        const Results results = resultsOf(result.out);
+        EXPECT_FALSE(results.games.empty()) << what;
+        for (const auto &[index, game] : results.games)
+            for (const QJsonValue &team : game["teams"].toArray())
+                EXPECT_TRUE(team["out_reason"] == "equal-pairs" ||
+                            team["out_reason"] == "field-covered")
+                    << what << ": " << team["out_reason"].toString().toStdString();
+    }
 }
 
 // A program that never answers, and tells its process id once it runs in
