@@ -126,6 +126,11 @@ private:
                 index + step < wholeSize ? index + step : -1};
     }
     double now() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+    // None with the SPRT, which may end the run at any game: the estimate
+    // of all its capped games would say nothing.
+    std::optional<double> secondsLeft(double at) const {
+        return sprt ? std::nullopt : timeLeft.secondsLeft(at);
+    }
     QJsonObject summary(bool interrupted) const;
     // Rewrites the run's page while the run goes on, when it is due. False
     // when it cannot be written.
@@ -186,8 +191,10 @@ RunOutputs::RunOutputs(const ArenaOptions &options, const TournamentPlan &plan, 
 
 bool RunOutputs::start(long long toPlay) {
     progress.emplace(err, static_cast<int>(toPlay), showProgress);
-    if (sprt)
+    if (sprt) {
         progress->setNote(sprt->progress());
+        progress->leaveOutTimeLeft();
+    }
     progress->show(0);
     // At once, so that a run can be published before its first game ends.
     return updatePage();
@@ -217,8 +224,7 @@ bool RunOutputs::updatePage() {
     const double at = now();
     if (!index || at < pageDue)
         return true;
-    if (!index->write(summary(false),
-                      runObject(title, "running", started, timeLeft.secondsLeft(at)))) {
+    if (!index->write(summary(false), runObject(title, "running", started, secondsLeft(at)))) {
         recordsLost(pageLost());
         return false;
     }
@@ -306,7 +312,7 @@ bool RunOutputs::gameEnded(const GameSetup &setup, const PlayedGame &played) {
     }
     // The estimate costs a play-out of the games to come: made only for
     // someone who looks.
-    progress->show(playedNow, showProgress ? timeLeft.secondsLeft(now()) : std::nullopt);
+    progress->show(playedNow, showProgress ? secondsLeft(now()) : std::nullopt);
     return updatePage();
 }
 
@@ -350,10 +356,11 @@ bool RunOutputs::finish(bool failedAlready) {
             err << "arena: " << pageLost() << "\n";
         recordsFailed = true;
     }
-    // A run that added nothing to a file that records its plan already
-    // leaves the file as it was.
+    // A run that added no game leaves the file as it was, but for the
+    // summary of its plan to a file that holds none (its run was killed),
+    // which a merge needs.
     std::string error;
-    if (results && !resultsFailed && (playedNow > 0 || !planRecorded) &&
+    if (results && !resultsFailed && (playedNow > 0 || (!planRecorded && !interrupted)) &&
         !results->append(summaryLine(summary), &error)) {
         err << "arena: " << error << "\n";
         resultsFailed = true;

@@ -118,6 +118,53 @@ TEST_F(ResultsFile, ARunKilledMidwayIsPlayedOnWithOnlyTheGamesItLacks) {
     EXPECT_EQ(read(results), before);
 }
 
+// A run that plays no game adds nothing: interrupted before its first game
+// ended, not even its summary; but a file whose run was killed before its
+// summary gets the summary of its plan, which a merge needs.
+TEST_F(ResultsFile, ARunThatPlaysNoGameAddsOnlyASummaryTheFileLacks) {
+    const Outcome whole = arena(stallingRun({"--json"}));
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const std::vector<std::string> games = gameLinesOf(whole.out);
+    ASSERT_EQ(games.size(), 6u);
+    std::vector<std::string> greedy;
+    for (const std::string &line : games)
+        if (line.find("stalling") == std::string::npos)
+            greedy.push_back(line);
+    ASSERT_EQ(greedy.size(), 2u) << "the greedy players' pair";
+
+    const std::string results = dir.path("results.jsonl");
+    dir.write("results.jsonl", joined(greedy));
+    dir.write("stuck", "");
+    QProcess interrupted;
+    interrupted.setStandardOutputFile(QProcess::nullDevice());
+    interrupted.setStandardErrorFile(QProcess::nullDevice());
+    QStringList args;
+    for (const std::string &arg : stallingRun({"--results", results}))
+        args << QString::fromStdString(arg);
+    interrupted.start(QStringLiteral(ARENA_PROGRAM), args);
+    ASSERT_TRUE(interrupted.waitForStarted());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (read(dir.path("stuck.pids")).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_FALSE(read(dir.path("stuck.pids")).empty()) << "the program never started";
+    ::kill(static_cast<pid_t>(interrupted.processId()), SIGINT);
+    ASSERT_TRUE(interrupted.waitForFinished(10000));
+    EXPECT_EQ(interrupted.exitCode(), 130);
+    EXPECT_EQ(read(results), joined(greedy));
+
+    std::filesystem::remove(dir.path("stuck"));
+    dir.write("results.jsonl", joined(games));
+    const Outcome summed = arena(stallingRun({"--results", results}));
+    ASSERT_EQ(summed.status, 0) << summed.err;
+    const std::string now = read(results);
+    ASSERT_EQ(now.rfind(joined(games), 0), 0u);
+    const std::vector<QJsonObject> added = jsonLines(now.substr(joined(games).size()));
+    ASSERT_EQ(added.size(), 1u) << now.substr(joined(games).size());
+    EXPECT_EQ(added[0]["type"].toString(), "summary");
+    EXPECT_FALSE(added[0]["interrupted"].toBool());
+    EXPECT_EQ(added[0]["games"].toInt(), 6);
+}
+
 TEST_F(ResultsFile, ACutLastLineIsDroppedWithANoteAndItsGamePlayedAgain) {
     const std::string results = dir.path("results.jsonl");
     const Outcome first = arena({"--results", results, "--games", "6", "stupid", neighbour});
