@@ -254,11 +254,7 @@ TEST_F(Merge, TheMergedPageListsEachGameOnceAsTheMergeCountsIt) {
     ASSERT_EQ(merged.status, 0) << merged.err;
     EXPECT_EQ(jsonLines(merged.out).back()["games"].toInt(), 3);
     const std::string page = read(site + "/index.html");
-    std::size_t listed = 0;
-    for (std::size_t at = page.find("\"id\":\""); at != std::string::npos;
-         at = page.find("\"id\":\"", at + 1))
-        ++listed;
-    EXPECT_EQ(listed, 3u);
+    EXPECT_EQ(occurrences(page, "\"id\":\""), 3u);
     EXPECT_NE(page.find("\"started\":\"" + started + "\""), std::string::npos) << started;
 }
 

@@ -67,6 +67,24 @@ protected:
         return options;
     }
 
+    // Starts `arena` on the stalling run with `options` while the file
+    // "stuck" exists, and returns once the stalling program is stuck in a
+    // game: false when it never was.
+    bool startStuck(QProcess &arena, const std::vector<std::string> &options) const {
+        dir.write("stuck", "");
+        arena.setStandardOutputFile(QProcess::nullDevice());
+        QStringList args;
+        for (const std::string &arg : stallingRun(options))
+            args << QString::fromStdString(arg);
+        arena.start(QStringLiteral(ARENA_PROGRAM), args);
+        if (!arena.waitForStarted())
+            return false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (read(dir.path("stuck.pids")).empty() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return !read(dir.path("stuck.pids")).empty();
+    }
+
     ProgramDir dir;
     std::string neighbour;
     std::string stalling;
@@ -74,18 +92,8 @@ protected:
 
 TEST_F(ResultsFile, ARunKilledMidwayIsPlayedOnWithOnlyTheGamesItLacks) {
     const std::string results = dir.path("results.jsonl");
-    dir.write("stuck", "");
     QProcess killed;
-    killed.setStandardOutputFile(QProcess::nullDevice());
-    QStringList args;
-    for (const std::string &arg : stallingRun({"--results", results}))
-        args << QString::fromStdString(arg);
-    killed.start(QStringLiteral(ARENA_PROGRAM), args);
-    ASSERT_TRUE(killed.waitForStarted());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (read(dir.path("stuck.pids")).empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_FALSE(read(dir.path("stuck.pids")).empty()) << "the program never started";
+    ASSERT_TRUE(startStuck(killed, {"--results", results})) << "the program never started";
     ::kill(static_cast<pid_t>(killed.processId()), SIGKILL);
     ASSERT_TRUE(killed.waitForFinished(10000));
     const int ended = linesOf(read(results), "game");
@@ -134,19 +142,8 @@ TEST_F(ResultsFile, ARunThatPlaysNoGameAddsOnlyASummaryTheFileLacks) {
 
     const std::string results = dir.path("results.jsonl");
     dir.write("results.jsonl", joined(greedy));
-    dir.write("stuck", "");
     QProcess interrupted;
-    interrupted.setStandardOutputFile(QProcess::nullDevice());
-    interrupted.setStandardErrorFile(QProcess::nullDevice());
-    QStringList args;
-    for (const std::string &arg : stallingRun({"--results", results}))
-        args << QString::fromStdString(arg);
-    interrupted.start(QStringLiteral(ARENA_PROGRAM), args);
-    ASSERT_TRUE(interrupted.waitForStarted());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (read(dir.path("stuck.pids")).empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_FALSE(read(dir.path("stuck.pids")).empty()) << "the program never started";
+    ASSERT_TRUE(startStuck(interrupted, {"--results", results})) << "the program never started";
     ::kill(static_cast<pid_t>(interrupted.processId()), SIGINT);
     ASSERT_TRUE(interrupted.waitForFinished(10000));
     EXPECT_EQ(interrupted.exitCode(), 130);
@@ -300,11 +297,7 @@ TEST_F(ResultsFile, ANewEntrantPlaysOnlyItsOwnPairsAndTheTableCoversAll) {
     EXPECT_EQ(meeting(summary, "b", "c")["games"].toInt(), 2);
     // The run's page lists every game, the earlier ones too.
     const std::string page = read(site + "/index.html");
-    std::size_t listed = 0;
-    for (std::size_t at = page.find("\"id\":\""); at != std::string::npos;
-         at = page.find("\"id\":\"", at + 1))
-        ++listed;
-    EXPECT_EQ(listed, 12u);
+    EXPECT_EQ(occurrences(page, "\"id\":\""), 12u);
     // b and c's games now have numbers 6 and 7, where their records went:
     // each of the twelve folders holds a game of its own.
     std::set<std::string> recorded;
