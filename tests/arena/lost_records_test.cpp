@@ -70,11 +70,11 @@ protected:
 TEST_F(LostRecords, StopTheRunWithOneLineSayingWhatWasLost) {
     if (!arena_test::canRunAsOrdinaryUser())
         GTEST_SKIP() << "no ordinary user to run as (setpriv)";
-    // Nobody but its owner, root, may write there.
+    // Nobody may write there, but root, who runs no arena here.
     fs::create_directories(dir.path("locked"));
-    fs::permissions(dir.path("locked"), fs::perms::owner_all | fs::perms::group_read |
-                                            fs::perms::group_exec | fs::perms::others_read |
-                                            fs::perms::others_exec);
+    fs::permissions(dir.path("locked"), fs::perms::owner_read | fs::perms::owner_exec |
+                                            fs::perms::group_read | fs::perms::group_exec |
+                                            fs::perms::others_read | fs::perms::others_exec);
     const std::string out = dir.path("mine/out");
     const std::string stupid = "stupid";
     struct Case {
