@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <ostream>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 namespace arena {
 
 int arenaMain(const std::vector<std::string> &args, std::ostream &out, std::ostream &err,
@@ -44,11 +47,23 @@ bool flushed(std::ostream &out, std::string *error) {
 bool makeOutDir(const std::string &dir, std::string *error) {
     std::error_code failure;
     std::filesystem::create_directories(dir, failure);
-    if (!failure && std::filesystem::is_directory(dir))
-        return true;
-    *error =
-        "cannot make directory '" + dir + "': " + (failure ? failure.message() : "not a directory");
-    return false;
+    if (failure || !std::filesystem::is_directory(dir)) {
+        *error = "cannot make directory '" + dir +
+                 "': " + (failure ? failure.message() : "not a directory");
+        return false;
+    }
+    // A folder that takes no records is found out here, not after the
+    // first game.
+    std::string probe = dir + "/.arena-probe-XXXXXX";
+    const int descriptor = ::mkstemp(probe.data());
+    if (descriptor < 0) {
+        *error = "cannot write in directory '" + dir + "': " + std::strerror(errno) +
+                 "; give --out a directory you may write";
+        return false;
+    }
+    ::close(descriptor);
+    ::unlink(probe.c_str());
+    return true;
 }
 
 }  // namespace arena

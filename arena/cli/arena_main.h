@@ -19,7 +19,8 @@ int arenaMain(const std::vector<std::string> &args, std::ostream &out, std::ostr
 bool flushed(std::ostream &out, std::string *error);
 
 // Makes the --out directory `dir` (and its parents) if it is not there.
-// False, with `error` saying why in one line, when it cannot be made.
+// False, with `error` saying why in one line, when it cannot be made or
+// the arena may not write in it.
 bool makeOutDir(const std::string &dir, std::string *error);
 
 }  // namespace arena

@@ -285,8 +285,11 @@ bool Reader::readValues() {
         if (options.outDir.empty())
             return fail("option '--out' needs a directory name");
     }
-    if (has("title"))
+    if (has("title")) {
+        if (options.outDir.empty())
+            return fail("option '--title' goes with --out, the run's page; see --help");
         options.title = text("title");
+    }
     if (has("results")) {
         options.resultsFile = text("results");
         if (options.resultsFile.empty())
@@ -421,15 +424,17 @@ Options:
                      error, cut to --stderr-limit)
   --stderr-limit B   bytes kept of each program's standard error per game
                      (default 1048576)
-  --title TEXT       the title of the run's page DIR/index.html (default:
-                     the players and the date); the page is written at the
-                     start and again as games end, at most every few
-                     seconds, so that a run can be published as it goes
+  --title TEXT       with --out: the title of the run's page DIR/index.html
+                     (default: the players and the date); the page is
+                     written at the start and again as games end, at most
+                     every few seconds, so that a run can be published as it
+                     goes
   --disk-limit M     what each seat's folder may hold, in MiB, and 64 files
                      for each MiB (default 64); in a sandbox the folder is
                      its /tmp, a file system of that size
   --env NAME         pass NAME from the arena's environment to every program
-                     (or NAME=VALUE); repeatable
+                     (or NAME=VALUE, a value that counts in the games'
+                     identity, recorded only as its SHA-256); repeatable
   --sandbox          run every program in a sandbox (bubblewrap, Debian
                      package bubblewrap) of its seat: its own PID, network,
                      IPC and UTS namespaces and no network, only the system's

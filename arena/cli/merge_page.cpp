@@ -1,57 +1,52 @@
 #include "merge_page.h"
 
+#include "game_identity.h"
 #include "game_result.h"
 #include "index_page.h"
+#include "result_lines.h"
 #include "run_page.h"
 
-#include <QByteArray>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QString>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <unordered_set>
 
 namespace arena {
 
-namespace {
-
-// When the earliest of the runs merged started, from their summaries.
-void noteStart(const std::string &line, std::string &earliest) {
-    const QJsonObject summary = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
-    const std::string started = summary["started"].toString().toStdString();
-    // Times of one zone compare as text; the first one read stands for others.
-    if (!started.empty() && (earliest.empty() || started < earliest))
-        earliest = started;
-}
-
-}  // namespace
-
 bool writeMergePage(const std::string &dir, const std::vector<std::string> &files,
                     const QJsonObject &summary, std::string title, std::string *error) {
     IndexPage page(dir);
-    // The merge has found every game of one identity alike, so equal lines
-    // are one game: a hash of each game as written anew is all it takes.
-    std::unordered_set<std::uint64_t> listed;
+    // Each game once, known by its identity as the merge knows it: the merge
+    // has found every copy of one game alike but for its move times.
+    std::unordered_set<GameKey, GameKeyHash> listed;
     std::string started;
     for (const std::string &path : files) {
-        std::ifstream file(path);
-        for (std::string line; std::getline(file, line);) {
-            std::string problem;
-            const std::optional<GameResult> game = parseGameLine(line, &problem);
-            if (!game) {
-                if (problem.empty())
-                    noteStart(line, started);
-                continue;  // a cut last line that the merge left out
-            }
-            if (!listed.insert(std::hash<std::string>{}(gameLine(*game))).second)
+        std::ifstream file(path, std::ios::binary);
+        ResultLines lines(file, path);
+        for (ResultLines::Read got; (got = lines.next()) != ResultLines::Read::End;) {
+            if (got == ResultLines::Read::Summary) {
+                // When the earliest of the runs merged started. Times of one
+                // zone compare as text; the first one read stands for others.
+                const std::string at = lines.summary()["started"].toString().toStdString();
+                if (!at.empty() && (started.empty() || at < started))
+                    started = at;
                 continue;
-            QJsonObject object = gameObject(*game);
+            }
+            if (got == ResultLines::Read::Cut)
+                continue;  // a cut last line that the merge left out
+            if (got != ResultLines::Read::Game) {
+                *error = "cannot read '" + path + "' again for the page";
+                return false;
+            }
+            const GameResult &game = lines.game();
+            if (!listed.insert(gameKeyOf(game)).second)
+                continue;
+            QJsonObject object = gameObject(game);
             std::error_code missing;
-            if (!std::filesystem::exists(dir + "/" + gameFolderName(game->index) + "/replay.html",
+            if (!std::filesystem::exists(dir + "/" + gameFolderName(game.index) + "/replay.html",
                                          missing))
                 object["has_page"] = false;
             if (!page.addGame(object)) {

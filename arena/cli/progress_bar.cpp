@@ -25,12 +25,13 @@ std::string clock(double seconds) {
 
 }  // namespace
 
-std::string progressLine(int done, int total, double elapsed, std::optional<double> secondsLeft) {
+std::string progressLine(int done, int total, double elapsed, std::optional<double> secondsLeft,
+                         bool timeLeft) {
     const int filled = static_cast<int>(static_cast<long long>(done) * kWidth / total);
     std::string line = "[" + std::string(filled, '#') + std::string(kWidth - filled, '.') + "] " +
                        std::to_string(done) + "/" + std::to_string(total) + " games, " +
                        clock(elapsed);
-    if (done > 0 && done < total)
+    if (timeLeft && done > 0 && done < total)
         line += ", about " + clock(secondsLeft.value_or(elapsed / done * (total - done))) + " left";
     return line;
 }
@@ -43,7 +44,7 @@ void ProgressBar::show(int done, std::optional<double> secondsLeft) {
         return;
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     // The line may grow shorter as the estimate does; the escape clears the rest.
-    out << "\r" << progressLine(done, total, elapsed.count(), secondsLeft)
+    out << "\r" << progressLine(done, total, elapsed.count(), secondsLeft, timeLeft)
         << (note.empty() ? "" : ", " + note) << "\033[K" << std::flush;
     drawn = true;
 }

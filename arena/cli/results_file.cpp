@@ -1,8 +1,7 @@
 #include "results_file.h"
 
 #include "game_result.h"
-#include "line_reader.h"
-#include "summary_line.h"
+#include "result_lines.h"
 
 #include <cerrno>
 #include <cstring>
@@ -63,60 +62,44 @@ bool ResultsFile::read(const std::function<void(GameResult &&)> &game,
         *error = "cannot read the results file '" + filePath + "'";
         return false;
     }
-    LineReader reader(file, kLongestLine);
-    const auto where = [&] { return filePath + ":" + std::to_string(reader.number()); };
-    for (std::string line;;) {
-        const LineReader::Read got = reader.next(line);
-        if (got == LineReader::Read::End)
+    ResultLines lines(file, filePath);
+    for (;;) {
+        switch (lines.next()) {
+        case ResultLines::Read::Game:
+            game(std::move(lines.game()));
+            break;
+        case ResultLines::Read::Summary:
+            summary(lines.summary());
+            break;
+        case ResultLines::Read::End:
+            lineEndDue = lines.lacksLineEnd();
             return true;
-        if (got == LineReader::Read::Failed) {
+        case ResultLines::Read::Failed:
             *error = "cannot read the results file '" + filePath + "'";
             return false;
-        }
-        if (got == LineReader::Read::Long) {
-            if (const std::optional<QJsonObject> head = summaryHead(line)) {
-                summary(*head);
-                continue;
-            }
+        case ResultLines::Read::Foreign:
             *usage = true;
-            *error = where() + ": a line longer than 1 MiB, which the arena never writes; give "
-                               "--results a file of the arena's";
+            *error = lines.place() + ": " + lines.why() + "; give --results a file of the arena's";
             return false;
-        }
-        // A line without its line end is the last one, left by a run that
-        // died while writing it: its game is played again.
-        if (!reader.terminated()) {
-            if (::ftruncate(descriptor, static_cast<off_t>(reader.start())) != 0) {
+        case ResultLines::Read::Cut:
+            // Left by a run that died while writing it: its game is played
+            // again.
+            if (::ftruncate(descriptor, static_cast<off_t>(lines.start())) != 0) {
                 *error = "cannot cut the unfinished last line off the results file '" + filePath +
                          "': " + std::strerror(errno);
                 return false;
             }
-            notes << "arena: " << where()
+            notes << "arena: " << lines.place()
                   << ": cut short (the run that wrote it did not finish); dropped, and its game "
                      "is played again\n";
             return true;
         }
-        if (line.find_first_not_of(" \t\r") == std::string::npos)
-            continue;
-        std::string problem;
-        std::optional<GameResult> result = parseGameLine(line, &problem);
-        if (result) {
-            game(std::move(*result));
-            continue;
-        }
-        const std::optional<QJsonObject> head = problem.empty() ? summaryHead(line) : std::nullopt;
-        if (!head) {
-            *usage = true;
-            *error = where() + ": " + (problem.empty() ? "not a summary of the arena" : problem) +
-                     "; give --results a file of the arena's";
-            return false;
-        }
-        summary(*head);
     }
 }
 
 bool ResultsFile::append(const std::string &line, std::string *error) {
-    const std::string text = line + "\n";
+    // A last line that a run left without its line end gets it first.
+    const std::string text = (lineEndDue ? "\n" : "") + line + "\n";
     std::size_t written = 0;
     while (written < text.size()) {
         const ssize_t wrote = ::write(descriptor, text.data() + written, text.size() - written);
@@ -129,6 +112,7 @@ bool ResultsFile::append(const std::string &line, std::string *error) {
         }
         written += static_cast<std::size_t>(wrote);
     }
+    lineEndDue = false;
     return true;
 }
 

@@ -14,8 +14,9 @@ struct GameResult;
 // --json writes them, a game line appended whole as each game ends and a
 // summary line when the run ends, so that `--merge FILE` reads it too.
 // Nothing in it is ever rewritten, but a last line cut short by a run that
-// died while writing it, which is dropped before anything is appended. One
-// arena at a time may hold the file: it is locked while open.
+// died while writing it, which is dropped before anything is appended, and
+// a last line that lacks only its line end, which gets it. One arena at a
+// time may hold the file: it is locked while open.
 class ResultsFile {
 public:
     ResultsFile() = default;
@@ -28,10 +29,10 @@ public:
     // arena, a directory, not writable.
     bool open(const std::string &path, std::string *error);
 
-    // Reads the whole file: `game` gets each game line, in the order they
-    // were written, and `summary` each summary line's head (summaryHead).
-    // A last line that was cut short is cut off the file with a note on
-    // `notes`. False, with `error` saying why, when a line is not the
+    // Reads the whole file as ResultLines reads it: `game` gets each game
+    // line, in the order they were written, and `summary` each summary
+    // line's head (summaryHead). A last line that was cut short is cut off
+    // the file with a note on `notes`. False, with `error` saying why, when a line is not the
     // arena's (`usage` is then set) or the file cannot be read or cut.
     bool read(const std::function<void(GameResult &&)> &game,
               const std::function<void(const QJsonObject &)> &summary, std::ostream &notes,
@@ -49,6 +50,7 @@ public:
 private:
     std::string filePath;
     int descriptor = -1;
+    bool lineEndDue = false;  // the file ends in a whole line without its line end
 };
 
 }  // namespace arena

@@ -90,8 +90,8 @@ public:
                std::ostream &err, bool showProgress);
 
     // Before the first game, once the earlier games are counted: `toPlay`
-    // games are to be played.
-    void start(long long toPlay);
+    // games are to be played. False when the run's page cannot be written.
+    bool start(long long toPlay);
 
     void gameStarted(long long position) override;
     bool gameEnded(const GameSetup &setup, const PlayedGame &played) override;
@@ -106,8 +106,9 @@ public:
                   const std::string &opponent);
 
     // Writes the summary, the table and the run's page. False when results
-    // or records were lost.
-    bool finish();
+    // or records were lost; `failedAlready` when the run stopped for a
+    // failure that was told, and says no more of the page.
+    bool finish(bool failedAlready);
 
     int done = 0;  // the games counted, earlier ones included
 
@@ -125,9 +126,19 @@ private:
                 index + step < wholeSize ? index + step : -1};
     }
     double now() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+    // None with the SPRT, which may end the run at any game: the estimate
+    // of all its capped games would say nothing.
+    std::optional<double> secondsLeft(double at) const {
+        return sprt ? std::nullopt : timeLeft.secondsLeft(at);
+    }
     QJsonObject summary(bool interrupted) const;
-    // Rewrites the run's page while the run goes on, when it is due.
-    void updatePage();
+    // Rewrites the run's page while the run goes on, when it is due. False
+    // when it cannot be written.
+    bool updatePage();
+    // Tells, once, what of the records could not be written: `failure`,
+    // "cannot write 'PATH'".
+    void recordsLost(const std::string &failure);
+    std::string pageLost() const { return "cannot write '" + options.outDir + "/index.html'"; }
 
     const ArenaOptions &options;
     InterruptGuard &guard;
@@ -178,13 +189,15 @@ RunOutputs::RunOutputs(const ArenaOptions &options, const TournamentPlan &plan, 
         index = std::make_unique<IndexPage>(options.outDir);
 }
 
-void RunOutputs::start(long long toPlay) {
+bool RunOutputs::start(long long toPlay) {
     progress.emplace(err, static_cast<int>(toPlay), showProgress);
-    if (sprt)
+    if (sprt) {
         progress->setNote(sprt->progress());
+        progress->leaveOutTimeLeft();
+    }
     progress->show(0);
     // At once, so that a run can be published before its first game ends.
-    updatePage();
+    return updatePage();
 }
 
 void RunOutputs::keepResults(ResultsFile &file, bool recorded) {
@@ -207,15 +220,28 @@ QJsonObject RunOutputs::summary(bool interrupted) const {
     return object;
 }
 
-void RunOutputs::updatePage() {
+bool RunOutputs::updatePage() {
     const double at = now();
     if (!index || at < pageDue)
-        return;
-    index->write(summary(false), runObject(title, "running", started, timeLeft.secondsLeft(at)));
+        return true;
+    if (!index->write(summary(false), runObject(title, "running", started, secondsLeft(at)))) {
+        recordsLost(pageLost());
+        return false;
+    }
     // Every few seconds at most, and never so often that writing a long
     // run's page takes more than a tenth of the time.
     const double took = now() - at;
     pageDue = now() + std::max(kPageIntervalSeconds, 10.0 * took);
+    return true;
+}
+
+void RunOutputs::recordsLost(const std::string &failure) {
+    if (recordsFailed)
+        return;
+    recordsFailed = true;
+    if (progress)
+        progress->finish();
+    err << "arena: " << failure << "; the run stops\n";
 }
 
 // Into the standings, and into the SPRT when the game completed a pair.
@@ -235,10 +261,8 @@ void RunOutputs::count(const GameResult &result) {
 
 bool RunOutputs::addEarlier(const GameResult &result) {
     count(result);
-    if (index && !index->addGame(gameObject(result)) && !recordsFailed) {
-        err << "arena: cannot write '" << options.outDir << "/index.html'\n";
-        recordsFailed = true;
-    }
+    if (index && !index->addGame(gameObject(result)))
+        recordsLost(pageLost());
     return !recordsFailed;
 }
 
@@ -249,23 +273,26 @@ void RunOutputs::gameStarted(long long position) {
 
 bool RunOutputs::gameEnded(const GameSetup &setup, const PlayedGame &played) {
     const GameResult &result = played.record.result;
-    std::string error;
-    const bool recorded = setup.recordDir.empty() ||
-                          (writeGameFolder(setup.recordDir, setup.gameMap->field, played.record,
-                                           neighbours(setup.index), &error) &&
-                           !played.traceLost);
+    // What of the records could not be written, if anything.
+    std::string lost;
+    if (!setup.recordDir.empty()) {
+        if (played.traceLost)
+            lost = "cannot write '" + setup.recordDir + "/trace.txt'";
+        else if (!writeGameFolder(setup.recordDir, setup.gameMap->field, played.record,
+                                  neighbours(setup.index), &lost) &&
+                 lost.empty())
+            lost = "cannot write '" + setup.recordDir + "'";
+    }
     const std::lock_guard<std::mutex> lock(resultsLock);
     timeLeft.ended((setup.index - (options.shardIndex - 1)) / options.shardCount, now());
-    const bool listed = !index || index->addGame(gameObject(result));
-    if ((!recorded || !listed) && !recordsFailed) {
-        err << "arena: cannot write the records of a game in '" << setup.recordDir << "'\n";
-        recordsFailed = true;
-    }
+    if (lost.empty() && index && !index->addGame(gameObject(result)))
+        lost = pageLost();
     count(result);
     if (options.outDir.empty())
         tellFailures(result);
     // Each line goes out whole as soon as its game ends, so that an
     // interrupted run leaves complete lines behind.
+    std::string error;
     if (results && !results->append(gameLine(result), &error)) {
         if (!resultsFailed)
             err << "arena: " << error << "\n";
@@ -277,11 +304,16 @@ bool RunOutputs::gameEnded(const GameSetup &setup, const PlayedGame &played) {
         if (!checkWritten())
             return false;
     }
+    ++playedNow;
+    // The game counts and its line is out; only no further game starts.
+    if (!lost.empty()) {
+        recordsLost(lost);
+        return false;
+    }
     // The estimate costs a play-out of the games to come: made only for
     // someone who looks.
-    progress->show(++playedNow, showProgress ? timeLeft.secondsLeft(now()) : std::nullopt);
-    updatePage();
-    return true;
+    progress->show(playedNow, showProgress ? secondsLeft(now()) : std::nullopt);
+    return updatePage();
 }
 
 // Without records to look in, a player's failure is told at once, a line
@@ -312,7 +344,7 @@ bool RunOutputs::checkWritten() {
     return false;
 }
 
-bool RunOutputs::finish() {
+bool RunOutputs::finish(bool failedAlready) {
     progress->finish();
     const bool interrupted = guard.interrupted();
     if (interrupted)
@@ -320,13 +352,15 @@ bool RunOutputs::finish() {
     const QJsonObject summary = this->summary(interrupted);
     if (index && !index->finish(summary, runObject(title, interrupted ? "interrupted" : "finished",
                                                    started))) {
-        err << "arena: cannot write '" << options.outDir << "/index.html'\n";
+        if (!recordsFailed && !failedAlready)
+            err << "arena: " << pageLost() << "\n";
         recordsFailed = true;
     }
-    // A run that added nothing to a file that records its plan already
-    // leaves the file as it was.
+    // A run that added no game leaves the file as it was, but for the
+    // summary of its plan to a file that holds none (its run was killed),
+    // which a merge needs.
     std::string error;
-    if (results && !resultsFailed && (playedNow > 0 || !planRecorded) &&
+    if (results && !resultsFailed && (playedNow > 0 || (!planRecorded && !interrupted)) &&
         !results->append(summaryLine(summary), &error)) {
         err << "arena: " << error << "\n";
         resultsFailed = true;
@@ -510,10 +544,10 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
             outputs.testPair(*plan.settings.sprt, plan.players[0].name, plan.players[1].name);
         if (!results ||
             readEarlierGames(options, *results, *planned, plan, outputs, err, &status)) {
-            outputs.start(whole - (planned ? planned->playedCount : 0));
             GamePool pool(games, jobs, guard, outputs, err);
-            pool.run();
-            const bool written = outputs.finish();
+            if (outputs.start(whole - (planned ? planned->playedCount : 0)))
+                pool.run();
+            const bool written = outputs.finish(pool.failed());
             if (guard.interrupted())
                 status = 128 + guard.signal();
             else if (!written || pool.failed())

@@ -104,8 +104,16 @@ bool planTournament(const ArenaOptions &options, TournamentPlan *plan, std::stri
     settings.sandbox = options.sandbox;
     settings.limits = options.limits;
     settings.diskMiB = options.diskMiB;
-    for (const std::string &entry : options.environment)
-        settings.environment.push_back(entry.substr(0, entry.find('=')));
+    for (const std::string &entry : options.environment) {
+        const std::size_t equals = entry.find('=');
+        const std::string name = entry.substr(0, equals);
+        settings.environment.push_back(name);
+        // The last of one name holds, as in the programs' environment.
+        if (equals == std::string::npos)
+            settings.environmentDigests.erase(name);
+        else
+            settings.environmentDigests[name] = sha256Hex(entry.substr(equals + 1));
+    }
     for (const GameMap &map : files)
         settings.mapSha256.push_back(map.sha256);
     if (options.sprt)
@@ -181,6 +189,16 @@ QJsonObject planObject(const RunSettings &settings) {
         play["disk_limit_mib"] = static_cast<double>(settings.diskMiB);
     if (!settings.environment.empty())
         play["env"] = environmentNames(settings);
+    // A value given on the command line is part of the games, as an
+    // argument of a program's is; its digest tells two values apart
+    // without showing them. A value passed on from the arena's
+    // environment is the machine's, and only its name counts.
+    if (!settings.environmentDigests.empty()) {
+        QJsonObject digests;
+        for (const auto &[name, digest] : settings.environmentDigests)
+            digests[QString::fromStdString(name)] = QString::fromStdString(digest);
+        play["env_sha256"] = digests;
+    }
     plan["play"] = play;
     if (settings.sprt) {
         const SprtSettings &sprt = *settings.sprt;

@@ -8,6 +8,7 @@
 #include "sprt.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,9 @@ struct RunSettings {
     std::string seatCgroups;
     std::uint64_t diskMiB = 64;
     std::vector<std::string> environment;  // the names that --env passes
+    // The SHA-256 of each value that --env NAME=VALUE gives, by name: the
+    // value changes play, yet may be a secret.
+    std::map<std::string, std::string> environmentDigests;
 };
 
 // The games a run sets out to play, worked out from its command line before

@@ -57,7 +57,12 @@ void GamePool::work(int slot) {
             continue;
         const ScheduledGame game = games.schedule.at(position);
         sink.gameStarted(position);
-        GameSetup setup = setupOf(game, slot);
+        std::string failure;
+        GameSetup setup = setupOf(game, slot, &failure);
+        if (!failure.empty()) {
+            fail(setup.index, failure);
+            return;
+        }
         // Drawn now, so that a run holds only the maps of the games it plays.
         const GameMap map = games.maps.map(game.map);
         setup.gameMap = &map;
@@ -69,13 +74,8 @@ void GamePool::work(int slot) {
             std::error_code error;
             if (!setup.recordDir.empty())
                 fs::remove_all(setup.recordDir, error);
-            if (!played.failure.empty()) {
-                const std::lock_guard<std::mutex> lock(errorLock);
-                stopped = true;
-                if (!arenaFailed.exchange(true))
-                    err << "arena: game " << setup.index << " cannot go on: " << played.failure
-                        << "; the run stops\n";
-            }
+            if (!played.failure.empty())
+                fail(setup.index, played.failure);
             return;
         }
         if (!sink.gameEnded(setup, played))
@@ -83,7 +83,14 @@ void GamePool::work(int slot) {
     }
 }
 
-GameSetup GamePool::setupOf(const ScheduledGame &game, int slot) const {
+void GamePool::fail(int index, const std::string &failure) {
+    const std::lock_guard<std::mutex> lock(errorLock);
+    stopped = true;
+    if (!arenaFailed.exchange(true))
+        err << "arena: game " << index << " cannot go on: " << failure << "; the run stops\n";
+}
+
+GameSetup GamePool::setupOf(const ScheduledGame &game, int slot, std::string *failure) const {
     GameSetup setup;
     setup.index = game.index;
     if (games.identities)
@@ -103,11 +110,19 @@ GameSetup GamePool::setupOf(const ScheduledGame &game, int slot) const {
     std::error_code error;
     setup.workDir = games.scratch + "/" + gameFolderName(game.index);
     fs::create_directory(setup.workDir, error);
+    if (error) {
+        *failure = "cannot make its folder '" + setup.workDir + "': " + error.message();
+        return setup;
+    }
     if (!games.outDir.empty()) {
         // A record of an earlier run in the same place would mix with this one.
         setup.recordDir = games.outDir + "/" + gameFolderName(game.index);
         fs::remove_all(setup.recordDir, error);
-        fs::create_directory(setup.recordDir, error);
+        if (!error)
+            fs::create_directory(setup.recordDir, error);
+        if (error)
+            *failure =
+                "cannot make its records folder '" + setup.recordDir + "': " + error.message();
     }
     return setup;
 }

@@ -44,8 +44,8 @@ public:
     virtual ~GameSink() = default;
     // A game that ended, called by the thread that played it, so several
     // at once: the sink serialises what must not interleave. False when its
-    // results could not be written, which stops the run: no further game is
-    // started.
+    // results or records could not be written, which stops the run: no
+    // further game is started.
     virtual bool gameEnded(const GameSetup &setup, const PlayedGame &played) = 0;
     // A game about to start, by the thread that plays it: `position` is its
     // place in the schedule's slice.
@@ -73,7 +73,11 @@ public:
 
 private:
     void work(int slot);
-    GameSetup setupOf(const ScheduledGame &game, int slot) const;
+    // Sets `failure` when the game's folder or its records folder could not
+    // be made.
+    GameSetup setupOf(const ScheduledGame &game, int slot, std::string *failure) const;
+    // Stops the run for a failure of the arena's in game `index`.
+    void fail(int index, const std::string &failure);
 
     const RunGames &games;
     const PlayOrder order;

@@ -48,14 +48,18 @@ std::optional<GameMap> mapFromFile(const std::string &path, std::string *error) 
     bytes << file.rdbuf();
     std::ostream nowhere(nullptr);  // the referee's echo of the digits
     GameMap map;
+    // The bytes read once, so that the digest is of the very map played.
     map.sha256 = sha256Hex(bytes.str());
     {
         const std::lock_guard<std::mutex> lock(generatorLock);
-        // The referee's generator is never seeded, which draws as seed 1 does.
+        // The referee's generator is never seeded, which draws as seed 1 does;
+        // its map file is read over the second field that it draws.
         std::srand(1);
         tincta::randomField();
-        map.field = tincta::mapField(path, nowhere);
+        map.field = tincta::randomField();
     }
+    std::istringstream text(bytes.str());
+    tincta::readMap(text, map.field, nowhere);
     map.file = path;
     return map;
 }

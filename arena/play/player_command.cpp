@@ -2,22 +2,34 @@
 
 #include "program_file.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QProcess>
-#include <QString>
-#include <QStringList>
+#include <filesystem>
+#include <system_error>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
 
 namespace arena {
 
+// A command is bytes, not text: a path that is not valid in the locale's
+// encoding must reach the file system as it was typed. So it is split and
+// put together again byte by byte, by the rules of the referee's splitting:
+// words between blanks, a word in double quotes keeping its blanks, three
+// quotes in a row standing for one literal quote. Blanks are the ASCII
+// ones; every other byte belongs to its word.
+
 namespace {
 
-// The quoting that QProcess::splitCommand reads back: a word in double
-// quotes, three quotes in a row standing for one literal quote.
-QString quoted(const QString &word) {
-    QString text = word;
-    text.replace(QLatin1Char('"'), QStringLiteral("\"\"\""));
-    return QLatin1Char('"') + text + QLatin1Char('"');
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The quoting that commandWords reads back.
+std::string quoted(const std::string &word) {
+    std::string text = "\"";
+    for (const char c : word)
+        text += c == '"' ? std::string("\"\"\"") : std::string(1, c);
+    return text + "\"";
 }
 
 bool isName(const std::string &text) {
@@ -30,49 +42,84 @@ bool isName(const std::string &text) {
     return true;
 }
 
+// `path` relative to `base` unless it is absolute.
+fs::path under(const std::string &base, const std::string &path) {
+    return !path.empty() && path.front() == '/' ? fs::path(path) : fs::path(base) / path;
+}
+
+bool found(const fs::path &path) {
+    std::error_code error;
+    return fs::exists(path, error);
+}
+
+// `path` without "." and ".." steps or a "/" at its end.
+std::string cleaned(const fs::path &path) {
+    std::string text = path.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
 }  // namespace
 
+std::vector<std::string> commandWords(const std::string &command) {
+    std::vector<std::string> words;
+    std::string word;
+    int quotes = 0;
+    bool inQuotes = false;
+    for (const char c : command) {
+        if (c == '"') {
+            if (++quotes == 3) {
+                quotes = 0;
+                word += c;
+            }
+            continue;
+        }
+        if (quotes == 1)
+            inQuotes = !inQuotes;
+        quotes = 0;
+        if (!inQuotes && isBlank(c)) {
+            if (!word.empty())
+                words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty())
+        words.push_back(word);
+    return words;
+}
+
 std::string absoluteCommand(const std::string &command, const std::string &baseDir) {
-    const QStringList words = QProcess::splitCommand(QString::fromLocal8Bit(command.c_str()));
-    const QDir base(QString::fromLocal8Bit(baseDir.c_str()));
-    QStringList resolved;
+    std::vector<std::string> words = commandWords(command);
     bool changed = false;
-    for (qsizetype i = 0; i < words.size(); ++i) {
-        const QString &word = words[i];
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        std::string &word = words[i];
         // "." and ".." would name the arena's directory, where a program that
         // is given them most likely means its own.
-        const bool mayBePath = (i > 0 || word.contains(QLatin1Char('/'))) &&
-                               word != QLatin1String(".") && word != QLatin1String("..");
-        if (mayBePath && QDir::isRelativePath(word) && QFileInfo::exists(base.filePath(word))) {
-            resolved << QDir::cleanPath(base.absoluteFilePath(word));
+        const bool mayBePath = (i > 0 || word.find('/') != std::string::npos) && word != "." &&
+                               word != ".." && word.front() != '/';
+        if (mayBePath && found(under(baseDir, word))) {
+            word = cleaned(fs::absolute(under(baseDir, word)));
             changed = true;
-        } else {
-            resolved << word;
         }
     }
     if (!changed)
         return command;
-    QStringList parts;
-    for (const QString &word : resolved)
-        parts << quoted(word);
-    return parts.join(QLatin1Char(' ')).toLocal8Bit().toStdString();
+    std::string text;
+    for (const std::string &word : words)
+        text += (text.empty() ? "" : " ") + quoted(word);
+    return text;
 }
 
 NamedPlayer splitPlayerName(const std::string &word, const std::string &baseDir) {
     const std::size_t equals = word.find('=');
     if (equals == std::string::npos || equals + 1 == word.size() || !isName(word.substr(0, equals)))
         return {"", word};
-    const QDir base(QString::fromLocal8Bit(baseDir.c_str()));
-    if (QFileInfo::exists(base.filePath(QString::fromLocal8Bit(word.c_str()))))
+    if (found(under(baseDir, word)))
         return {"", word};
     return {word.substr(0, equals), word.substr(equals + 1)};
-}
-
-std::vector<std::string> commandWords(const std::string &command) {
-    std::vector<std::string> words;
-    for (const QString &word : QProcess::splitCommand(QString::fromLocal8Bit(command.c_str())))
-        words.push_back(word.toLocal8Bit().toStdString());
-    return words;
 }
 
 bool programCanRun(const std::string &command, std::string *error) {
@@ -90,10 +137,11 @@ bool programCanRun(const std::string &command, std::string *error) {
         *error = "program " + shown + " is not found on the PATH";
         return false;
     }
-    const QFileInfo file(QString::fromLocal8Bit(program.c_str()));
-    if (!file.exists())
+    std::error_code failure;
+    const fs::file_status status = fs::status(program, failure);
+    if (!fs::exists(status))
         *error = "program " + shown + " does not exist";
-    else if (!file.isFile() || !file.isExecutable())
+    else if (!fs::is_regular_file(status) || ::access(program.c_str(), X_OK) != 0)
         *error = "program " + shown + " is not an executable file";
     else
         return true;

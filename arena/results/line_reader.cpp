@@ -41,13 +41,23 @@ bool LineReader::skipRest() {
             const std::size_t length = static_cast<const char *>(found) - from + 1;
             begin += length;
             offset += length;
+            lineTerminated = true;
             return true;
         }
         offset += end - begin;
         begin = end = 0;
-        if (!fill())
+        if (!fill()) {
+            lineTerminated = false;
             return !failed;
+        }
     }
+}
+
+bool LineReader::skipLong() {
+    if (!skipping)
+        return !failed;
+    skipping = false;
+    return skipRest();
 }
 
 bool LineReader::atEnd() {

@@ -27,6 +27,9 @@ public:
     };
     // After Long, the next call skips the rest of that line first.
     Read next(std::string &line);
+    // After Long: reads past the rest of that line now, so that terminated()
+    // tells whether it ended with a line end. False when the stream failed.
+    bool skipLong();
 
     // The number of the line last returned, from 1.
     std::uint64_t number() const { return lineNumber; }

@@ -1,8 +1,7 @@
 #include "merge.h"
 
 #include "game_result.h"
-#include "line_reader.h"
-#include "summary_line.h"
+#include "result_lines.h"
 
 #include <filesystem>
 #include <fstream>
@@ -64,62 +63,38 @@ bool ResultsMerge::read(const std::string &path, std::ostream &notes, std::strin
         return false;
     }
     paths.push_back(path);
-    LineReader reader(file, kLongestLine);
-    std::string line;
+    ResultLines lines(file, path);
     for (;;) {
-        const LineReader::Read got = reader.next(line);
-        const std::uint32_t number = static_cast<std::uint32_t>(reader.number());
-        if (got == LineReader::Read::End)
+        const ResultLines::Read got = lines.next();
+        const std::uint32_t number = static_cast<std::uint32_t>(lines.number());
+        switch (got) {
+        case ResultLines::Read::Game:
+            if (!add(lines.game(), number, error))
+                return false;
+            break;
+        case ResultLines::Read::Summary:
+            noteSummary(lines.summary(), number);
+            break;
+        case ResultLines::Read::End:
             return true;
-        if (got == LineReader::Read::Failed) {
+        case ResultLines::Read::Failed:
             *error = "cannot read '" + path + "'";
             return false;
-        }
-        if (got == LineReader::Read::Long) {
-            // Only a summary of many players grows that long; what a merge
-            // needs of it comes first.
-            if (const std::optional<QJsonObject> head = summaryHead(line)) {
-                noteSummary(*head, number);
-                continue;
+        case ResultLines::Read::Foreign:
+            *error = lines.place() + ": " + lines.why() + "; is this a file of its JSON lines?";
+            return false;
+        case ResultLines::Read::Cut:
+            // A run that was killed leaves its last line unfinished.
+            if (!skipCut) {
+                *error = lines.place() +
+                         ": cut short (the run that wrote it did not finish?); give --skip-cut to "
+                         "leave such lines out";
+                return false;
             }
-            *error = place(static_cast<std::uint32_t>(paths.size() - 1), number) +
-                     ": a line longer than 1 MiB, which the arena never writes; is this a file "
-                     "of its JSON lines?";
-            return false;
+            notes << "arena: " << lines.place() << ": cut short; left out\n";
+            return true;
         }
-        if (!readLine(line, reader.atEnd(), number, notes, error))
-            return false;
     }
-}
-
-bool ResultsMerge::readLine(const std::string &line, bool last, std::uint32_t number,
-                            std::ostream &notes, std::string *error) {
-    const std::uint32_t fileIndex = static_cast<std::uint32_t>(paths.size() - 1);
-    if (line.find_first_not_of(" \t\r") == std::string::npos)
-        return true;
-    std::string problem;
-    const std::optional<GameResult> game = parseGameLine(line, &problem);
-    if (game)
-        return add(*game, number, error);
-    if (problem.empty()) {
-        if (const std::optional<QJsonObject> head = summaryHead(line))
-            noteSummary(*head, number);
-        return true;
-    }
-    // A run that was killed leaves its last line unfinished; any other bad
-    // line is not the arena's.
-    if (!last) {
-        *error = place(fileIndex, number) + ": " + problem;
-        return false;
-    }
-    if (!skipCut) {
-        *error = place(fileIndex, number) +
-                 ": cut short (the run that wrote it did not finish?); give --skip-cut to leave "
-                 "such lines out";
-        return false;
-    }
-    notes << "arena: " << place(fileIndex, number) << ": cut short; left out\n";
-    return true;
 }
 
 bool ResultsMerge::add(const GameResult &game, std::uint32_t line, std::string *error) {

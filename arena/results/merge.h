@@ -29,9 +29,9 @@ struct RunRecord {
 // never by its number in a schedule: a game that several files hold counts
 // once, and one game with two different outcomes stops the merge (its
 // move times may differ; they are not compared). Lines are read in bounded
-// memory, and only keys and digests are kept per game, a few dozen bytes,
-// so that merging millions of games stays small. The summaries' plans are
-// kept for the caller to check that the games complete them.
+// memory, as ResultLines reads them, and only keys and digests are kept per game, a few dozen
+// bytes, so that merging millions of games stays small. The summaries' plans are kept for the
+// caller to check that the games complete them.
 class ResultsMerge {
 public:
     // With `skipCut`, a file's last line that was cut short (a run that was
@@ -61,8 +61,6 @@ private:
         std::uint32_t line = 0;
     };
 
-    bool readLine(const std::string &line, bool last, std::uint32_t number, std::ostream &notes,
-                  std::string *error);
     void noteSummary(const QJsonObject &head, std::uint32_t line);
     bool add(const GameResult &game, std::uint32_t line, std::string *error);
     std::string place(std::uint32_t file, std::uint32_t line) const;

@@ -1,6 +1,7 @@
 #include "summary_line.h"
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 namespace arena {
@@ -10,6 +11,11 @@ namespace {
 std::string compact(const QJsonValue &value) {
     if (value.isObject())
         return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact).toStdString();
+    if (value.isString()) {
+        const std::string array =
+            QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).toStdString();
+        return array.substr(1, array.size() - 2);
+    }
     return value.toBool() ? "true" : "false";
 }
 
@@ -49,9 +55,11 @@ std::optional<QJsonObject> objectOf(const std::string &text) {
 std::string summaryLine(const QJsonObject &summary) {
     QJsonObject rest = summary;
     std::string line =
-        "{\"type\":\"summary\",\"interrupted\":" + compact(summary["interrupted"].toBool()) +
-        ",\"settings\":" + compact(summary["settings"].toObject());
-    for (const char *key : {"type", "interrupted", "settings"})
+        "{\"type\":\"summary\",\"interrupted\":" + compact(summary["interrupted"].toBool());
+    if (summary["started"].isString())
+        line += ",\"started\":" + compact(summary["started"]);
+    line += ",\"settings\":" + compact(summary["settings"].toObject());
+    for (const char *key : {"type", "interrupted", "started", "settings"})
         rest.remove(QLatin1String(key));
     const std::string tail = QJsonDocument(rest).toJson(QJsonDocument::Compact).toStdString();
     return tail == "{}" ? line + "}" : line + "," + tail.substr(1);
@@ -62,7 +70,7 @@ std::optional<QJsonObject> summaryHead(const std::string &text) {
         if ((*whole)["type"].toString() != QLatin1String("summary"))
             return std::nullopt;
         QJsonObject head;
-        for (const char *key : {"type", "interrupted", "settings", "sprt"})
+        for (const char *key : {"type", "interrupted", "started", "settings", "sprt"})
             if (whole->contains(QLatin1String(key)))
                 head[QLatin1String(key)] = (*whole)[QLatin1String(key)];
         return head;

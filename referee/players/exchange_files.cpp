@@ -58,12 +58,10 @@ private:
 
 }  // namespace
 
-std::optional<int> readAnswerFile(const std::string &path, AnswerLinks links) {
+std::optional<int> readAnswerFile(const std::string &path) {
     // O_NONBLOCK: a FIFO under the name must not hold the reader up; it is
     // refused below with everything else that is not a regular file.
-    const int flags =
-        O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == AnswerLinks::Refuse ? O_NOFOLLOW : 0);
-    const int fd = ::open(path.c_str(), flags);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
     return readAnswerDescriptor(fd);

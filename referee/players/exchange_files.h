@@ -21,14 +21,11 @@ std::string fieldToText(const Field &field);
 // the program is then started with whatever the directory holds.
 void writeFieldFile(const std::string &path, const std::string &text);
 
-// Whether reading the answer file follows a symbolic link under its name.
-enum class AnswerLinks { Follow, Refuse };
-
 // The first integer of the answer file at `path`, after any white space;
 // nothing when the file does not open, is no regular file (a FIFO, a
 // directory or a device, which are never waited on) or does not begin with
 // a number that fits an int.
-std::optional<int> readAnswerFile(const std::string &path, AnswerLinks links = AnswerLinks::Follow);
+std::optional<int> readAnswerFile(const std::string &path);
 // The same from an open descriptor of the answer file, which it closes.
 std::optional<int> readAnswerDescriptor(int fd);
 // The same, from text already read.

@@ -111,6 +111,7 @@ TEST_F(ArenaProgram, BadUsageGetsOneLineAndStatusTwo) {
         {"--map", "/dev/zero", "stupid", "stupid"},           // would never end
         {"--merge", dir.root()},
         {"--skip-cut", "stupid", "stupid"},
+        {"--title", "Friday", "stupid", "stupid"},  // no page to title
         {"stupid", dir.path("no-such-bot")},
         {"stupid", "no-such-program-on-the-path"},
         {"stupid", nine + "/.."},  // a directory
@@ -207,11 +208,42 @@ TEST_F(ArenaProgram, ProgramsGetACleanEnvironmentButForWhatEnvPasses) {
     EXPECT_NE(seen.find("/game-000001/team0//"), std::string::npos) << seen;
     EXPECT_NE(seen.find("/team0//usr/local/bin:/usr/bin:/bin\n"), std::string::npos) << seen;
 
-    const Outcome passed = play({"--env", "TINCTA_PASSED", "--env", "TINCTA_SET=given"});
+    const Outcome passed = play({"--env", "TINCTA_PASSED", "--env", "TINCTA_SET=giv3n-value"});
     ASSERT_EQ(passed.status, 0) << passed.err;
     seen = read(found);
-    EXPECT_EQ(seen.substr(0, 14), "/passed/given/") << seen;
+    EXPECT_EQ(seen.substr(0, 20), "/passed/giv3n-value/") << seen;
     EXPECT_NE(passed.out.find("\"env\":[\"TINCTA_PASSED\",\"TINCTA_SET\"]"), std::string::npos);
+
+    // A value given counts in the games' identity, so that runs with other
+    // values never take each other's games, and shows nowhere: not in the
+    // results, nor in the records.
+    const auto ids = [](const Outcome &result) {
+        std::vector<std::string> list;
+        for (const QJsonObject &line : jsonLines(result.out))
+            if (line["type"].toString() == "game")
+                list.push_back(line["id"].toString().toStdString());
+        return list;
+    };
+    const std::string records = dir.path("records");
+    const std::vector<std::pair<std::vector<std::string>, bool>> cases = {
+        {{"--env", "TINCTA_PASSED", "--env", "TINCTA_SET=giv3n-value", "--out", records}, true},
+        {{"--env", "TINCTA_PASSED", "--env", "TINCTA_SET=other-value"}, false},
+        {{"--env", "TINCTA_PASSED", "--env", "TINCTA_SET="}, false},
+    };
+    for (const auto &[more, same] : cases) {
+        const Outcome again = play(more);
+        ASSERT_EQ(again.status, 0) << again.err;
+        ASSERT_EQ(ids(again).size(), 2u);
+        EXPECT_EQ(ids(again) == ids(passed), same) << more.back();
+        EXPECT_EQ(again.out.find("-value"), std::string::npos) << again.out;
+    }
+    EXPECT_EQ(passed.out.find("-value"), std::string::npos) << passed.out;
+    for (const auto &entry : fs::recursive_directory_iterator(records)) {
+        if (entry.is_regular_file()) {
+            EXPECT_EQ(read(entry.path().string()).find("-value"), std::string::npos)
+                << entry.path();
+        }
+    }
 }
 
 TEST_F(ArenaProgram, SeedOneGivesTheFieldTheRefereeStartsWith) {
@@ -612,14 +644,33 @@ TEST_F(ArenaProgram, MemoryDoesNotGrowWithTheSizeOfTheRun) {
 }
 
 TEST_F(ArenaProgram, RelativeProgramPathsWorkFromTheCurrentDirectory) {
-    const Outcome result = arena({"--json", "./neighbour", "sh neighbour"}, programs->root());
-    ASSERT_EQ(result.status, 0) << result.err;
-    for (const auto &[index, game] : resultsOf(result.out).games)
-        for (const QJsonValue &team : game["teams"].toArray())
-            EXPECT_TRUE(team["out_reason"] == "equal-pairs" ||
-                        team["out_reason"] == "field-covered")
-                << team["player"].toString().toStdString() << " "
-                << team["out_reason"].toString().toStdString();
+    // A name that is no text in the locale's encoding (a Latin-1 byte under
+    // UTF-8) is found by its bytes. It reaches the arena through the shell,
+    // as QProcess would encode it.
+    dir.script("bot\xe9.sh", arena_test::neighbourScript());
+    const std::string latin = "b=$(printf 'bot\\351.sh'); exec \"$0\" --json \"./$b\" \"sh ./$b\"";
+    const auto inUtf8 = [](QProcess &process) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("LC_ALL");
+        environment.insert("LANG", "C.UTF-8");
+        process.setProcessEnvironment(environment);
+    };
+    const std::vector<std::pair<std::string, Outcome>> cases = {
+        {"./neighbour, sh neighbour",
+         arena({"--json", "./neighbour", "sh neighbour"}, programs->root(), inUtf8)},
+        {"./bot\\351.sh, sh ./bot\\351.sh",
+         run(QStringLiteral("/bin/sh"), {"-c", latin, ARENA_PROGRAM}, dir.root(), inUtf8)},
+    };
+    for (const auto &[what, result] : cases) {
+        ASSERT_EQ(result.status, 0) << what << ": " << result.err;
+        const Results results = resultsOf(result.out);
+        EXPECT_FALSE(results.games.empty()) << what;
+        for (const auto &[index, game] : results.games)
+            for (const QJsonValue &team : game["teams"].toArray())
+                EXPECT_TRUE(team["out_reason"] == "equal-pairs" ||
+                            team["out_reason"] == "field-covered")
+                    << what << ": " << team["out_reason"].toString().toStdString();
+    }
 }
 
 // A program that never answers, and tells its process id once it runs in

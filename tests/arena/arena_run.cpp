@@ -117,6 +117,13 @@ std::vector<std::string> gameLinesOf(const std::string &out) {
     return lines;
 }
 
+std::size_t occurrences(const std::string &text, const std::string &part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
 std::string joined(const std::vector<std::string> &lines) {
     std::string text;
     for (const std::string &line : lines)

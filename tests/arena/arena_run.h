@@ -43,6 +43,9 @@ std::map<std::string, QJsonObject> gamesById(const std::string &text);
 std::vector<std::string> gameLinesOf(const std::string &out);
 std::string joined(const std::vector<std::string> &lines);
 
+// How often `part` occurs in `text`, overlaps counted.
+std::size_t occurrences(const std::string &text, const std::string &part);
+
 // The bytes of the file at `path`; empty when it does not open.
 std::string read(const std::string &path);
 

@@ -232,6 +232,32 @@ TEST_F(Merge, ARoundRobinAndAMatchCombinedCountTheirSharedGamesOnce) {
     EXPECT_NE(clash.err.find("player 'b' has two commands"), std::string::npos) << clash.err;
 }
 
+// The same games played twice, their move times differing: the page lists
+// each once, as the merge counts it, and finds when the runs started in a
+// summary too long to be read whole.
+TEST_F(Merge, TheMergedPageListsEachGameOnceAsTheMergeCountsIt) {
+    const Outcome again = arena(tournament({"--json", "--shard", "1/8"}));
+    ASSERT_EQ(again.status, 0) << again.err;
+    ASSERT_NE(gameLinesOf(again.out), gameLinesOf(read(shard(1)))) << "times that differ";
+    // The earlier of the two runs, by its summary.
+    std::string first = read(shard(1));
+    const std::string own = jsonLines(first).back()["started"].toString().toStdString();
+    const std::string started = "2000-01-01T00:00:00+00:00";
+    first.replace(first.find(own), own.size(), started);
+    first.insert(first.rfind('}'), ",\"padding\":\"" + std::string(2 << 20, 'p') + "\"");
+    dir.write("first.jsonl", first);
+    dir.write("again.jsonl", again.out);
+
+    const std::string site = dir.path("site");
+    const Outcome merged = arena({"--json", "--allow-incomplete", "--out", site, "--merge",
+                                  dir.path("first.jsonl"), dir.path("again.jsonl")});
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(jsonLines(merged.out).back()["games"].toInt(), 3);
+    const std::string page = read(site + "/index.html");
+    EXPECT_EQ(occurrences(page, "\"id\":\""), 3u);
+    EXPECT_NE(page.find("\"started\":\"" + started + "\""), std::string::npos) << started;
+}
+
 TEST_F(Merge, LongLinesAreRefusedInBoundedMemory) {
     const std::string game = gameLinesOf(read(shard(1)))[0];
     dir.write("long.jsonl", game + "\n" + std::string(2 << 20, 'x') + "\n");

@@ -64,6 +64,28 @@ TEST(PlayerCommand, KeepsQuotesInsideWords) {
     EXPECT_EQ(words(absoluteCommand(command, dir.root())), expected);
 }
 
+// A command is bytes: one that is no text in the locale's encoding (a
+// Latin-1 byte under UTF-8) is split, made absolute and checked as typed,
+// and a UTF-8 letter whose second byte is a Latin-1 blank (U+00E0, "\xc3\xa0")
+// stays within its word.
+TEST(PlayerCommand, KeepsTheBytesOfACommand) {
+    arena_test::ProgramDir dir;
+    const std::string bot = dir.script("bot\xe9.sh", "exit 0");
+    const std::string root = dir.root();
+    EXPECT_EQ(commandWords("./bot\xe9.sh \"a\xe9 b\" x\xc3\xa0y\xc2\x85z"),
+              (std::vector<std::string>{"./bot\xe9.sh", "a\xe9 b", "x\xc3\xa0y\xc2\x85z"}));
+    EXPECT_EQ(commandWords(absoluteCommand("./bot\xe9.sh -v", root)),
+              (std::vector<std::string>{bot, "-v"}));
+    EXPECT_EQ(commandWords(absoluteCommand("sh ./bot\xe9.sh", root)),
+              (std::vector<std::string>{"sh", bot}));
+    std::string problem;
+    EXPECT_TRUE(programCanRun(absoluteCommand("./bot\xe9.sh", root), &problem)) << problem;
+    EXPECT_FALSE(programCanRun(root + "/bot\xe8.sh", &problem));
+    EXPECT_EQ(problem, "program '" + root + "/bot\xe8.sh' does not exist");
+    EXPECT_EQ(splitPlayerName("b\xe9=./bot\xe9.sh", root).name, "");  // no name: a byte
+    EXPECT_EQ(splitPlayerName("b=./bot\xe9.sh", root).text, "./bot\xe9.sh");
+}
+
 TEST(PlayerCommand, ANameComesBeforeTheFirstEquals) {
     arena_test::ProgramDir dir;
     dir.write("a=b", "");

@@ -25,6 +25,9 @@ TEST(ProgressBar, ShowsGamesTimeTakenAndTimeLeft) {
     // An estimate from the work done takes the place of that guess.
     EXPECT_EQ(progressLine(3, 10, 30.0, 486.4),
               "[#########.....................] 3/10 games, 0:30, about 8:06 left");
+    // A run that may end at any game (the SPRT's) shows none.
+    EXPECT_EQ(progressLine(3, 10, 30.0, std::nullopt, false),
+              "[#########.....................] 3/10 games, 0:30");
 }
 
 TEST(ProgressBar, DrawsNothingWhenNotEnabled) {
@@ -45,12 +48,14 @@ TEST(ProgressBar, ShowsTheSprtsLlrAfterTheGames) {
     std::ostringstream out;
     ProgressBar bar(out, 10, true);
     bar.setNote("LLR 1.23 [-2.94, 2.94]");
-    bar.show(3);
+    bar.leaveOutTimeLeft();
+    bar.show(3, 40.0);
     const std::string line = out.str();
     const std::string end = ", LLR 1.23 [-2.94, 2.94]\033[K";
     ASSERT_GT(line.size(), end.size());
     EXPECT_EQ(line.substr(line.size() - end.size()), end) << line;
     EXPECT_LT(line.find("3/10 games"), line.size() - end.size()) << line;
+    EXPECT_EQ(line.find("left"), std::string::npos) << line;
 }
 
 }  // namespace

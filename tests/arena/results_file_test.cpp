@@ -67,6 +67,24 @@ protected:
         return options;
     }
 
+    // Starts `arena` on the stalling run with `options` while the file
+    // "stuck" exists, and returns once the stalling program is stuck in a
+    // game: false when it never was.
+    bool startStuck(QProcess &arena, const std::vector<std::string> &options) const {
+        dir.write("stuck", "");
+        arena.setStandardOutputFile(QProcess::nullDevice());
+        QStringList args;
+        for (const std::string &arg : stallingRun(options))
+            args << QString::fromStdString(arg);
+        arena.start(QStringLiteral(ARENA_PROGRAM), args);
+        if (!arena.waitForStarted())
+            return false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (read(dir.path("stuck.pids")).empty() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return !read(dir.path("stuck.pids")).empty();
+    }
+
     ProgramDir dir;
     std::string neighbour;
     std::string stalling;
@@ -74,18 +92,8 @@ protected:
 
 TEST_F(ResultsFile, ARunKilledMidwayIsPlayedOnWithOnlyTheGamesItLacks) {
     const std::string results = dir.path("results.jsonl");
-    dir.write("stuck", "");
     QProcess killed;
-    killed.setStandardOutputFile(QProcess::nullDevice());
-    QStringList args;
-    for (const std::string &arg : stallingRun({"--results", results}))
-        args << QString::fromStdString(arg);
-    killed.start(QStringLiteral(ARENA_PROGRAM), args);
-    ASSERT_TRUE(killed.waitForStarted());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (read(dir.path("stuck.pids")).empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_FALSE(read(dir.path("stuck.pids")).empty()) << "the program never started";
+    ASSERT_TRUE(startStuck(killed, {"--results", results})) << "the program never started";
     ::kill(static_cast<pid_t>(killed.processId()), SIGKILL);
     ASSERT_TRUE(killed.waitForFinished(10000));
     const int ended = linesOf(read(results), "game");
@@ -118,6 +126,42 @@ TEST_F(ResultsFile, ARunKilledMidwayIsPlayedOnWithOnlyTheGamesItLacks) {
     EXPECT_EQ(read(results), before);
 }
 
+// A run that plays no game adds nothing: interrupted before its first game
+// ended, not even its summary; but a file whose run was killed before its
+// summary gets the summary of its plan, which a merge needs.
+TEST_F(ResultsFile, ARunThatPlaysNoGameAddsOnlyASummaryTheFileLacks) {
+    const Outcome whole = arena(stallingRun({"--json"}));
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const std::vector<std::string> games = gameLinesOf(whole.out);
+    ASSERT_EQ(games.size(), 6u);
+    std::vector<std::string> greedy;
+    for (const std::string &line : games)
+        if (line.find("stalling") == std::string::npos)
+            greedy.push_back(line);
+    ASSERT_EQ(greedy.size(), 2u) << "the greedy players' pair";
+
+    const std::string results = dir.path("results.jsonl");
+    dir.write("results.jsonl", joined(greedy));
+    QProcess interrupted;
+    ASSERT_TRUE(startStuck(interrupted, {"--results", results})) << "the program never started";
+    ::kill(static_cast<pid_t>(interrupted.processId()), SIGINT);
+    ASSERT_TRUE(interrupted.waitForFinished(10000));
+    EXPECT_EQ(interrupted.exitCode(), 130);
+    EXPECT_EQ(read(results), joined(greedy));
+
+    std::filesystem::remove(dir.path("stuck"));
+    dir.write("results.jsonl", joined(games));
+    const Outcome summed = arena(stallingRun({"--results", results}));
+    ASSERT_EQ(summed.status, 0) << summed.err;
+    const std::string now = read(results);
+    ASSERT_EQ(now.rfind(joined(games), 0), 0u);
+    const std::vector<QJsonObject> added = jsonLines(now.substr(joined(games).size()));
+    ASSERT_EQ(added.size(), 1u) << now.substr(joined(games).size());
+    EXPECT_EQ(added[0]["type"].toString(), "summary");
+    EXPECT_FALSE(added[0]["interrupted"].toBool());
+    EXPECT_EQ(added[0]["games"].toInt(), 6);
+}
+
 TEST_F(ResultsFile, ACutLastLineIsDroppedWithANoteAndItsGamePlayedAgain) {
     const std::string results = dir.path("results.jsonl");
     const Outcome first = arena({"--results", results, "--games", "6", "stupid", neighbour});
@@ -136,6 +180,51 @@ TEST_F(ResultsFile, ACutLastLineIsDroppedWithANoteAndItsGamePlayedAgain) {
     // Every line of the file is whole again.
     EXPECT_EQ(lineCount(read(results)), 7);
     EXPECT_EQ(gamesById(read(results)), gamesById(joined(lines)));
+}
+
+// What a run left at the end of the file: a whole game that lacks only its
+// line end counts, a cut summary too long to read whole is cut off like
+// any cut line; either way the lines appended after it stay whole.
+TEST_F(ResultsFile, ALastLineCountsWhenWholeAndIsCutOffWhenNot) {
+    const std::string results = dir.path("results.jsonl");
+    const std::vector<std::string> run = {"--results", results,  "--games",
+                                          "6",         "stupid", neighbour};
+    const Outcome first = arena(run);
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::vector<std::string> lines = gameLinesOf(read(results));
+    ASSERT_EQ(lines.size(), 6u);
+    const std::string three = joined({lines.begin(), lines.begin() + 3});
+    // The run's summary, made longer than a line that is read whole.
+    std::string summary = read(results);
+    summary = summary.substr(summary.rfind("{\"type\":\"summary\""));
+    summary.insert(summary.rfind('}'), ",\"padding\":\"" + std::string(2 << 20, 'p') + "\"");
+    struct Case {
+        const char *what;
+        std::string text;
+        std::string note;
+        int played;
+    };
+    const std::vector<Case> cases = {
+        {"a game without its line end", three.substr(0, three.size() - 1), "", 3},
+        {"a long summary cut short", three + summary.substr(0, summary.size() - 10),
+         "arena: " + results +
+             ":4: cut short (the run that wrote it did not finish); dropped, and its game is "
+             "played again\n",
+         3},
+    };
+    for (const Case &c : cases) {
+        dir.write("results.jsonl", c.text);
+        std::vector<std::string> again = run;
+        again.insert(again.begin(), "--json");
+        const Outcome resumed = arena(again);
+        ASSERT_EQ(resumed.status, 0) << c.what << ": " << resumed.err;
+        EXPECT_EQ(resumed.err, c.note) << c.what;
+        EXPECT_EQ(linesOf(resumed.out, "game"), c.played) << c.what;
+        const std::string now = read(results);
+        EXPECT_EQ(lineCount(now), 7) << c.what << ": six games and a summary, each a line";
+        EXPECT_EQ(jsonLines(now).size(), 7u) << c.what;
+        EXPECT_EQ(gamesById(now), gamesById(joined(lines))) << c.what;
+    }
 }
 
 TEST_F(ResultsFile, ASecondArenaOnTheSameFileIsRefused) {
@@ -208,11 +297,7 @@ TEST_F(ResultsFile, ANewEntrantPlaysOnlyItsOwnPairsAndTheTableCoversAll) {
     EXPECT_EQ(meeting(summary, "b", "c")["games"].toInt(), 2);
     // The run's page lists every game, the earlier ones too.
     const std::string page = read(site + "/index.html");
-    std::size_t listed = 0;
-    for (std::size_t at = page.find("\"id\":\""); at != std::string::npos;
-         at = page.find("\"id\":\"", at + 1))
-        ++listed;
-    EXPECT_EQ(listed, 12u);
+    EXPECT_EQ(occurrences(page, "\"id\":\""), 12u);
     // b and c's games now have numbers 6 and 7, where their records went:
     // each of the twelve folders holds a game of its own.
     std::set<std::string> recorded;

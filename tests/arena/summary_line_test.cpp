@@ -16,6 +16,7 @@ QJsonObject summary(int players) {
                        {"games", 6},
                        {"interrupted", true},
                        {"players", rows},
+                       {"started", "2024-05-01T14:03:07+02:00"},
                        {"settings", QJsonObject{{"plan", QJsonObject{{"games", 2}}},
                                                 {"maps", QJsonArray{"{}\"\\{"}}}},
                        {"sprt", QJsonObject{{"decision", "H1"}}}};
@@ -24,7 +25,10 @@ QJsonObject summary(int players) {
 TEST(SummaryLine, IsTheSummaryWithItsHeadFirst) {
     const QJsonObject whole = summary(3);
     const std::string line = summaryLine(whole);
-    EXPECT_EQ(line.rfind("{\"type\":\"summary\",\"interrupted\":true,\"settings\":{", 0), 0u)
+    EXPECT_EQ(line.rfind("{\"type\":\"summary\",\"interrupted\":true,\"started\":\"2024-05-01T14:"
+                         "03:07+02:00\",\"settings\":{",
+                         0),
+              0u)
         << line;
     EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(line)).object(), whole);
 }
@@ -38,6 +42,7 @@ TEST(SummaryLine, ItsHeadIsReadFromTheWholeLineOrFromItsStart) {
     EXPECT_EQ((*head)["settings"].toObject(), settings);
     EXPECT_TRUE((*head)["interrupted"].toBool());
     EXPECT_EQ((*head)["sprt"].toObject()["decision"].toString(), "H1");
+    EXPECT_EQ((*head)["started"], whole["started"]);
     EXPECT_FALSE(head->contains("players"));
 
     // The start of the line up to the settings' end is enough; braces and
@@ -49,6 +54,7 @@ TEST(SummaryLine, ItsHeadIsReadFromTheWholeLineOrFromItsStart) {
     ASSERT_TRUE(fromStart);
     EXPECT_EQ((*fromStart)["settings"].toObject(), settings);
     EXPECT_TRUE((*fromStart)["interrupted"].toBool());
+    EXPECT_EQ((*fromStart)["started"], whole["started"]);
     EXPECT_FALSE(summaryHead(line.substr(0, settingsEnd - 1))) << "cut inside the settings";
 
     EXPECT_FALSE(summaryHead("{\"type\":\"game\",\"game\":1}"));

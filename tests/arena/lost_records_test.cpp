@@ -1,0 +1,120 @@
+// Records under --out that cannot be written stop the run: a folder the
+// organiser may not write is refused before the first game, and one that
+// becomes unwritable while the run goes on ends the run after the game
+// that found it out. Run as an ordinary user, as root may write anywhere.
+
+#include "program_dir.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using arena_test::Outcome;
+using arena_test::ProgramDir;
+
+class LostRecords : public ::testing::Test {
+protected:
+    LostRecords() {
+        arena_test::openToEveryone(dir.root());
+        fs::create_directories(dir.path("tmp"));
+        fs::permissions(dir.path("tmp"), fs::perms::all);
+        // The user's own folder for the records, which its programs may
+        // make unwritable as the run goes on.
+        fs::create_directories(dir.path("mine"));
+        if (::geteuid() == 0) {
+            EXPECT_EQ(::chown(dir.path("mine").c_str(), arena_test::kOrdinaryUser,
+                              arena_test::kOrdinaryUser),
+                      0);
+        }
+        program = arena_test::arenaForEveryone(dir, ARENA_PROGRAM);
+    }
+
+    ~LostRecords() override {
+        // Writable again, so that the folder can go whoever runs the tests.
+        for (const auto &entry : fs::recursive_directory_iterator(dir.path("mine")))
+            if (entry.is_directory())
+                fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+    }
+
+    // A player that answers 3, after running `shell` once the game's first
+    // records folder exists (so not in the start before the first game).
+    std::string playerThat(const std::string &name, const std::string &shell) const {
+        const std::string path =
+            dir.script(name, "[ -d '" + dir.path("mine/out/game-000000") + "' ] && " + shell +
+                                 " 2>/dev/null\necho 3 > tincta.out\n");
+        arena_test::openToEveryone(path);
+        return path;
+    }
+
+    Outcome play(const std::string &out, const std::string &player) const {
+        return arena_test::runAs(
+            true, QString::fromStdString(program),
+            {"--json", "--jobs", "1", "--games", "3", "--out", out, player, "stupid"},
+            {{"TMPDIR", dir.path("tmp")}, {"HOME", dir.path("tmp")}});
+    }
+
+    ProgramDir dir;
+    std::string program;
+};
+
+TEST_F(LostRecords, StopTheRunWithOneLineSayingWhatWasLost) {
+    if (!arena_test::canRunAsOrdinaryUser())
+        GTEST_SKIP() << "no ordinary user to run as (setpriv)";
+    // Nobody may write there, but root, who runs no arena here.
+    fs::create_directories(dir.path("locked"));
+    fs::permissions(dir.path("locked"), fs::perms::owner_read | fs::perms::owner_exec |
+                                            fs::perms::group_read | fs::perms::group_exec |
+                                            fs::perms::others_read | fs::perms::others_exec);
+    const std::string out = dir.path("mine/out");
+    const std::string stupid = "stupid";
+    struct Case {
+        std::string what;
+        std::string out;
+        std::string player;
+        int status;
+        std::string line;  // the start of the one line on standard error
+        long games;        // game lines on standard output
+    };
+    const std::vector<Case> cases = {
+        {"--out that may not be written", dir.path("locked"), stupid, 2,
+         "arena: cannot write in directory '" + dir.path("locked") + "': Permission denied", 0},
+        {"--out below one that may not be written", dir.path("locked/records"), stupid, 2,
+         "arena: cannot make directory '" + dir.path("locked/records") + "': Permission denied", 0},
+        {"the game's folder made unwritable in the game", out,
+         playerThat("lock-game", "chmod 555 '" + out + "/game-000000'"), 1,
+         "arena: cannot write '" + out + "/game-000000/", 1},
+        {"--out made unwritable in the first game", out,
+         playerThat("lock-out", "chmod 555 '" + out + "'"), 1,
+         "arena: game 1 cannot go on: cannot make its records folder '" + out + "/game-000001'", 1},
+    };
+    for (const Case &test : cases) {
+        // Each case from no records at all.
+        if (fs::exists(out)) {
+            fs::permissions(out, fs::perms::owner_all, fs::perm_options::add);
+            for (const auto &entry : fs::directory_iterator(out))
+                fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+            fs::remove_all(out);
+        }
+        const Outcome result = play(test.out, test.player);
+        EXPECT_EQ(result.status, test.status) << test.what << ": " << result.err;
+        EXPECT_EQ(result.err.rfind(test.line, 0), 0u) << test.what << ": " << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1)
+            << test.what << ": " << result.err;
+        long games = 0;
+        for (const QJsonObject &line : arena_test::jsonLines(result.out))
+            games += line["type"].toString() != "summary";
+        EXPECT_EQ(games, test.games) << test.what << ": " << result.out;
+    }
+}
+
+}  // namespace
