@@ -349,9 +349,14 @@ bool RunOutputs::finish(bool failedAlready) {
     const bool interrupted = guard.interrupted();
     if (interrupted)
         err << "arena: interrupted; " << done << " of " << planned << " games played\n";
-    const QJsonObject summary = this->summary(interrupted);
-    if (index && !index->finish(summary, runObject(title, interrupted ? "interrupted" : "finished",
-                                                   started))) {
+    // A run its own failure stopped did not play its plan either: its
+    // summary says so, as an interrupted one does, for the merge to tell.
+    const bool stopped =
+        !interrupted && (failedAlready || recordsFailed || writeFailed || resultsFailed);
+    const bool cut = interrupted || stopped;
+    const QJsonObject summary = this->summary(cut);
+    const char *state = interrupted ? "interrupted" : stopped ? "stopped" : "finished";
+    if (index && !index->finish(summary, runObject(title, state, started))) {
         if (!recordsFailed && !failedAlready)
             err << "arena: " << pageLost() << "\n";
         recordsFailed = true;
@@ -360,7 +365,7 @@ bool RunOutputs::finish(bool failedAlready) {
     // summary of its plan to a file that holds none (its run was killed),
     // which a merge needs.
     std::string error;
-    if (results && !resultsFailed && (playedNow > 0 || (!planRecorded && !interrupted)) &&
+    if (results && !resultsFailed && (playedNow > 0 || (!planRecorded && !cut)) &&
         !results->append(summaryLine(summary), &error)) {
         err << "arena: " << error << "\n";
         resultsFailed = true;

@@ -1,7 +1,8 @@
 // Records under --out that cannot be written stop the run: a folder the
 // organiser may not write is refused before the first game, and one that
 // becomes unwritable while the run goes on ends the run after the game
-// that found it out. Run as an ordinary user, as root may write anywhere.
+// that found it out, its summary saying the run was cut short. Run as an
+// ordinary user, as root may write anywhere.
 
 #include "program_dir.h"
 
@@ -111,9 +112,15 @@ TEST_F(LostRecords, StopTheRunWithOneLineSayingWhatWasLost) {
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1)
             << test.what << ": " << result.err;
         long games = 0;
-        for (const QJsonObject &line : arena_test::jsonLines(result.out))
-            games += line["type"].toString() != "summary";
+        long cutSummaries = 0;
+        for (const QJsonObject &line : arena_test::jsonLines(result.out)) {
+            const bool summary = line["type"].toString() == "summary";
+            games += !summary;
+            cutSummaries += summary && line["interrupted"].toBool();
+        }
         EXPECT_EQ(games, test.games) << test.what << ": " << result.out;
+        // A run stopped short of its plan says so in its summary.
+        EXPECT_EQ(cutSummaries, test.status == 1 ? 1 : 0) << test.what << ": " << result.out;
     }
 }
 
