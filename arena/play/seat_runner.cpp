@@ -338,7 +338,11 @@ void SeatRunner::run(tincta::MoveRecord &move) {
     }
     const Wait answered = receive(settings.moveLimitMs + kReplyGraceMs, reply);
     if (answered == Wait::Got && reply.reply == launch::Finished) {
-        if (reply.timedOut) {
+        // A move that took longer than the limit is late, whatever else the
+        // launcher said of it.
+        const bool late =
+            reply.wallMicroseconds > static_cast<std::int64_t>(settings.moveLimitMs) * 1000;
+        if (reply.timedOut || late) {
             move.failure = Verdict::TimedOut;
         } else if (WIFSIGNALED(reply.value)) {
             move.signal = WTERMSIG(reply.value);
@@ -355,8 +359,10 @@ void SeatRunner::run(tincta::MoveRecord &move) {
     // say counts. A launcher goes away only when something of its seat
     // killed it; the program gave no answer then.
     stopLauncher(true);
-    if (answered == Wait::TimedOut)
+    if (answered == Wait::TimedOut) {
         move.failure = Verdict::TimedOut;
+        move.endUnreported = true;
+    }
 }
 
 std::optional<int> SeatRunner::readAnswer() {

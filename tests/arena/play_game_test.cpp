@@ -335,6 +335,37 @@ TEST_F(PlayGame, KeepsEachProgramsStandardErrorUpToTheLimit) {
     EXPECT_EQ(dir.read("records/team1.stderr"), quietTurns);
 }
 
+TEST_F(PlayGame, AMoveLongerThanTheLimitIsLateHoweverItsLauncherWasHeldUp) {
+    // The launcher is stopped while its program thinks past the limit, and
+    // goes on only once the program has answered and ended: it then finds
+    // the program's end and its time up at once.
+    moveLimitMs = 300;
+    const std::string launcher = dir.path("launcher");
+    const std::string answered = dir.path("answered");
+    const std::string thinker =
+        dir.script("thinker", "echo $PPID > " + launcher + "\nsleep 0.6\n(\n" +
+                                  arena_test::neighbourScript() + "\n)\n: > " + answered);
+    std::thread holder([&] {
+        while (dir.read("launcher").empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const pid_t held = static_cast<pid_t>(std::stoll(dir.read("launcher")));
+        ::kill(held, SIGSTOP);
+        while (!fs::exists(answered))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ::kill(held, SIGCONT);
+    });
+    const PlayedGame game = play(program(thinker), kStupid);
+    holder.join();
+    const TeamResult &out = game.record.result.teams[0];
+    EXPECT_EQ(out.verdict, Verdict::TimedOut) << tincta::verdictName(out.verdict);
+    EXPECT_EQ(out.outTurn, 0);
+    ASSERT_EQ(out.moveMs.size(), 1u);
+    EXPECT_GE(out.moveMs[0], 600.0);
+    EXPECT_EQ(out.outWords.rfind("timed out: its program was still running after ", 0), 0u)
+        << out.outWords;
+}
+
 TEST_F(PlayGame, ALauncherThatStopsAnsweringCostsItsSeatTheTurnAndNothingMore) {
     // The program tells its launcher, which is then stopped from outside
     // (no program may signal it): the turn ends at the move limit and a
@@ -356,6 +387,10 @@ TEST_F(PlayGame, ALauncherThatStopsAnsweringCostsItsSeatTheTurnAndNothingMore) {
     const TeamResult &out = game.record.result.teams[0];
     EXPECT_EQ(out.verdict, Verdict::TimedOut) << tincta::verdictName(out.verdict);
     EXPECT_EQ(out.outTurn, 0);
+    // Nobody knows when the program ended: nothing is said of it.
+    EXPECT_EQ(out.outWords.rfind("timed out: the end of its program was not reported within ", 0),
+              0u)
+        << out.outWords;
     EXPECT_LT(took, std::chrono::seconds(10));
     EXPECT_TRUE(arena_test::processEnds(std::stoll(dir.read("launcher"))));
     const Verdict other = game.record.result.teams[1].verdict;
