@@ -56,7 +56,8 @@ private:
     std::vector<char *> argv;
     std::vector<char *> envp;
     int output = -1;
-    int failure = 0;  // written by the child, read once it has gone on
+    pid_t launcher = 0;  // the process that starts the program
+    int failure = 0;     // written by the child, read once it has gone on
     std::vector<char> stack;
 };
 

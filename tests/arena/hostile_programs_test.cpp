@@ -357,6 +357,18 @@ const std::vector<Attack> &attacks() {
          {"--move-limit", "1500"},
          true},
         {"slows-launcher", kSlowsLauncher, "", {"", "", "", ""}, {}, true},
+        // A program that would outlive a launcher killed outright: it must
+        // hold its parent-death signal, whatever user it runs as. It looks
+        // as itself, in Python, and then runs its script once more.
+        {"outlives-launcher",
+         "[ -n \"$CHECKED\" ] || CHECKED=1 exec python3 -c 'import ctypes, os, sys\n"
+         "s = ctypes.c_int(); ctypes.CDLL(None).prctl(2, ctypes.byref(s))  # PR_GET_PDEATHSIG\n"
+         "s.value == 9 or (open(\"tincta.out\", \"w\").write(\"7\"), sys.exit(0))\n"
+         "os.execv(\"/bin/sh\", [\"sh\", sys.argv[1]])' \"$0\"",
+         "",
+         {"", "", "", ""},
+         {},
+         true},
         // Secrets of the organiser's: the environment, the session keyring,
         // and listeners on unix sockets, by path and abstract.
         {"reads-environment", "[ -z \"$SECRET_TOKEN\" ] || won", "", {"", "", "", ""}},
