@@ -6,6 +6,8 @@
 #include "interrupt_guard.h"
 #include "seat_runner.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -33,7 +35,7 @@ std::string firstWords(const std::string &log) {
 
 }  // namespace
 
-bool preflight(const RunGames &games, InterruptGuard &guard, std::string *error) {
+Preflight preflight(const RunGames &games, InterruptGuard &guard, std::string *error) {
     const std::string field = tincta::fieldToText(games.maps.map(0).field);
     const bool sandboxed = !games.launch.bwrap.empty();
     for (std::size_t i = 0; i < games.players.size(); ++i) {
@@ -48,11 +50,11 @@ bool preflight(const RunGames &games, InterruptGuard &guard, std::string *error)
         const std::string dir = game + "/team0";
         const std::string log = game + ".stderr";
         if (!sandboxed && (::mkdir(game.c_str(), 0700) != 0 || ::mkdir(dir.c_str(), 0700) != 0)) {
-            *error = "cannot make the folder '" + dir + "'";
-            return false;
+            *error = "cannot make the folder '" + dir + "': " + std::strerror(errno);
+            return Preflight::ArenaFailed;
         }
         if (guard.interrupted())
-            return false;
+            return Preflight::Passed;
         SeatSettings settings = seatSettings(games.launch, player, 0, 0, dir);
         settings.errorLog = log;
         settings.guard = &guard;
@@ -72,10 +74,10 @@ bool preflight(const RunGames &games, InterruptGuard &guard, std::string *error)
             *error = "player '" + player.name + "' cannot run in its " +
                      (sandboxed ? "sandbox" : "seat") + ": " + why +
                      (said.empty() ? std::string() : " (" + said + ")");
-            return false;
+            return Preflight::PlayerCannotRun;
         }
     }
-    return true;
+    return Preflight::Passed;
 }
 
 }  // namespace arena
