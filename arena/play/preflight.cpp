@@ -8,32 +8,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include <sys/stat.h>
 
 namespace arena {
-
-namespace {
-
-// The first thing the launcher or bubblewrap said, as one printable line.
-std::string firstWords(const std::string &log) {
-    std::ifstream file(log);
-    for (std::string line; std::getline(file, line);) {
-        if (line.empty() || line.rfind("--- turn ", 0) == 0)
-            continue;
-        if (line.size() > 200)
-            line = line.substr(0, 200) + "...";
-        for (char &c : line)
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-                c = '?';
-        return line;
-    }
-    return std::string();
-}
-
-}  // namespace
 
 Preflight preflight(const RunGames &games, InterruptGuard &guard, std::string *error) {
     const std::string field = tincta::fieldToText(games.maps.map(0).field);
@@ -61,15 +39,21 @@ Preflight preflight(const RunGames &games, InterruptGuard &guard, std::string *e
         settings.startLimitMs = games.startLimitMs;
         settings.moveLimitMs = games.moveLimitMs;
         std::string why;
-        bool ran;
+        SeatRunner::Trial trial;
         {
             SeatRunner runner(std::move(settings));
-            ran = runner.tryStart(field, &why);
+            trial = runner.tryStart(field, &why);
         }
-        const std::string said = ran ? std::string() : firstWords(log);
+        const bool ran = trial == SeatRunner::Trial::Runs;
+        const std::string said =
+            trial == SeatRunner::Trial::CannotRun ? launcherWords(log) : std::string();
         std::string ignored;
         launch::removeName(games.scratch, name, &ignored);
         launch::removeName(games.scratch, name + ".stderr", &ignored);
+        if (trial == SeatRunner::Trial::ArenaFailed) {
+            *error = "cannot start player '" + player.name + "': " + why;
+            return Preflight::ArenaFailed;
+        }
         if (!ran) {
             *error = "player '" + player.name + "' cannot run in its " +
                      (sandboxed ? "sandbox" : "seat") + ": " + why +

@@ -14,7 +14,8 @@ struct RunGames;
 // game without a word. PlayerCannotRun, with `error` naming the first
 // such player and why in one line, when one cannot; a program that runs
 // but would answer badly passes. ArenaFailed, with `error` saying why,
-// when the arena itself could not make the check (its scratch space). An
+// when the arena itself could not make the check (its scratch space, a
+// seat's launcher that ended before it was ready). An
 // interrupt through `guard` ends the program that runs, and the check.
 enum class Preflight { Passed, PlayerCannotRun, ArenaFailed };
 Preflight preflight(const RunGames &games, InterruptGuard &guard, std::string *error);

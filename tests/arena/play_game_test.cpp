@@ -50,12 +50,14 @@ protected:
         setup.stderrLimit = stderrLimit;
         setup.guard = guard;
         setup.launch = launch;
+        setup.startLimitMs = startLimitMs;
         return arena_test::playGame(setup);
     }
 
     ProgramDir dir;
     GameMap map = seededMap(5);
     int moveLimitMs = 2000;
+    int startLimitMs = 30000;
     std::uintmax_t stderrLimit = 1 << 20;
     const ProgramLaunch *launch = nullptr;
 };
@@ -364,6 +366,30 @@ TEST_F(PlayGame, AMoveLongerThanTheLimitIsLateHoweverItsLauncherWasHeldUp) {
     EXPECT_GE(out.moveMs[0], 600.0);
     EXPECT_EQ(out.outWords.rfind("timed out: its program was still running after ", 0), 0u)
         << out.outWords;
+}
+
+TEST_F(PlayGame, ALauncherThatEndsBeforeItIsReadyIsTheArenasFailure) {
+    // Nothing of the program has run: the game cannot go on, and nobody is
+    // charged. One that misses its start deadline costs its seat the game.
+    const std::string polite = dir.script("polite", arena_test::neighbourScript());
+    ProgramLaunch failing;
+    failing.launcher = dir.script(
+        "failing-launch", "echo 'bwrap: Creating new namespace failed: No space left' >&2\nexit 1");
+    launch = &failing;
+    const PlayedGame failed = play(program(polite), kStupid);
+    EXPECT_EQ(failed.failure,
+              "a seat's launcher ended before it was ready, with status 1 (bwrap: Creating new "
+              "namespace failed: No space left)");
+    EXPECT_TRUE(failed.record.turns.empty());
+
+    ProgramLaunch late;
+    late.launcher = dir.script("late-launch", "exec sleep 10");
+    launch = &late;
+    startLimitMs = 200;
+    const PlayedGame missed = play(program(polite), kStupid);
+    EXPECT_EQ(missed.failure, "");
+    EXPECT_EQ(missed.record.result.teams[0].verdict, Verdict::NotStarted)
+        << tincta::verdictName(missed.record.result.teams[0].verdict);
 }
 
 TEST_F(PlayGame, ALauncherThatStopsAnsweringCostsItsSeatTheTurnAndNothingMore) {
