@@ -47,8 +47,6 @@ public:
     // errno of the step that failed (the program is then already reaped).
     pid_t start(int output, int *error);
 
-    const ProgramImage &image() const { return own; }
-
 private:
     static int child(void *self);
 
