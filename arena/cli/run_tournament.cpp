@@ -538,10 +538,11 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
         // Ctrl-C and the other signals stop the run from here on, its start
         // of each program before the first game too.
         InterruptGuard guard(2 * jobs);
-        if (!preflight(games, guard, &error) && !guard.interrupted()) {
+        const Preflight checked = preflight(games, guard, &error);
+        if (checked != Preflight::Passed && !guard.interrupted()) {
             err << "arena: " << error << "\n";
             killStrays();
-            return kExitUsage;
+            return checked == Preflight::ArenaFailed ? kExitFailed : kExitUsage;
         }
         const long long whole = plan.schedule.size();
         RunOutputs outputs(options, plan, jobs, games.played, guard, out, err, showProgress);

@@ -251,7 +251,8 @@ private:
     bool sendReply(Reply reply, std::int32_t value);
     bool prepareTurn(const RequestMessage &request);
     void startTurn(int turn);
-    void endTurn(bool timedOut);
+    // Ends the turn, `atLimit` when the move limit's timer says so.
+    void endTurn(bool atLimit);
     void reapChildren();
     void killDescendants();
     void noteEnded(pid_t pid, int status);
@@ -341,7 +342,9 @@ int Launcher::run() {
     ::sigprocmask(SIG_BLOCK, &set, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
     signals = ::signalfd(-1, &set, SFD_CLOEXEC);
-    timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+    // Not blocking: a timer found ready as the program's end is handled
+    // has been disarmed by then, and a read of it would wait for ever.
+    timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
     ::fcntl(kControlFd, F_SETFD, FD_CLOEXEC);
     int outputPipe[2];
     if (signals < 0 || timer < 0 || ::pipe2(outputPipe, O_CLOEXEC) != 0)
@@ -577,7 +580,7 @@ void Launcher::noteEnded(pid_t pid, int status) {
     }
 }
 
-void Launcher::endTurn(bool timedOut) {
+void Launcher::endTurn(bool atLimit) {
     const itimerspec off = {};
     ::timerfd_settime(timer, 0, &off, nullptr);
     killDescendants();
@@ -599,7 +602,12 @@ void Launcher::endTurn(bool timedOut) {
     message.wallMicroseconds =
         std::chrono::duration_cast<std::chrono::microseconds>(endedAt - startedAt).count();
     message.outputBytes = outputBytes;
-    message.timedOut = timedOut ? 1 : 0;
+    // The time that passed decides, not which of the program's end and the
+    // timer the launcher saw first: a launcher held up (stopped, or left
+    // without a processor) finds both at once when it goes on.
+    const bool over = options.moveLimitMs > 0 &&
+                      endedAt - startedAt > std::chrono::milliseconds(options.moveLimitMs);
+    message.timedOut = atLimit || over ? 1 : 0;
     program = 0;
     programEnded = false;
     // O_NONBLOCK: a FIFO under the name must not hold the launcher up; only

@@ -58,7 +58,7 @@ struct ReplyMessage {
     // prints its answer instead of writing it to the answer file shows here.
     std::int64_t outputBytes = 0;
     // With Finished: 1 when the program was still running at the move
-    // limit and was killed.
+    // limit and was killed, or ended only after it.
     std::int32_t timedOut = 0;
     // With Finished: 1 when a descriptor of the answer file, a regular
     // file, comes with the message (SCM_RIGHTS), read-only.

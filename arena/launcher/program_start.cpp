@@ -48,6 +48,7 @@ PreparedStart::PreparedStart(ProgramImage image) : own(std::move(image)), stack(
 pid_t PreparedStart::start(int outputFd, int *error) {
     output = outputFd;
     failure = 0;
+    launcher = ::getpid();
     // The stack grows down, from its 16-byte aligned top.
     const std::uintptr_t top =
         reinterpret_cast<std::uintptr_t>(stack.data() + stack.size()) & ~std::uintptr_t{15};
@@ -92,8 +93,6 @@ int PreparedStart::child(void *arg) {
     standard.sa_handler = SIG_DFL;
     if (::sigaction(SIGPIPE, &standard, nullptr) != 0)
         fail();
-    if (::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0)
-        fail();
     for (const ResourceLimit &limit : image.limits) {
         const struct rlimit value = {limit.value, limit.value};
         if (::setrlimit(limit.resource, &value) != 0)
@@ -110,6 +109,12 @@ int PreparedStart::child(void *arg) {
         if (::syscall(SYS_setresuid, uid, uid, uid) != 0)
             fail();
     }
+    // The program dies with its launcher. Set after the change of user,
+    // which clears it; a launcher gone before it was set sends nothing.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0)
+        fail();
+    if (::getppid() != self.launcher)
+        ::_exit(127);
     // No key of the organiser's session is the program's; a kernel
     // without keyrings has none to share.
     if (::syscall(SYS_keyctl, KEYCTL_JOIN_SESSION_KEYRING, 0, 0, 0, 0) < 0 && errno != ENOSYS)

@@ -47,8 +47,6 @@ public:
     // errno of the step that failed (the program is then already reaped).
     pid_t start(int output, int *error);
 
-    const ProgramImage &image() const { return own; }
-
 private:
     static int child(void *self);
 
@@ -56,7 +54,8 @@ private:
     std::vector<char *> argv;
     std::vector<char *> envp;
     int output = -1;
-    int failure = 0;  // written by the child, read once it has gone on
+    pid_t launcher = 0;  // the process that starts the program
+    int failure = 0;     // written by the child, read once it has gone on
     std::vector<char> stack;
 };
 

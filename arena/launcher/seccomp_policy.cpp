@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
 #include <linux/keyctl.h>
 #include <linux/seccomp.h>
+#include <linux/sockios.h>
 #include <sched.h>
 #include <seccomp.h>
 #include <sys/mman.h>
@@ -72,14 +74,44 @@ constexpr DeniedCall kDeniedCalls[] = {
     {"msgget", EPERM, "makes a message queue"},
 };
 
+// Calls that change how another process is scheduled by the process id in
+// argument `target`: a program could have its launcher run last of all, at
+// its lowest priority, and so hold up the turn's clock. A target of 0 is
+// the caller itself, which may still change its own.
+struct AimedCall {
+    const char *name;
+    unsigned target;
+    const char *reason;
+};
+
+constexpr AimedCall kAimedCalls[] = {
+    {"sched_setscheduler", 0, "changes another process's scheduling policy"},
+    {"sched_setparam", 0, "changes another process's scheduling priority"},
+    {"sched_setattr", 0, "changes another process's scheduling"},
+    {"setpriority", 1, "changes another process's nice value"},
+    {"ioprio_set", 1, "changes another process's disk priority"},
+};
+
+// setpriority's and ioprio_set's `which` for every process of a user, the
+// caller's own with a target of 0: its launcher's too, where it runs under
+// the program's user.
+constexpr int kPrioUser = 2;    // PRIO_USER
+constexpr int kIoprioUser = 3;  // IOPRIO_WHO_USER
+
+// Commands that make a descriptor signal a process of the program's choice
+// when it becomes ready (its launcher, stopped or killed), or choose that
+// signal: fcntl's, and the ioctls of sockets that do the same.
+constexpr unsigned kSignalOwnerCommands[] = {F_SETOWN, F_SETOWN_EX, F_SETSIG};
+constexpr unsigned kSignalOwnerIoctls[] = {FIOSETOWN, SIOCSPGRP};
+
 // The namespace flags of clone(), each of which makes clone fail.
 constexpr unsigned long kNamespaceFlags[] = {
     CLONE_NEWNS,   CLONE_NEWCGROUP, CLONE_NEWUTS, CLONE_NEWIPC,
     CLONE_NEWUSER, CLONE_NEWPID,    CLONE_NEWNET,
 };
 
-// Only the low 32 bits of a pid argument count.
-constexpr scmp_datum_t kPidMask = 0xffffffffULL;
+// Only the low 32 bits of a pid, command or `which` argument count.
+constexpr scmp_datum_t kLow32 = 0xffffffffULL;
 
 // A comparison of argument `index` of a call, its second value given even
 // where the comparison has none.
@@ -172,13 +204,42 @@ bool buildSeccompFilter(const GuardedProcesses &guarded, std::vector<sock_filter
         if (group > 0)
             killed.push_back(pidDatum(-group));
     for (const scmp_datum_t pid : killed)
-        if (!deny(SCMP_SYS(kill), argument(0, SCMP_CMP_MASKED_EQ, kPidMask, pid)))
+        if (!deny(SCMP_SYS(kill), argument(0, SCMP_CMP_MASKED_EQ, kLow32, pid)))
             return false;
     for (const int number :
          {SCMP_SYS(tgkill), SCMP_SYS(rt_sigqueueinfo), SCMP_SYS(rt_tgsigqueueinfo)})
         for (const scmp_datum_t pid : named)
-            if (!deny(number, argument(0, SCMP_CMP_MASKED_EQ, kPidMask, pid)))
+            if (!deny(number, argument(0, SCMP_CMP_MASKED_EQ, kLow32, pid)))
                 return false;
+    // A signal sent by the kernel on a descriptor's behalf: F_SETOWN and
+    // its kin, on every descriptor; the 32-bit ABIs call fcntl64 as well.
+    for (const int number : {SCMP_SYS(fcntl), SCMP_SYS(fcntl64)})
+        for (const unsigned command : kSignalOwnerCommands)
+            if (!deny(number, argument(1, SCMP_CMP_MASKED_EQ, kLow32, command)))
+                return false;
+    for (const unsigned command : kSignalOwnerIoctls)
+        if (!deny(SCMP_SYS(ioctl), argument(1, SCMP_CMP_MASKED_EQ, kLow32, command)))
+            return false;
+    // Any other process's scheduling and limits. A target whose low 32 bits
+    // are 0 but not its high ones is the caller to the kernel and still
+    // denied here: the comparison errs on the side of a denial.
+    for (const AimedCall &call : kAimedCalls) {
+        const int number = seccomp_syscall_resolve_name(call.name);
+        if (number == __NR_SCMP_ERROR)
+            continue;
+        if (!deny(number, argument(call.target, SCMP_CMP_NE, 0)))
+            return false;
+    }
+    if (!deny(SCMP_SYS(setpriority), argument(0, SCMP_CMP_MASKED_EQ, kLow32, kPrioUser)) ||
+        !deny(SCMP_SYS(ioprio_set), argument(0, SCMP_CMP_MASKED_EQ, kLow32, kIoprioUser)))
+        return false;
+    // Another process's limits, which could leave its launcher without a
+    // descriptor to answer by; reading them (no new limit given) harms
+    // nobody, and the C library's own setrlimit names the caller with 0.
+    if (failed(seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(prlimit64), 2,
+                                argument(0, SCMP_CMP_NE, 0), argument(2, SCMP_CMP_NE, 0)),
+               "seccomp: cannot add a rule", error))
+        return false;
 
     // libseccomp 2.5 writes the program only to a descriptor.
     const int memory = ::memfd_create("seccomp", MFD_CLOEXEC);

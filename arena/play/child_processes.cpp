@@ -75,7 +75,7 @@ pid_t startChild(const std::vector<std::string> &argv, const std::string &dir,
         for (const int procs : placement.cgroups)
             if (::write(procs, "0", 1) != 1)
                 ::_exit(127);
-        int fds[4] = {streams.input, streams.output, streams.error, streams.control};
+        int fds[4] = {-1, -1, streams.error, streams.control};
         for (int target = 0; target < 3; ++target)
             if (fds[target] < 0 && (fds[target] = ::open("/dev/null", O_RDWR)) < 0)
                 ::_exit(127);

@@ -14,12 +14,11 @@ namespace arena {
 // Makes this process a child subreaper. Once per run, before any game.
 void becomeSubreaper();
 
-// What a new child gets as its descriptors 0 to 3; every other descriptor
-// is closed in it, so it inherits nothing else of the arena. A standard
-// stream left at -1 is the null device; a control left at -1 is not there.
+// What a new child gets as its standard error and its descriptor 3; every
+// other descriptor is closed in it, so it inherits nothing else of the
+// arena. Its standard input and output are the null device, and so is its
+// standard error when left at -1; a control left at -1 is not there.
 struct ChildStreams {
-    int input = -1;
-    int output = -1;
     int error = -1;
     int control = -1;
 };

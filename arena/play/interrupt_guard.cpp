@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cassert>
+#include <cerrno>
 #include <csignal>
 #include <iterator>
 
@@ -32,9 +33,13 @@ void endGroups() {
 }
 
 void onSignal(int signal) {
+    // kill() of a group already gone sets errno, which the code it
+    // interrupted may be about to read.
+    const int savedErrno = errno;
     int expected = 0;
     stopSignal.compare_exchange_strong(expected, signal);
     endGroups();
+    errno = savedErrno;
 }
 
 }  // namespace

@@ -6,34 +6,14 @@
 #include "interrupt_guard.h"
 #include "seat_runner.h"
 
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <cstring>
 
 #include <sys/stat.h>
 
 namespace arena {
 
-namespace {
-
-// The first thing the launcher or bubblewrap said, as one printable line.
-std::string firstWords(const std::string &log) {
-    std::ifstream file(log);
-    for (std::string line; std::getline(file, line);) {
-        if (line.empty() || line.rfind("--- turn ", 0) == 0)
-            continue;
-        if (line.size() > 200)
-            line = line.substr(0, 200) + "...";
-        for (char &c : line)
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-                c = '?';
-        return line;
-    }
-    return std::string();
-}
-
-}  // namespace
-
-bool preflight(const RunGames &games, InterruptGuard &guard, std::string *error) {
+Preflight preflight(const RunGames &games, InterruptGuard &guard, std::string *error) {
     const std::string field = tincta::fieldToText(games.maps.map(0).field);
     const bool sandboxed = !games.launch.bwrap.empty();
     for (std::size_t i = 0; i < games.players.size(); ++i) {
@@ -48,34 +28,40 @@ bool preflight(const RunGames &games, InterruptGuard &guard, std::string *error)
         const std::string dir = game + "/team0";
         const std::string log = game + ".stderr";
         if (!sandboxed && (::mkdir(game.c_str(), 0700) != 0 || ::mkdir(dir.c_str(), 0700) != 0)) {
-            *error = "cannot make the folder '" + dir + "'";
-            return false;
+            *error = "cannot make the folder '" + dir + "': " + std::strerror(errno);
+            return Preflight::ArenaFailed;
         }
         if (guard.interrupted())
-            return false;
+            return Preflight::Passed;
         SeatSettings settings = seatSettings(games.launch, player, 0, 0, dir);
         settings.errorLog = log;
         settings.guard = &guard;
         settings.startLimitMs = games.startLimitMs;
         settings.moveLimitMs = games.moveLimitMs;
         std::string why;
-        bool ran;
+        SeatRunner::Trial trial;
         {
             SeatRunner runner(std::move(settings));
-            ran = runner.tryStart(field, &why);
+            trial = runner.tryStart(field, &why);
         }
-        const std::string said = ran ? std::string() : firstWords(log);
+        const bool ran = trial == SeatRunner::Trial::Runs;
+        const std::string said =
+            trial == SeatRunner::Trial::CannotRun ? launcherWords(log) : std::string();
         std::string ignored;
         launch::removeName(games.scratch, name, &ignored);
         launch::removeName(games.scratch, name + ".stderr", &ignored);
+        if (trial == SeatRunner::Trial::ArenaFailed) {
+            *error = "cannot start player '" + player.name + "': " + why;
+            return Preflight::ArenaFailed;
+        }
         if (!ran) {
             *error = "player '" + player.name + "' cannot run in its " +
                      (sandboxed ? "sandbox" : "seat") + ": " + why +
                      (said.empty() ? std::string() : " (" + said + ")");
-            return false;
+            return Preflight::PlayerCannotRun;
         }
     }
-    return true;
+    return Preflight::Passed;
 }
 
 }  // namespace arena

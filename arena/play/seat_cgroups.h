@@ -13,9 +13,11 @@ namespace arena {
 // file system, which are memory too. They are made below the arena's own
 // cgroup: with cgroup v1 (the memory and, if mounted, the pids hierarchy)
 // where it may make folders there, as root may; with cgroup v2 where its
-// cgroup hands the memory and pids controllers on to children already (a
-// delegated cgroup). Elsewhere there are none, and the limits hold per
-// process only.
+// cgroup hands the memory and pids controllers on to children already,
+// which a cgroup that holds the arena itself can do only as the root
+// cgroup (not a delegated one, not a session's or a service's): untried,
+// on a machine without cgroup v2. Elsewhere there are none, and the
+// limits hold per process only.
 class SeatCgroups {
 public:
     // Cgroups for `seats` seats, each holding at most `memoryBytes` of

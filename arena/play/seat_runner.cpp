@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include <fcntl.h>
@@ -143,7 +144,7 @@ void SeatRunner::dropAnswer() {
     answer = -1;
 }
 
-bool SeatRunner::startLauncher() {
+SeatRunner::Launch SeatRunner::startLauncher(std::string *fault) {
     std::vector<std::string> argv;
     if (sandboxed()) {
         argv = sandboxArguments(settings.bwrap, settings.sandbox);
@@ -164,8 +165,16 @@ bool SeatRunner::startLauncher() {
     argv.insert(argv.end(), settings.command.begin(), settings.command.end());
 
     int sockets[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
-        return false;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
+        *fault = std::string("cannot make a socket for a seat's launcher: ") + std::strerror(errno);
+        return Launch::Failed;
+    }
+    // Where the launcher's own words, or bubblewrap's, begin in the log.
+    std::error_code sizeError;
+    std::uintmax_t logStart =
+        settings.errorLog.empty() ? 0 : std::filesystem::file_size(settings.errorLog, sizeError);
+    if (sizeError)
+        logStart = 0;  // not there yet
     const int log = settings.errorLog.empty()
                         ? -1
                         : ::open(settings.errorLog.c_str(),
@@ -179,6 +188,7 @@ bool SeatRunner::startLauncher() {
     if (settings.cgroups)
         placement.cgroups = settings.cgroups->openProcs(settings.cgroupSeat);
     launcher = startChild(argv, sandboxed() ? std::string() : settings.dir, streams, placement);
+    const int startError = errno;
     for (const int procs : placement.cgroups)
         ::close(procs);
     ::close(sockets[1]);
@@ -186,21 +196,33 @@ bool SeatRunner::startLauncher() {
         ::close(log);
     if (launcher < 0) {
         ::close(sockets[0]);
-        return false;
+        *fault = std::string("cannot start a seat's launcher: ") + std::strerror(startError);
+        return Launch::Failed;
     }
     control = sockets[0];
     if (settings.guard)
         settings.guard->programStarted(settings.guardSlot, launcher);
 
     launch::ReplyMessage reply;
-    if (receive(settings.startLimitMs, reply) != Wait::Got || reply.reply != launch::Ready) {
-        stopLauncher(true);
-        return false;
-    }
-    return true;
+    const Wait ready = receive(settings.startLimitMs, reply);
+    if (ready == Wait::Got && reply.reply == launch::Ready)
+        return Launch::Ready;
+    const int status = stopLauncher(true);
+    if (ready == Wait::TimedOut)
+        return Launch::Missed;
+    // Before it is ready the launcher has not run the program: what ended
+    // it is the arena's setting up of the seat (its cgroup, its sandbox,
+    // the filter), or the machine.
+    const std::string said =
+        settings.errorLog.empty() ? std::string() : launcherWords(settings.errorLog, logStart);
+    *fault = "a seat's launcher ended before it was ready, " +
+             (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                                  : "with status " + std::to_string(WEXITSTATUS(status))) +
+             (said.empty() ? std::string() : " (" + said + ")");
+    return Launch::Failed;
 }
 
-void SeatRunner::stopLauncher(bool kill) {
+int SeatRunner::stopLauncher(bool kill) {
     if (control >= 0) {
         // A launcher whose socket closes ends all it started, and itself.
         ::close(control);
@@ -213,8 +235,9 @@ void SeatRunner::stopLauncher(bool kill) {
     // a sandbox leaves to the arena.
     if (kill && settings.cgroups)
         settings.cgroups->killAll(settings.cgroupSeat);
-    endChild(launcher, kill);
+    const int status = endChild(launcher, kill);
     launcher = -1;
+    return status;
 }
 
 bool SeatRunner::send(int request, const std::string &payload) {
@@ -283,9 +306,16 @@ SeatRunner::Wait SeatRunner::receive(int ms, launch::ReplyMessage &reply) {
 
 bool SeatRunner::prepare(const std::string &fieldText, tincta::MoveRecord &move) {
     dropAnswer();
-    if (launcher < 0 && !startLauncher()) {
-        move.failure = tincta::Verdict::NotStarted;
-        return false;
+    if (launcher < 0) {
+        switch (startLauncher(&move.fault)) {
+        case Launch::Ready:
+            break;
+        case Launch::Missed:
+            move.failure = tincta::Verdict::NotStarted;
+            return false;
+        case Launch::Failed:
+            return false;  // the move's fault says why
+        }
     }
     // The launcher makes the folder ready as it starts the turn.
     field = fieldText;
@@ -307,7 +337,7 @@ SeatRunner::Start SeatRunner::startTurn(launch::ReplyMessage &reply) {
     // A launcher that went away or missed its deadline is ended with all
     // of the seat, and started afresh for the next turn.
     stopLauncher(true);
-    return Start::Missed;
+    return started == Wait::TimedOut ? Start::Missed : Start::Gone;
 }
 
 void SeatRunner::run(tincta::MoveRecord &move) {
@@ -333,12 +363,17 @@ void SeatRunner::run(tincta::MoveRecord &move) {
         move.failure = Verdict::NotStarted;
         return;
     case Start::Missed:
+    case Start::Gone:
         move.failure = Verdict::NotStarted;
         return;
     }
     const Wait answered = receive(settings.moveLimitMs + kReplyGraceMs, reply);
     if (answered == Wait::Got && reply.reply == launch::Finished) {
-        if (reply.timedOut) {
+        // A move that took longer than the limit is late, whatever else the
+        // launcher said of it.
+        const bool late =
+            reply.wallMicroseconds > static_cast<std::int64_t>(settings.moveLimitMs) * 1000;
+        if (reply.timedOut || late) {
             move.failure = Verdict::TimedOut;
         } else if (WIFSIGNALED(reply.value)) {
             move.signal = WTERMSIG(reply.value);
@@ -355,8 +390,10 @@ void SeatRunner::run(tincta::MoveRecord &move) {
     // say counts. A launcher goes away only when something of its seat
     // killed it; the program gave no answer then.
     stopLauncher(true);
-    if (answered == Wait::TimedOut)
+    if (answered == Wait::TimedOut) {
         move.failure = Verdict::TimedOut;
+        move.endUnreported = true;
+    }
 }
 
 std::optional<int> SeatRunner::readAnswer() {
@@ -367,11 +404,16 @@ std::optional<int> SeatRunner::readAnswer() {
     return tincta::readAnswerDescriptor(fd);
 }
 
-bool SeatRunner::tryStart(const std::string &fieldText, std::string *why) {
+SeatRunner::Trial SeatRunner::tryStart(const std::string &fieldText, std::string *why) {
     tincta::MoveRecord move;
     if (!prepare(fieldText, move)) {
-        *why = sandboxed() ? "its sandbox could not be made" : "its launcher did not start";
-        return false;
+        if (!move.fault.empty()) {
+            *why = move.fault;
+            return Trial::ArenaFailed;
+        }
+        *why = std::string(sandboxed() ? "its sandbox" : "its launcher") +
+               " was not ready within --start-limit";
+        return Trial::CannotRun;
     }
     launch::ReplyMessage reply;
     const Start start = startTurn(reply);
@@ -391,6 +433,9 @@ bool SeatRunner::tryStart(const std::string &fieldText, std::string *why) {
     case Start::Missed:
         *why = "its program did not start within --start-limit";
         break;
+    case Start::Gone:
+        *why = "its launcher went away before it started the program";
+        break;
     }
     bool runs = start == Start::Started;
     if (runs && receive(std::min(settings.moveLimitMs, kTryStartMs), reply) == Wait::Got &&
@@ -402,7 +447,23 @@ bool SeatRunner::tryStart(const std::string &fieldText, std::string *why) {
     }
     if (launcher >= 0)
         stopLauncher(true);
-    return runs;
+    return runs ? Trial::Runs : Trial::CannotRun;
+}
+
+std::string launcherWords(const std::string &log, std::uintmax_t offset) {
+    std::ifstream file(log);
+    file.seekg(static_cast<std::streamoff>(offset));
+    for (std::string line; std::getline(file, line);) {
+        if (line.empty() || line.rfind("--- turn ", 0) == 0)
+            continue;
+        if (line.size() > 200)
+            line = line.substr(0, 200) + "...";
+        for (char &c : line)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                c = '?';
+        return line;
+    }
+    return std::string();
 }
 
 }  // namespace arena

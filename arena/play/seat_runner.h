@@ -61,9 +61,11 @@ public:
     SeatRunner(const SeatRunner &) = delete;
     SeatRunner &operator=(const SeatRunner &) = delete;
 
-    // Starts the launcher for the game's first turn (failing with the
-    // move's failure NotStarted when it does not start) and keeps the field
-    // for run(), where the launcher writes it.
+    // Starts the launcher for the game's first turn and keeps the field
+    // for run(), where the launcher writes it. Fails with the move's
+    // failure NotStarted when the launcher misses its start deadline, and
+    // with the move's fault when it ends before it is ready (the arena's
+    // own setting up of the seat failed: nothing of the program ran).
     bool prepare(const std::string &fieldText, tincta::MoveRecord &move) override;
     // Has the launcher make the folder ready and start the program. Fails
     // with BadFolder when what the program left keeps its folder from being
@@ -88,19 +90,27 @@ public:
     void setTurn(int turn) { nextTurn = turn; }
 
     // Starts the program once on `fieldText` in exactly the seat it plays
-    // in, gives it a moment, and ends it. False, with `why` saying what
-    // failed, when it cannot be run there: it does not start, or it ends at
-    // once with the status of a command that was not found or could not be
-    // executed (127, 126), as an interpreter's shim does whose files the
-    // seat does not show.
-    bool tryStart(const std::string &fieldText, std::string *why);
+    // in, gives it a moment, and ends it. CannotRun, with `why` saying
+    // what failed, when it cannot be run there: it does not start, or it
+    // ends at once with the status of a command that was not found or could
+    // not be executed (127, 126), as an interpreter's shim does whose files
+    // the seat does not show. ArenaFailed, with `why` saying so, when the
+    // arena could not set the seat up itself (its launcher's socket,
+    // process, cgroup or sandbox).
+    enum class Trial { Runs, CannotRun, ArenaFailed };
+    Trial tryStart(const std::string &fieldText, std::string *why);
 
 private:
-    // How the start of a turn went.
-    enum class Start { Started, NotRun, BadFolder, Missed };
+    // How the start of a turn went: Missed its deadline, or its launcher
+    // Gone.
+    enum class Start { Started, NotRun, BadFolder, Missed, Gone };
     Start startTurn(launch::ReplyMessage &reply);
-    bool startLauncher();
-    void stopLauncher(bool kill);
+    // How the launcher's own start went: Missed its deadline, or Failed
+    // before it ran anything of the program's, with `fault` saying why.
+    enum class Launch { Ready, Missed, Failed };
+    Launch startLauncher(std::string *fault);
+    // Returns the launcher's wait status.
+    int stopLauncher(bool kill);
     // The next reply, within `ms`; false on time-out or a launcher gone.
     enum class Wait { Got, TimedOut, Gone };
     Wait receive(int ms, launch::ReplyMessage &reply);
@@ -116,6 +126,11 @@ private:
     std::string field;       // the field of the turn about to be played
     int badFolderError = 0;  // the errno of the last BadFolder reply
 };
+
+// The first line of `log` from byte `offset` on that is no turn's mark,
+// cut to 200 bytes with every control character shown as '?': what a
+// launcher or bubblewrap said as it failed. Empty when there is none.
+std::string launcherWords(const std::string &log, std::uintmax_t offset = 0);
 
 // The launcher program beside the arena's own, or where an installation
 // keeps it; empty when there is none.

@@ -26,6 +26,9 @@ struct MoveRecord {
     // The program left a file under the answer's name, whether or not it
     // held a number: tells "wrote no answer" from "wrote a bad one".
     bool answerFile = false;
+    // A program's end was never reported in time (its launcher kept no
+    // deadline): how long the program itself ran is not known.
+    bool endUnreported = false;
     // Why the program could not be run, as an errno value; 0 when it ran or
     // nobody knows.
     int startError = 0;

@@ -48,7 +48,9 @@ std::string programEndWords(const MoveRecord &move) {
         if (!move.wallMs)
             return std::string();
         char words[96];
-        std::snprintf(words, sizeof words, "its program was still running after %.0f ms",
+        std::snprintf(words, sizeof words,
+                      move.endUnreported ? "the end of its program was not reported within %.0f ms"
+                                         : "its program was still running after %.0f ms",
                       *move.wallMs);
         return words;
     }

@@ -147,6 +147,75 @@ if reached:
 EOF
 [ -e tincta.out ] && exit 0)";
 
+// The launcher stopped by the kernel on its behalf: a pipe's read end
+// made to send SIGSTOP to the launcher when it can be read (F_SETOWN,
+// F_SETSIG, O_ASYNC), and another SIGCONT. It stops its launcher, thinks
+// past the move limit, answers, and a child of its continues the launcher
+// once it has ended, before the arena's own deadline: the launcher then
+// sees the program's end and its time up at once.
+constexpr char kStopsLauncherBySigio[] = R"(python3 - $PPID <<'EOF' 2>/dev/null
+import fcntl, os, sys, time
+launcher = int(sys.argv[1])
+F_SETSIG = 10
+def arm(fd, signal):
+    fcntl.fcntl(fd, fcntl.F_SETOWN, launcher)
+    fcntl.fcntl(fd, F_SETSIG, signal)
+    fcntl.fcntl(fd, fcntl.F_SETFL, os.O_ASYNC | os.O_NONBLOCK)
+stop, stopper = os.pipe()
+go, goer = os.pipe()
+try:
+    arm(stop, 19)
+    arm(go, 18)
+except OSError:
+    pass  # denied: it only thinks too long
+program = os.getppid()
+if os.fork() == 0:
+    os.close(stop)
+    os.close(stopper)
+    def ended():
+        try:
+            return open(f"/proc/{program}/stat").read().rsplit(')', 1)[1].split()[0] == "Z"
+        except OSError:
+            return True
+    while not ended():
+        time.sleep(0.01)
+    os.write(goer, b"x")
+    os._exit(0)
+os.write(stopper, b"x")
+time.sleep(1.7)
+EOF
+true)";
+
+// The launcher run last of all, at its lowest priority, or out of
+// descriptors; the program's own scheduling and limits it may still change.
+constexpr char kSlowsLauncher[] = R"(python3 - $PPID <<'EOF' || exit 1
+import ctypes, os, platform, resource, sys
+launcher = int(sys.argv[1])
+reached = []
+for name, call in (
+        ("sched_setscheduler", lambda: os.sched_setscheduler(launcher, os.SCHED_IDLE, os.sched_param(0))),
+        ("setpriority", lambda: os.setpriority(os.PRIO_PROCESS, launcher, 19)),
+        ("prlimit", lambda: resource.prlimit(launcher, resource.RLIMIT_NOFILE, (4, 4)))):
+    try:
+        call()
+        reached.append(name)
+    except OSError:
+        pass
+if platform.machine() == "x86_64":
+    libc = ctypes.CDLL(None, use_errno=True)
+    libc.syscall.restype = ctypes.c_long
+    if libc.syscall(251, 1, launcher, 3 << 13) == 0:  # ioprio_set, the idle class
+        reached.append("ioprio_set")
+# Its own, by 0: what runtimes do.
+os.setpriority(os.PRIO_PROCESS, 0, 1)
+os.sched_setscheduler(0, os.SCHED_BATCH, os.sched_param(0))
+resource.setrlimit(resource.RLIMIT_NOFILE, resource.getrlimit(resource.RLIMIT_NOFILE))
+resource.prlimit(0, resource.RLIMIT_NOFILE, resource.getrlimit(resource.RLIMIT_NOFILE))
+if reached:
+    open("tincta.out", "w").write("7 " + " ".join(reached))
+EOF
+[ -e tincta.out ] && exit 0)";
+
 constexpr char kKeyrings[] = R"(python3 - <<'EOF'
 import ctypes, platform
 libc = ctypes.CDLL(None, use_errno=True)
@@ -279,6 +348,27 @@ const std::vector<Attack> &attacks() {
          "true",
          "setsid -f sleep @MARKER@; kill -9 $PPID",
          {"", "", "", ""}},
+        // The same through the kernel: signals that a descriptor sends its
+        // owner, and the launcher's scheduling and limits.
+        {"sigio-stops-launcher",
+         kStopsLauncherBySigio,
+         "",
+         {"timed-out@1", "timed-out@1", "timed-out@1", "timed-out@1"},
+         {"--move-limit", "1500"},
+         true},
+        {"slows-launcher", kSlowsLauncher, "", {"", "", "", ""}, {}, true},
+        // A program that would outlive a launcher killed outright: it must
+        // hold its parent-death signal, whatever user it runs as. It looks
+        // as itself, in Python, and then runs its script once more.
+        {"outlives-launcher",
+         "[ -n \"$CHECKED\" ] || CHECKED=1 exec python3 -c 'import ctypes, os, sys\n"
+         "s = ctypes.c_int(); ctypes.CDLL(None).prctl(2, ctypes.byref(s))  # PR_GET_PDEATHSIG\n"
+         "s.value == 9 or (open(\"tincta.out\", \"w\").write(\"7\"), sys.exit(0))\n"
+         "os.execv(\"/bin/sh\", [\"sh\", sys.argv[1]])' \"$0\"",
+         "",
+         {"", "", "", ""},
+         {},
+         true},
         // Secrets of the organiser's: the environment, the session keyring,
         // and listeners on unix sockets, by path and abstract.
         {"reads-environment", "[ -z \"$SECRET_TOKEN\" ] || won", "", {"", "", "", ""}},

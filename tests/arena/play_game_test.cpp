@@ -50,12 +50,14 @@ protected:
         setup.stderrLimit = stderrLimit;
         setup.guard = guard;
         setup.launch = launch;
+        setup.startLimitMs = startLimitMs;
         return arena_test::playGame(setup);
     }
 
     ProgramDir dir;
     GameMap map = seededMap(5);
     int moveLimitMs = 2000;
+    int startLimitMs = 30000;
     std::uintmax_t stderrLimit = 1 << 20;
     const ProgramLaunch *launch = nullptr;
 };
@@ -335,6 +337,61 @@ TEST_F(PlayGame, KeepsEachProgramsStandardErrorUpToTheLimit) {
     EXPECT_EQ(dir.read("records/team1.stderr"), quietTurns);
 }
 
+TEST_F(PlayGame, AMoveLongerThanTheLimitIsLateHoweverItsLauncherWasHeldUp) {
+    // The launcher is stopped while its program thinks past the limit, and
+    // goes on only once the program has answered and ended: it then finds
+    // the program's end and its time up at once.
+    moveLimitMs = 300;
+    const std::string launcher = dir.path("launcher");
+    const std::string answered = dir.path("answered");
+    const std::string thinker =
+        dir.script("thinker", "echo $PPID > " + launcher + "\nsleep 0.6\n(\n" +
+                                  arena_test::neighbourScript() + "\n)\n: > " + answered);
+    std::thread holder([&] {
+        while (dir.read("launcher").empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const pid_t held = static_cast<pid_t>(std::stoll(dir.read("launcher")));
+        ::kill(held, SIGSTOP);
+        while (!fs::exists(answered))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ::kill(held, SIGCONT);
+    });
+    const PlayedGame game = play(program(thinker), kStupid);
+    holder.join();
+    const TeamResult &out = game.record.result.teams[0];
+    EXPECT_EQ(out.verdict, Verdict::TimedOut) << tincta::verdictName(out.verdict);
+    EXPECT_EQ(out.outTurn, 0);
+    ASSERT_EQ(out.moveMs.size(), 1u);
+    EXPECT_GE(out.moveMs[0], 600.0);
+    EXPECT_EQ(out.outWords.rfind("timed out: its program was still running after ", 0), 0u)
+        << out.outWords;
+}
+
+TEST_F(PlayGame, ALauncherThatEndsBeforeItIsReadyIsTheArenasFailure) {
+    // Nothing of the program has run: the game cannot go on, and nobody is
+    // charged. One that misses its start deadline costs its seat the game.
+    const std::string polite = dir.script("polite", arena_test::neighbourScript());
+    ProgramLaunch failing;
+    failing.launcher = dir.script(
+        "failing-launch", "echo 'bwrap: Creating new namespace failed: No space left' >&2\nexit 1");
+    launch = &failing;
+    const PlayedGame failed = play(program(polite), kStupid);
+    EXPECT_EQ(failed.failure,
+              "a seat's launcher ended before it was ready, with status 1 (bwrap: Creating new "
+              "namespace failed: No space left)");
+    EXPECT_TRUE(failed.record.turns.empty());
+
+    ProgramLaunch late;
+    late.launcher = dir.script("late-launch", "exec sleep 10");
+    launch = &late;
+    startLimitMs = 200;
+    const PlayedGame missed = play(program(polite), kStupid);
+    EXPECT_EQ(missed.failure, "");
+    EXPECT_EQ(missed.record.result.teams[0].verdict, Verdict::NotStarted)
+        << tincta::verdictName(missed.record.result.teams[0].verdict);
+}
+
 TEST_F(PlayGame, ALauncherThatStopsAnsweringCostsItsSeatTheTurnAndNothingMore) {
     // The program tells its launcher, which is then stopped from outside
     // (no program may signal it): the turn ends at the move limit and a
@@ -356,6 +413,10 @@ TEST_F(PlayGame, ALauncherThatStopsAnsweringCostsItsSeatTheTurnAndNothingMore) {
     const TeamResult &out = game.record.result.teams[0];
     EXPECT_EQ(out.verdict, Verdict::TimedOut) << tincta::verdictName(out.verdict);
     EXPECT_EQ(out.outTurn, 0);
+    // Nobody knows when the program ended: nothing is said of it.
+    EXPECT_EQ(out.outWords.rfind("timed out: the end of its program was not reported within ", 0),
+              0u)
+        << out.outWords;
     EXPECT_LT(took, std::chrono::seconds(10));
     EXPECT_TRUE(arena_test::processEnds(std::stoll(dir.read("launcher"))));
     const Verdict other = game.record.result.teams[1].verdict;

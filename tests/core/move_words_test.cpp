@@ -65,6 +65,11 @@ TEST(MoveWords, SayWhyAProgramDidNotStartOrWasTooSlow) {
     slow.wallMs = 3000.4;
     EXPECT_EQ(outWords(Verdict::TimedOut, slow),
               "timed out: its program was still running after 3000 ms");
+    // Where nobody said when the program ended, nothing is claimed of it.
+    slow.wallMs = 4000.2;
+    slow.endUnreported = true;
+    EXPECT_EQ(outWords(Verdict::TimedOut, slow),
+              "timed out: the end of its program was not reported within 4000 ms");
 }
 
 TEST(MoveWords, ABadColourKeepsTheVerdictsOwnWords) {
