@@ -396,10 +396,18 @@ TEST_F(PlayGame, ALauncherThatStopsAnsweringCostsItsSeatTheTurnAndNothingMore) {
     // The program tells its launcher, which is then stopped from outside
     // (no program may signal it): the turn ends at the move limit and a
     // grace, with all of the seat, and the game goes on without it.
-    moveLimitMs = 300;
+    // The program answers only once its launcher is seen stopped (a few
+    // seconds at most), so that however late the stop comes on a loaded
+    // machine, it comes before the answer.
+    moveLimitMs = 1000;
     const std::string launcher = dir.path("launcher");
-    const std::string stopped = dir.script("stopped", "echo $PPID > " + launcher + "\nsleep 0.2\n" +
-                                                          arena_test::neighbourScript());
+    const std::string stopped =
+        dir.script("stopped", "echo $PPID > " + launcher +
+                                  "\nfor i in $(seq 500); do\n"
+                                  "  [ \"$(cut -d' ' -f3 /proc/$PPID/stat)\" = T ] && break\n"
+                                  "  sleep 0.01\n"
+                                  "done\n" +
+                                  arena_test::neighbourScript());
     const auto stopLauncher = [&] {
         while (dir.read("launcher").empty())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
