@@ -25,6 +25,11 @@ QString statusText(const QString &message, const TeamPlayers &players, const QFo
     // the rest to the other; each keeps a few letters of both ends at least.
     const int room = width - metrics.horizontalAdvance(lead + named({QString(), QString()}));
     const int least = metrics.horizontalAdvance(QStringLiteral("abcd\u2026wxyz"));
+    // The turn's message comes first: where it leaves no room for the
+    // players even shortened, as a game's last message may, it stands
+    // alone rather than lose its end (the score) to the bar's edge.
+    if (!message.isEmpty() && room < 2 * least)
+        return message;
     const int first = metrics.horizontalAdvance(players[0]);
     const int second = metrics.horizontalAdvance(players[1]);
     int widths[2] = {room / 2, room - room / 2};

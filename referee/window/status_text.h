@@ -15,5 +15,7 @@ using TeamPlayers = std::array<QString, 2>;
 // ./mybot --deep". A command text too long for `width` pixels in `metrics`
 // is shortened in its middle, so that the interpreter at its start and
 // the program's name at its end still show: "python3 /home/…/bots/mine.py".
+// A message that leaves no room for the players, even shortened, stands
+// alone.
 QString statusText(const QString &message, const TeamPlayers &players, const QFontMetrics &metrics,
                    int width);

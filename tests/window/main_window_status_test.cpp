@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -42,10 +43,15 @@ tincta::Field almostOneColour() {
 class MainWindowStatusTest : public ::testing::Test {
 protected:
     // Presses "step" once for each of `messages` and expects the status bar
-    // to read that message after the turn, and then who plays.
+    // to read that message after the turn, and then who plays where that
+    // fits the bar; a message too long for both stands alone, whole.
     void expectMessages(main_window &window, const std::vector<std::string> &messages) {
         const std::string players = "team 0: " + window.teamPlayers[0].toStdString() +
                                     ", team 1: " + window.teamPlayers[1].toStdString();
+        const auto fits = [&](const std::string &text) {
+            return window.statusbar->fontMetrics().horizontalAdvance(QString::fromStdString(
+                       text)) <= std::max(window.statusbar->width(), window.width()) - 40;
+        };
         QPushButton *step = nullptr;
         for (QPushButton *button : window.findChildren<QPushButton *>())
             if (button->text() == QLatin1String("step"))
@@ -53,8 +59,9 @@ protected:
         ASSERT_NE(step, nullptr);
         for (std::size_t turn = 0; turn < messages.size(); ++turn) {
             step->click();
+            const std::string named = messages[turn] + "   |   " + players;
             EXPECT_EQ(window.statusbar->currentMessage().toStdString(),
-                      messages[turn] + "   |   " + players)
+                      fits(named) ? named : messages[turn])
                 << "turn " << turn;
         }
     }
