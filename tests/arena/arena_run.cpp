@@ -10,7 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <initializer_list>
 #include <sstream>
 
@@ -95,13 +94,6 @@ std::map<std::string, QJsonObject> gamesById(const std::string &text) {
         EXPECT_TRUE(games.emplace(id, line).second) << "game " << id << " twice";
     }
     return games;
-}
-
-std::string read(const std::string &path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 std::vector<std::string> gameLinesOf(const std::string &out) {
