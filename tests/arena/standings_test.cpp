@@ -63,6 +63,14 @@ Standings standingsOf(const std::vector<GameResult> &list) {
     return standings;
 }
 
+// The players of the standings' table, best first.
+std::vector<std::string> ranking(const Standings &standings) {
+    std::vector<std::string> players;
+    for (const PlayerStanding &r : standings.table())
+        players.push_back(r.player);
+    return players;
+}
+
 const PlayerStanding &row(const std::vector<PlayerStanding> &table, const std::string &player) {
     return *std::find_if(table.begin(), table.end(),
                          [&](const PlayerStanding &r) { return r.player == player; });
@@ -142,22 +150,15 @@ TEST(Standings, RankByRatingBeforePoints) {
 TEST(Standings, EqualRatingsRankByPoints) {
     // Two players who never met and drew their only game against a third
     // have one rating; the one with two draws more comes first.
-    Standings apart;
-    apart.add(game(0, {"x", 0, 900}, {"mid", 2, 900}));
-    apart.add(game(1, {"y", 1, 900}, {"mid", 2, 900}));
-    const std::vector<PlayerStanding> table = apart.table();
-    EXPECT_EQ(table[0].player, "mid");
-    EXPECT_EQ(table[1].player, "x");
-    EXPECT_EQ(table[2].player, "y");
+    const Standings apart = standingsOf(
+        {game(0, {"x", 0, 900}, {"mid", 2, 900}), game(1, {"y", 1, 900}, {"mid", 2, 900})});
+    EXPECT_EQ(ranking(apart), (std::vector<std::string>{"mid", "x", "y"}));
 }
 
 TEST(Standings, EqualPointsKeepTheCommandLineOrder) {
-    Standings standings;
-    standings.add(game(0, {"late", 1, 900}, {"early", 0, 945}));
-    standings.add(game(1, {"early", 0, 900}, {"late", 1, 945}));
-    const std::vector<PlayerStanding> table = standings.table();
-    EXPECT_EQ(table[0].player, "early");
-    EXPECT_EQ(table[1].player, "late");
+    const Standings standings = standingsOf({game(0, {"late", 1, 900}, {"early", 0, 945}),
+                                             game(1, {"early", 0, 900}, {"late", 1, 945})});
+    EXPECT_EQ(ranking(standings), (std::vector<std::string>{"early", "late"}));
 }
 
 TEST(Standings, MeetingsCountEachPairFromBothSides) {
