@@ -43,7 +43,7 @@ using arena_test::Outcome;
 using arena_test::Peak;
 using arena_test::peakOf;
 using arena_test::ProgramDir;
-using arena_test::read;
+using arena_test::readBytes;
 using arena_test::Results;
 using arena_test::resultsOf;
 using arena_test::run;
@@ -201,7 +201,7 @@ TEST_F(ArenaProgram, ProgramsGetACleanEnvironmentButForWhatEnvPasses) {
     };
     const Outcome clean = play({});
     ASSERT_EQ(clean.status, 0) << clean.err;
-    std::string seen = read(found);
+    std::string seen = readBytes(found);
     EXPECT_EQ(seen.substr(0, 3), "///") << seen;
     // Its folder is its home and its place for temporary files: here the
     // last game's, where it plays team 0.
@@ -210,7 +210,7 @@ TEST_F(ArenaProgram, ProgramsGetACleanEnvironmentButForWhatEnvPasses) {
 
     const Outcome passed = play({"--env", "TINCTA_PASSED", "--env", "TINCTA_SET=giv3n-value"});
     ASSERT_EQ(passed.status, 0) << passed.err;
-    seen = read(found);
+    seen = readBytes(found);
     EXPECT_EQ(seen.substr(0, 20), "/passed/giv3n-value/") << seen;
     EXPECT_NE(passed.out.find("\"env\":[\"TINCTA_PASSED\",\"TINCTA_SET\"]"), std::string::npos);
 
@@ -240,7 +240,7 @@ TEST_F(ArenaProgram, ProgramsGetACleanEnvironmentButForWhatEnvPasses) {
     EXPECT_EQ(passed.out.find("-value"), std::string::npos) << passed.out;
     for (const auto &entry : fs::recursive_directory_iterator(records)) {
         if (entry.is_regular_file()) {
-            EXPECT_EQ(read(entry.path().string()).find("-value"), std::string::npos)
+            EXPECT_EQ(readBytes(entry.path().string()).find("-value"), std::string::npos)
                 << entry.path();
         }
     }
@@ -256,14 +256,14 @@ TEST_F(ArenaProgram, SeedOneGivesTheFieldTheRefereeStartsWith) {
     // Map 0 is the referee's unseeded field; map 1 (games 2 and 3) seed 2's.
     const std::string start = refereeField({});
     ASSERT_EQ(start.size(), 41u * 46u);
-    EXPECT_EQ(read(out + "/game-000000/map.txt"), start);
-    EXPECT_EQ(read(out + "/game-000001/map.txt"), start);
-    EXPECT_EQ(read(out + "/game-000002/map.txt"), refereeField({"--seed", "2"}));
-    EXPECT_NE(read(out + "/game-000002/map.txt"), start);
+    EXPECT_EQ(readBytes(out + "/game-000000/map.txt"), start);
+    EXPECT_EQ(readBytes(out + "/game-000001/map.txt"), start);
+    EXPECT_EQ(readBytes(out + "/game-000002/map.txt"), refereeField({"--seed", "2"}));
+    EXPECT_NE(readBytes(out + "/game-000002/map.txt"), start);
 
     const std::string other = dir.path("other");
     ASSERT_EQ(arena({"--seed", "7", "--out", other, "stupid", "stupid"}).status, 0);
-    EXPECT_EQ(read(other + "/game-000000/map.txt"), refereeField({"--seed", "7"}));
+    EXPECT_EQ(readBytes(other + "/game-000000/map.txt"), refereeField({"--seed", "7"}));
 }
 
 TEST_F(ArenaProgram, MapFilesAreReadAsTheRefereeReadsThem) {
@@ -284,8 +284,10 @@ TEST_F(ArenaProgram, MapFilesAreReadAsTheRefereeReadsThem) {
     EXPECT_EQ(results.games.at(2)["map_file"].toString().toStdString(), dir.path("full.map"));
     EXPECT_FALSE(results.games.at(0).contains("seed"));
 
-    EXPECT_EQ(read(out + "/game-000000/map.txt"), refereeField({"--map", dir.path("short.map")}));
-    EXPECT_EQ(read(out + "/game-000003/map.txt"), refereeField({"--map", dir.path("full.map")}));
+    EXPECT_EQ(readBytes(out + "/game-000000/map.txt"),
+              refereeField({"--map", dir.path("short.map")}));
+    EXPECT_EQ(readBytes(out + "/game-000003/map.txt"),
+              refereeField({"--map", dir.path("full.map")}));
 }
 
 TEST_F(ArenaProgram, JsonLinesCarryEveryField) {
@@ -694,9 +696,9 @@ TEST_F(ArenaProgram, CtrlCEndsTheProgramsAndKeepsFinishedGames) {
                    QString::fromStdString(stuck)});
     ASSERT_TRUE(process.waitForStarted());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (read(dir.path("stuck.pids")).empty() && std::chrono::steady_clock::now() < deadline)
+    while (readBytes(dir.path("stuck.pids")).empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_FALSE(read(dir.path("stuck.pids")).empty()) << "the program never started";
+    ASSERT_FALSE(readBytes(dir.path("stuck.pids")).empty()) << "the program never started";
 
     ::kill(static_cast<pid_t>(process.processId()), SIGINT);
     ASSERT_TRUE(process.waitForFinished(20000)) << "the arena did not stop";
@@ -705,9 +707,9 @@ TEST_F(ArenaProgram, CtrlCEndsTheProgramsAndKeepsFinishedGames) {
     EXPECT_NE(
         process.readAllStandardError().toStdString().find("interrupted; 2 of 12 games played"),
         std::string::npos);
-    EXPECT_TRUE(arena_test::processEnds(std::stoll(read(dir.path("stuck.pids")))));
+    EXPECT_TRUE(arena_test::processEnds(std::stoll(readBytes(dir.path("stuck.pids")))));
 
-    const Results results = resultsOf(read(dir.path("out.jsonl")));
+    const Results results = resultsOf(readBytes(dir.path("out.jsonl")));
     EXPECT_EQ(results.games.size(), 2u);
     EXPECT_TRUE(results.games.count(0) && results.games.count(2));
     EXPECT_EQ(results.summaries, 1);
@@ -735,8 +737,8 @@ TEST_F(ArenaProgram, AReaderThatGoesAwayStopsTheRunLikeCtrlC) {
         "until [ -s stuck.pids ]; do sleep 0.02; done; }";
     const Outcome result = run(QStringLiteral("/bin/bash"), {"-c", command}, dir.root());
     EXPECT_EQ(result.status, 128 + SIGPIPE) << result.err;
-    EXPECT_EQ(resultsOf(read(dir.path("first.jsonl"))).games.size(), 1u);
-    std::istringstream pids(read(dir.path("stuck.pids")));
+    EXPECT_EQ(resultsOf(readBytes(dir.path("first.jsonl"))).games.size(), 1u);
+    std::istringstream pids(readBytes(dir.path("stuck.pids")));
     int count = 0;
     for (long long pid; pids >> pid; ++count)
         EXPECT_TRUE(arena_test::processEnds(pid)) << "program " << pid << " still runs";

@@ -10,10 +10,26 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <initializer_list>
 #include <sstream>
 
 namespace arena_test {
+
+namespace {
+
+// `objects` (JSON objects) with `keys` taken out of each.
+QJsonArray without(const QJsonValue &objects, std::initializer_list<const char *> keys) {
+    QJsonArray stripped;
+    for (const QJsonValue &value : objects.toArray()) {
+        QJsonObject object = value.toObject();
+        for (const char *key : keys)
+            object.remove(key);
+        stripped.append(object);
+    }
+    return stripped;
+}
+
+}  // namespace
 
 Outcome arena(const std::vector<std::string> &args, const std::string &workingDir,
               const std::function<void(QProcess &)> &prepare) {
@@ -49,14 +65,7 @@ Results resultsOf(const std::string &out) {
     Results results;
     for (QJsonObject line : jsonLines(out)) {
         if (line["type"].toString() == "summary") {
-            QJsonArray players;
-            for (const QJsonValue &value : line["players"].toArray()) {
-                QJsonObject player = value.toObject();
-                player.remove("median_move_ms");
-                player.remove("worst_move_ms");
-                players.append(player);
-            }
-            line["players"] = players;
+            line["players"] = without(line["players"], {"median_move_ms", "worst_move_ms"});
             // Settings such as --jobs, and the time a run started, may
             // differ between runs of the same games.
             line.remove("settings");
@@ -65,14 +74,7 @@ Results resultsOf(const std::string &out) {
             ++results.summaries;
             continue;
         }
-        QJsonArray teams;
-        for (const QJsonValue &value : line["teams"].toArray()) {
-            QJsonObject team = value.toObject();
-            team.remove("move_ms");
-            team.remove("cpu_ms");
-            teams.append(team);
-        }
-        line["teams"] = teams;
+        line["teams"] = without(line["teams"], {"move_ms", "cpu_ms"});
         EXPECT_TRUE(results.games.emplace(line["game"].toInt(), line).second)
             << "game " << line["game"].toInt() << " twice";
     }
@@ -84,14 +86,7 @@ std::map<std::string, QJsonObject> gamesById(const std::string &text) {
     for (QJsonObject line : jsonLines(text)) {
         if (line["type"].toString() != "game")
             continue;
-        QJsonArray teams;
-        for (const QJsonValue &value : line["teams"].toArray()) {
-            QJsonObject team = value.toObject();
-            for (const char *key : {"move_ms", "cpu_ms", "player_index"})
-                team.remove(key);
-            teams.append(team);
-        }
-        line["teams"] = teams;
+        line["teams"] = without(line["teams"], {"move_ms", "cpu_ms", "player_index"});
         line.remove("game");
         line.remove("map");
         const std::string id = line["id"].toString().toStdString();
@@ -99,13 +94,6 @@ std::map<std::string, QJsonObject> gamesById(const std::string &text) {
         EXPECT_TRUE(games.emplace(id, line).second) << "game " << id << " twice";
     }
     return games;
-}
-
-std::string read(const std::string &path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 std::vector<std::string> gameLinesOf(const std::string &out) {

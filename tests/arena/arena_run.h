@@ -1,5 +1,6 @@
 #pragma once
 
+#include "file_bytes.h"
 #include "program_dir.h"
 
 #include <QJsonObject>
@@ -47,6 +48,6 @@ std::string joined(const std::vector<std::string> &lines);
 std::size_t occurrences(const std::string &text, const std::string &part);
 
 // The bytes of the file at `path`; empty when it does not open.
-std::string read(const std::string &path);
+using tincta::readBytes;
 
 }  // namespace arena_test

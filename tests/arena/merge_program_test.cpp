@@ -101,7 +101,7 @@ TEST_F(Merge, MissingShardsAreNamedAndTheMergeStopsUnlessAllowed) {
               "no summary read); give --allow-incomplete to merge the games there are\n");
 
     // A shard killed by SIGKILL leaves whole game lines and no summary.
-    const std::vector<std::string> lines = gameLinesOf(read(shard(8)));
+    const std::vector<std::string> lines = gameLinesOf(readBytes(shard(8)));
     ASSERT_EQ(lines.size(), 3u);
     dir.write("killed.jsonl", joined({lines.begin(), lines.begin() + 2}));
     std::vector<std::string> files = shards({1, 2, 3, 4, 5, 6, 7});
@@ -134,7 +134,7 @@ TEST_F(Merge, AnInterruptedShardStaysInterrupted) {
     stopped.start(QStringLiteral(ARENA_PROGRAM), args);
     ASSERT_TRUE(stopped.waitForStarted());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (read(programs->path("stuck.pids")).empty() &&
+    while (readBytes(programs->path("stuck.pids")).empty() &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ::kill(static_cast<pid_t>(stopped.processId()), SIGTERM);
@@ -142,7 +142,7 @@ TEST_F(Merge, AnInterruptedShardStaysInterrupted) {
     std::filesystem::remove(programs->path("stuck"));
     std::filesystem::remove(programs->path("stuck.pids"));
     EXPECT_EQ(stopped.exitCode(), 128 + SIGTERM);
-    ASSERT_TRUE(jsonLines(read(dir.path("stopped.jsonl"))).back()["interrupted"].toBool());
+    ASSERT_TRUE(jsonLines(readBytes(dir.path("stopped.jsonl"))).back()["interrupted"].toBool());
 
     std::vector<std::string> files = shards({1, 2, 4, 5, 6, 7, 8});
     files.push_back(dir.path("stopped.jsonl"));
@@ -158,9 +158,9 @@ TEST_F(Merge, ARerunShardMergesWithItsPartialFile) {
     // The same games played again differ in their move times only.
     const Outcome rerun = arena(tournament({"--json", "--shard", "5/8"}));
     ASSERT_EQ(rerun.status, 0) << rerun.err;
-    ASSERT_NE(gameLinesOf(rerun.out), gameLinesOf(read(shard(5))));
+    ASSERT_NE(gameLinesOf(rerun.out), gameLinesOf(readBytes(shard(5))));
     dir.write("rerun.jsonl", rerun.out);
-    dir.write("partial.jsonl", gameLinesOf(read(shard(5)))[0] + "\n");
+    dir.write("partial.jsonl", gameLinesOf(readBytes(shard(5)))[0] + "\n");
     std::vector<std::string> files = shards({1, 2, 3, 4, 6, 7, 8});
     files.push_back(dir.path("partial.jsonl"));
     files.push_back(dir.path("rerun.jsonl"));
@@ -238,9 +238,9 @@ TEST_F(Merge, ARoundRobinAndAMatchCombinedCountTheirSharedGamesOnce) {
 TEST_F(Merge, TheMergedPageListsEachGameOnceAsTheMergeCountsIt) {
     const Outcome again = arena(tournament({"--json", "--shard", "1/8"}));
     ASSERT_EQ(again.status, 0) << again.err;
-    ASSERT_NE(gameLinesOf(again.out), gameLinesOf(read(shard(1)))) << "times that differ";
+    ASSERT_NE(gameLinesOf(again.out), gameLinesOf(readBytes(shard(1)))) << "times that differ";
     // The earlier of the two runs, by its summary.
-    std::string first = read(shard(1));
+    std::string first = readBytes(shard(1));
     const std::string own = jsonLines(first).back()["started"].toString().toStdString();
     const std::string started = "2000-01-01T00:00:00+00:00";
     first.replace(first.find(own), own.size(), started);
@@ -253,13 +253,13 @@ TEST_F(Merge, TheMergedPageListsEachGameOnceAsTheMergeCountsIt) {
                                   dir.path("first.jsonl"), dir.path("again.jsonl")});
     ASSERT_EQ(merged.status, 0) << merged.err;
     EXPECT_EQ(jsonLines(merged.out).back()["games"].toInt(), 3);
-    const std::string page = read(site + "/index.html");
+    const std::string page = readBytes(site + "/index.html");
     EXPECT_EQ(occurrences(page, "\"id\":\""), 3u);
     EXPECT_NE(page.find("\"started\":\"" + started + "\""), std::string::npos) << started;
 }
 
 TEST_F(Merge, LongLinesAreRefusedInBoundedMemory) {
-    const std::string game = gameLinesOf(read(shard(1)))[0];
+    const std::string game = gameLinesOf(readBytes(shard(1)))[0];
     dir.write("long.jsonl", game + "\n" + std::string(2 << 20, 'x') + "\n");
     const Outcome refused = arena({"--merge", dir.path("long.jsonl")});
     EXPECT_EQ(refused.status, 2);
@@ -279,7 +279,7 @@ TEST_F(Merge, LongLinesAreRefusedInBoundedMemory) {
 
     // A summary longer than that (of a round robin of many players) is
     // still read for its plan.
-    std::string text = read(shard(1));
+    std::string text = readBytes(shard(1));
     text.insert(text.rfind('}'), ",\"padding\":\"" + std::string(2 << 20, 'p') + "\"");
     dir.write("long-summary.jsonl", text);
     std::vector<std::string> files = shards({2, 3, 4, 5, 6, 7, 8});

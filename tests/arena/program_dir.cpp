@@ -1,5 +1,7 @@
 #include "program_dir.h"
 
+#include "file_bytes.h"
+
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -34,15 +36,11 @@ std::string ProgramDir::script(const std::string &name, const std::string &body)
 }
 
 void ProgramDir::write(const std::string &name, const std::string &bytes) const {
-    std::ofstream file(path(name), std::ios::binary | std::ios::trunc);
-    file << bytes;
+    tincta::writeBytes(path(name), bytes);
 }
 
 std::string ProgramDir::read(const std::string &name) const {
-    std::ifstream file(path(name), std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return tincta::readBytes(path(name));
 }
 
 std::string neighbourScript() {

@@ -35,7 +35,7 @@ const std::string kExamples = std::string(ARENA_SOURCE_DIR) + "/examples/";
 // The lines of the README's indented block that starts with `start`,
 // without their indent.
 std::string readmeBlock(const std::string &start) {
-    std::istringstream readme(read(std::string(ARENA_SOURCE_DIR) + "/README.md"));
+    std::istringstream readme(readBytes(std::string(ARENA_SOURCE_DIR) + "/README.md"));
     std::string block;
     bool in = false;
     for (std::string line; std::getline(readme, line);) {
@@ -119,7 +119,7 @@ TEST(Recipes, GnuParallelOverSshAsTheReadmeWritesIt) {
     EXPECT_EQ(merged.out.rfind("60 games\n", 0), 0u) << merged.out;
     const Outcome whole = shell(kWholeRun, dir.path(work), environment);
     ASSERT_EQ(whole.status, 0) << whole.err;
-    const std::string results = read(dir.path(work + "/results.jsonl"));
+    const std::string results = readBytes(dir.path(work + "/results.jsonl"));
     EXPECT_EQ(gamesById(results), gamesById(whole.out));
     EXPECT_EQ(jsonLines(results).size(), 68u) << "the games and eight summaries";
 
@@ -165,8 +165,8 @@ public:
     bool start(std::string *why);
     const QProcessEnvironment &environment() const { return env; }
     std::string logs() const {
-        return read(dir.path("slurm/slurmctld.log")) + read(dir.path("slurm/slurmd.log")) +
-               read(dir.path("slurm/munged.log"));
+        return readBytes(dir.path("slurm/slurmctld.log")) +
+               readBytes(dir.path("slurm/slurmd.log")) + readBytes(dir.path("slurm/munged.log"));
     }
 
 private:
@@ -223,7 +223,7 @@ bool OneNodeSlurm::start(std::string *why) {
                  "--log-file=" + QString::fromStdString(root) + "/munged.log",
                  "--seed-file=" + QString::fromStdString(root) + "/munged.seed"}) ||
         !waitFor([&] { return fs::exists(socket.toStdString()); }, 20)) {
-        *why = "munged did not start: " + read(root + "/munged.out");
+        *why = "munged did not start: " + readBytes(root + "/munged.out");
         return false;
     }
 
@@ -272,16 +272,16 @@ bool OneNodeSlurm::start(std::string *why) {
         },
         30);
     if (!idle)
-        *why = "the node did not come up: " + read(root + "/slurmctld.out") +
-               read(root + "/slurmd.out");
+        *why = "the node did not come up: " + readBytes(root + "/slurmctld.out") +
+               readBytes(root + "/slurmd.out");
     return idle;
 }
 
 TEST(Recipes, ASlurmJobArrayAndAMergeThatWaitsForIt) {
     // The README shows the two example files as they are.
-    const std::string readme = read(std::string(ARENA_SOURCE_DIR) + "/README.md");
+    const std::string readme = readBytes(std::string(ARENA_SOURCE_DIR) + "/README.md");
     for (const char *example : {"tournament.sbatch", "submit-tournament.sh"})
-        EXPECT_NE(readme.find(indented(read(kExamples + example))), std::string::npos)
+        EXPECT_NE(readme.find(indented(readBytes(kExamples + example))), std::string::npos)
             << "the README does not show examples/" << example << " as it is";
 
     for (const char *program : {"munged", "slurmctld", "slurmd", "sbatch", "squeue", "sinfo"})
@@ -311,13 +311,13 @@ TEST(Recipes, ASlurmJobArrayAndAMergeThatWaitsForIt) {
         queue = shell("squeue -h", work, slurm.environment()).out;
     }
     ASSERT_EQ(queue, "") << "the jobs did not end: " << slurm.logs();
-    const std::string standings = read(work + "/standings.txt");
+    const std::string standings = readBytes(work + "/standings.txt");
     EXPECT_EQ(standings.rfind("60 games\n", 0), 0u) << standings << slurm.logs();
 
     // Game by game, the slices are the tournament that one arena plays.
     std::string slices;
     for (int task = 1; task <= 8; ++task) {
-        const std::string lines = read(work + "/results-" + std::to_string(task) + ".jsonl");
+        const std::string lines = readBytes(work + "/results-" + std::to_string(task) + ".jsonl");
         EXPECT_EQ(jsonLines(lines).back()["settings"].toObject()["jobs"].toInt(), 4)
             << "task " << task << " plays one game per CPU of its task";
         slices += lines;

@@ -80,9 +80,10 @@ protected:
         if (!arena.waitForStarted())
             return false;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (read(dir.path("stuck.pids")).empty() && std::chrono::steady_clock::now() < deadline)
+        while (readBytes(dir.path("stuck.pids")).empty() &&
+               std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return !read(dir.path("stuck.pids")).empty();
+        return !readBytes(dir.path("stuck.pids")).empty();
     }
 
     ProgramDir dir;
@@ -96,10 +97,10 @@ TEST_F(ResultsFile, ARunKilledMidwayIsPlayedOnWithOnlyTheGamesItLacks) {
     ASSERT_TRUE(startStuck(killed, {"--results", results})) << "the program never started";
     ::kill(static_cast<pid_t>(killed.processId()), SIGKILL);
     ASSERT_TRUE(killed.waitForFinished(10000));
-    const int ended = linesOf(read(results), "game");
+    const int ended = linesOf(readBytes(results), "game");
     EXPECT_GE(ended, 1) << "the greedy players' games that ended, each whole";
     EXPECT_LE(ended, 2);
-    EXPECT_EQ(linesOf(read(results), "summary"), 0);
+    EXPECT_EQ(linesOf(readBytes(results), "summary"), 0);
 
     std::filesystem::remove(dir.path("stuck"));
     const Outcome resumed = arena(stallingRun({"--json", "--results", results}));
@@ -114,16 +115,16 @@ TEST_F(ResultsFile, ARunKilledMidwayIsPlayedOnWithOnlyTheGamesItLacks) {
     // The file now holds the run as one run without a crash plays it.
     const Outcome whole = arena(stallingRun({"--json"}));
     ASSERT_EQ(whole.status, 0) << whole.err;
-    EXPECT_EQ(gamesById(read(results)), gamesById(whole.out));
-    EXPECT_EQ(linesOf(read(results), "summary"), 1);
-    EXPECT_EQ(resultsOf(read(results)).summary, resultsOf(whole.out).summary);
+    EXPECT_EQ(gamesById(readBytes(results)), gamesById(whole.out));
+    EXPECT_EQ(linesOf(readBytes(results), "summary"), 1);
+    EXPECT_EQ(resultsOf(readBytes(results)).summary, resultsOf(whole.out).summary);
 
     // Once complete, the same command plays nothing and leaves the file.
-    const std::string before = read(results);
+    const std::string before = readBytes(results);
     const Outcome again = arena(stallingRun({"--results", results}));
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.out.rfind("6 games\n", 0), 0u) << again.out;
-    EXPECT_EQ(read(results), before);
+    EXPECT_EQ(readBytes(results), before);
 }
 
 // A run that plays no game adds nothing: interrupted before its first game
@@ -147,13 +148,13 @@ TEST_F(ResultsFile, ARunThatPlaysNoGameAddsOnlyASummaryTheFileLacks) {
     ::kill(static_cast<pid_t>(interrupted.processId()), SIGINT);
     ASSERT_TRUE(interrupted.waitForFinished(10000));
     EXPECT_EQ(interrupted.exitCode(), 130);
-    EXPECT_EQ(read(results), joined(greedy));
+    EXPECT_EQ(readBytes(results), joined(greedy));
 
     std::filesystem::remove(dir.path("stuck"));
     dir.write("results.jsonl", joined(games));
     const Outcome summed = arena(stallingRun({"--results", results}));
     ASSERT_EQ(summed.status, 0) << summed.err;
-    const std::string now = read(results);
+    const std::string now = readBytes(results);
     ASSERT_EQ(now.rfind(joined(games), 0), 0u);
     const std::vector<QJsonObject> added = jsonLines(now.substr(joined(games).size()));
     ASSERT_EQ(added.size(), 1u) << now.substr(joined(games).size());
@@ -166,7 +167,7 @@ TEST_F(ResultsFile, ACutLastLineIsDroppedWithANoteAndItsGamePlayedAgain) {
     const std::string results = dir.path("results.jsonl");
     const Outcome first = arena({"--results", results, "--games", "6", "stupid", neighbour});
     ASSERT_EQ(first.status, 0) << first.err;
-    const std::vector<std::string> lines = gameLinesOf(read(results));
+    const std::vector<std::string> lines = gameLinesOf(readBytes(results));
     ASSERT_EQ(lines.size(), 6u);
     dir.write("results.jsonl", joined({lines.begin(), lines.begin() + 3}) + lines[3].substr(0, 50));
 
@@ -178,8 +179,8 @@ TEST_F(ResultsFile, ACutLastLineIsDroppedWithANoteAndItsGamePlayedAgain) {
                                "and its game is played again\n");
     EXPECT_EQ(linesOf(resumed.out, "game"), 3);
     // Every line of the file is whole again.
-    EXPECT_EQ(lineCount(read(results)), 7);
-    EXPECT_EQ(gamesById(read(results)), gamesById(joined(lines)));
+    EXPECT_EQ(lineCount(readBytes(results)), 7);
+    EXPECT_EQ(gamesById(readBytes(results)), gamesById(joined(lines)));
 }
 
 // What a run left at the end of the file: a whole game that lacks only its
@@ -191,11 +192,11 @@ TEST_F(ResultsFile, ALastLineCountsWhenWholeAndIsCutOffWhenNot) {
                                           "6",         "stupid", neighbour};
     const Outcome first = arena(run);
     ASSERT_EQ(first.status, 0) << first.err;
-    const std::vector<std::string> lines = gameLinesOf(read(results));
+    const std::vector<std::string> lines = gameLinesOf(readBytes(results));
     ASSERT_EQ(lines.size(), 6u);
     const std::string three = joined({lines.begin(), lines.begin() + 3});
     // The run's summary, made longer than a line that is read whole.
-    std::string summary = read(results);
+    std::string summary = readBytes(results);
     summary = summary.substr(summary.rfind("{\"type\":\"summary\""));
     summary.insert(summary.rfind('}'), ",\"padding\":\"" + std::string(2 << 20, 'p') + "\"");
     struct Case {
@@ -220,7 +221,7 @@ TEST_F(ResultsFile, ALastLineCountsWhenWholeAndIsCutOffWhenNot) {
         ASSERT_EQ(resumed.status, 0) << c.what << ": " << resumed.err;
         EXPECT_EQ(resumed.err, c.note) << c.what;
         EXPECT_EQ(linesOf(resumed.out, "game"), c.played) << c.what;
-        const std::string now = read(results);
+        const std::string now = readBytes(results);
         EXPECT_EQ(lineCount(now), 7) << c.what << ": six games and a summary, each a line";
         EXPECT_EQ(jsonLines(now).size(), 7u) << c.what;
         EXPECT_EQ(gamesById(now), gamesById(joined(lines))) << c.what;
@@ -240,7 +241,7 @@ TEST_F(ResultsFile, ASecondArenaOnTheSameFileIsRefused) {
     EXPECT_EQ(refused.err, "arena: the results file '" + results +
                                "' is in use by another arena; wait for it to end, or give another "
                                "file\n");
-    EXPECT_EQ(read(results), "");
+    EXPECT_EQ(readBytes(results), "");
 }
 
 TEST_F(ResultsFile, AFileThatIsNotTheArenasIsRefused) {
@@ -259,7 +260,7 @@ TEST_F(ResultsFile, AFileThatIsNotTheArenasIsRefused) {
         EXPECT_EQ(lineCount(outcome.err), 1) << what << ": " << outcome.err;
     }
     EXPECT_NE(cases[0].second.err.find("notes.txt:1:"), std::string::npos) << cases[0].second.err;
-    EXPECT_EQ(read(dir.path("notes.txt")), "a line of my own\n");
+    EXPECT_EQ(readBytes(dir.path("notes.txt")), "a line of my own\n");
 }
 
 // The organiser's week: one results file, one more entrant each time.
@@ -296,20 +297,20 @@ TEST_F(ResultsFile, ANewEntrantPlaysOnlyItsOwnPairsAndTheTableCoversAll) {
     EXPECT_EQ(meeting(summary, "b", "c"), meeting(before, "b", "c"));
     EXPECT_EQ(meeting(summary, "b", "c")["games"].toInt(), 2);
     // The run's page lists every game, the earlier ones too.
-    const std::string page = read(site + "/index.html");
+    const std::string page = readBytes(site + "/index.html");
     EXPECT_EQ(occurrences(page, "\"id\":\""), 12u);
     // b and c's games now have numbers 6 and 7, where their records went:
     // each of the twelve folders holds a game of its own.
     std::set<std::string> recorded;
     for (int number = 0; number < 12; ++number) {
         const QJsonObject replay =
-            QJsonDocument::fromJson(QByteArray::fromStdString(
-                                        read(site + "/" + gameFolderName(number) + "/replay.json")))
+            QJsonDocument::fromJson(QByteArray::fromStdString(readBytes(
+                                        site + "/" + gameFolderName(number) + "/replay.json")))
                 .object();
         recorded.insert(replay["result"]["id"].toString().toStdString());
     }
     std::set<std::string> all;
-    for (const auto &[id, game] : gamesById(read(results)))
+    for (const auto &[id, game] : gamesById(readBytes(results)))
         all.insert(id);
     EXPECT_EQ(recorded, all);
 
@@ -320,7 +321,7 @@ TEST_F(ResultsFile, ANewEntrantPlaysOnlyItsOwnPairsAndTheTableCoversAll) {
     EXPECT_EQ(back.err, "arena: '" + results +
                             "' holds 6 games of other plans (other players, maps or limits); "
                             "they stay in the file and are not counted here\n");
-    EXPECT_EQ(linesOf(read(results), "game"), 12);
+    EXPECT_EQ(linesOf(readBytes(results), "game"), 12);
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST(SprtRun, ResumesFromItsResultsFileWhereItStopped) {
     const Outcome whole = arena(test);
     ASSERT_EQ(whole.status, 0) << whole.err;
     // The run stopped after ten pairs.
-    const std::vector<std::string> lines = gameLinesOf(read(dir.path("results.jsonl")));
+    const std::vector<std::string> lines = gameLinesOf(readBytes(dir.path("results.jsonl")));
     ASSERT_EQ(lines.size(), 60u);
     dir.write("results.jsonl", joined({lines.begin(), lines.begin() + 20}));
 

@@ -7,16 +7,20 @@
 
 #include <gtest/gtest.h>
 
-#include <QJsonArray>
-#include <QJsonObject>
-
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace arena {
 namespace {
 
+// A team of a game; one that covered the field and took no time unless
+// said otherwise.
 struct Side {
+    Side(std::string player, int index, int score, Verdict verdict = Verdict::FieldCovered,
+         std::vector<double> ms = {})
+        : player(std::move(player)), index(index), score(score), verdict(verdict),
+          ms(std::move(ms)) {}
     std::string player;
     int index;
     int score;
@@ -52,15 +56,28 @@ std::vector<GameResult> games() {
     };
 }
 
+Standings standingsOf(const std::vector<GameResult> &list) {
+    Standings standings;
+    for (const GameResult &g : list)
+        standings.add(g);
+    return standings;
+}
+
+// The players of the standings' table, best first.
+std::vector<std::string> ranking(const Standings &standings) {
+    std::vector<std::string> players;
+    for (const PlayerStanding &r : standings.table())
+        players.push_back(r.player);
+    return players;
+}
+
 const PlayerStanding &row(const std::vector<PlayerStanding> &table, const std::string &player) {
     return *std::find_if(table.begin(), table.end(),
                          [&](const PlayerStanding &r) { return r.player == player; });
 }
 
 TEST(Standings, CountsResultsVerdictsAndTimesPerPlayer) {
-    Standings standings;
-    for (const GameResult &g : games())
-        standings.add(g);
+    const Standings standings = standingsOf(games());
     const std::vector<PlayerStanding> table = standings.table();
     ASSERT_EQ(table.size(), 3u);
     EXPECT_EQ(standings.games(), 5);
@@ -105,14 +122,10 @@ TEST(Standings, CountsResultsVerdictsAndTimesPerPlayer) {
 
 TEST(Standings, DoNotDependOnTheOrderOfTheGames) {
     std::vector<GameResult> list = games();
-    Standings forward;
-    for (const GameResult &g : list)
-        forward.add(g);
+    const Standings forward = standingsOf(list);
     std::reverse(list.begin(), list.end());
     std::swap(list[1], list[3]);
-    Standings shuffled;
-    for (const GameResult &g : list)
-        shuffled.add(g);
+    const Standings shuffled = standingsOf(list);
     EXPECT_EQ(summaryObject(forward, 5, false, {}), summaryObject(shuffled, 5, false, {}));
     EXPECT_EQ(standingsTable(forward), standingsTable(shuffled));
 }
@@ -122,11 +135,9 @@ TEST(Standings, RankByRatingBeforePoints) {
     // games, against the weakest; b won its only 2, against a.
     Standings standings;
     for (int k = 0; k < 4; ++k)
-        standings.add(game(k, {"a", 0, 900, Verdict::FieldCovered, {}},
-                           {"c", 2, 800, Verdict::FieldCovered, {}}));
+        standings.add(game(k, {"a", 0, 900}, {"c", 2, 800}));
     for (int k = 4; k < 6; ++k)
-        standings.add(game(k, {"b", 1, 900, Verdict::FieldCovered, {}},
-                           {"a", 0, 800, Verdict::FieldCovered, {}}));
+        standings.add(game(k, {"b", 1, 900}, {"a", 0, 800}));
     const std::vector<PlayerStanding> table = standings.table();
     ASSERT_EQ(table.size(), 3u);
     EXPECT_EQ(table[0].player, "b");
@@ -139,32 +150,19 @@ TEST(Standings, RankByRatingBeforePoints) {
 TEST(Standings, EqualRatingsRankByPoints) {
     // Two players who never met and drew their only game against a third
     // have one rating; the one with two draws more comes first.
-    Standings apart;
-    apart.add(game(0, {"x", 0, 900, Verdict::FieldCovered, {}},
-                   {"mid", 2, 900, Verdict::FieldCovered, {}}));
-    apart.add(game(1, {"y", 1, 900, Verdict::FieldCovered, {}},
-                   {"mid", 2, 900, Verdict::FieldCovered, {}}));
-    const std::vector<PlayerStanding> table = apart.table();
-    EXPECT_EQ(table[0].player, "mid");
-    EXPECT_EQ(table[1].player, "x");
-    EXPECT_EQ(table[2].player, "y");
+    const Standings apart = standingsOf(
+        {game(0, {"x", 0, 900}, {"mid", 2, 900}), game(1, {"y", 1, 900}, {"mid", 2, 900})});
+    EXPECT_EQ(ranking(apart), (std::vector<std::string>{"mid", "x", "y"}));
 }
 
 TEST(Standings, EqualPointsKeepTheCommandLineOrder) {
-    Standings standings;
-    standings.add(game(0, {"late", 1, 900, Verdict::FieldCovered, {}},
-                       {"early", 0, 945, Verdict::FieldCovered, {}}));
-    standings.add(game(1, {"early", 0, 900, Verdict::FieldCovered, {}},
-                       {"late", 1, 945, Verdict::FieldCovered, {}}));
-    const std::vector<PlayerStanding> table = standings.table();
-    EXPECT_EQ(table[0].player, "early");
-    EXPECT_EQ(table[1].player, "late");
+    const Standings standings = standingsOf({game(0, {"late", 1, 900}, {"early", 0, 945}),
+                                             game(1, {"early", 0, 900}, {"late", 1, 945})});
+    EXPECT_EQ(ranking(standings), (std::vector<std::string>{"early", "late"}));
 }
 
 TEST(Standings, MeetingsCountEachPairFromBothSides) {
-    Standings standings;
-    for (const GameResult &g : games())
-        standings.add(g);
+    const Standings standings = standingsOf(games());
     const std::vector<PlayerStanding> rows = standings.table();  // b, a, c
     std::vector<std::vector<int>> seen;
     for (const Meeting &m : standings.meetings(rows))
@@ -176,9 +174,7 @@ TEST(Standings, MeetingsCountEachPairFromBothSides) {
 }
 
 TEST(Standings, TheTableShowsEveryColumn) {
-    Standings standings;
-    for (const GameResult &g : games())
-        standings.add(g);
+    const Standings standings = standingsOf(games());
     const std::string table = standingsTable(standings);
     EXPECT_EQ(table.rfind("5 games\n", 0), 0u) << table;
     for (const char *column :
@@ -195,9 +191,7 @@ TEST(Standings, TheTableShowsEveryColumn) {
 }
 
 TEST(Standings, FlagPlayersWhoseWorstMoveTookMoreThanHalfTheMoveLimit) {
-    Standings standings;
-    for (const GameResult &g : games())
-        standings.add(g);
+    const Standings standings = standingsOf(games());
     // b's worst move took 3000 ms, a's 5 ms.
     struct Case {
         int limit;
@@ -240,15 +234,14 @@ std::vector<GameResult> pairedGames() {
         result.seed = seed;
         return result;
     };
-    const Verdict out = Verdict::FieldCovered;
     return {
-        on(10, {"x", 0, 950, out, {}}, {"y", 1, 895, out, {}}),   // x wins from seat 0
-        on(11, {"y", 1, 100, out, {}}, {"x", 0, 1745, out, {}}),  // x wins from seat 1
-        on(12, {"x", 0, 900, out, {}}, {"y", 1, 900, out, {}}),   // a draw
-        on(13, {"y", 1, 990, out, {}}, {"x", 0, 855, out, {}}),   // half a pair: y wins
-        on(10, {"y", 1, 960, out, {}}, {"x", 0, 885, out, {}}),   // y wins from seat 0
-        on(12, {"y", 1, 1000, out, {}}, {"x", 0, 845, out, {}}),  // y wins from seat 0
-        on(11, {"x", 0, 1800, out, {}}, {"y", 1, 45, out, {}}),   // x wins from seat 0
+        on(10, {"x", 0, 950}, {"y", 1, 895}),   // x wins from seat 0
+        on(11, {"y", 1, 100}, {"x", 0, 1745}),  // x wins from seat 1
+        on(12, {"x", 0, 900}, {"y", 1, 900}),   // a draw
+        on(13, {"y", 1, 990}, {"x", 0, 855}),   // half a pair: y wins
+        on(10, {"y", 1, 960}, {"x", 0, 885}),   // y wins from seat 0
+        on(12, {"y", 1, 1000}, {"x", 0, 845}),  // y wins from seat 0
+        on(11, {"x", 0, 1800}, {"y", 1, 45}),   // x wins from seat 0
     };
 }
 
@@ -257,9 +250,7 @@ TEST(Standings, MapPairsCountAsPentanomialsFromEachSide) {
         std::vector<GameResult> list = pairedGames();
         if (reversed)
             std::reverse(list.begin(), list.end());
-        Standings standings;
-        for (const GameResult &g : list)
-            standings.add(g);
+        const Standings standings = standingsOf(list);
         // x: 1 point on map 10, 2 on map 11, 1/2 on map 12.
         EXPECT_EQ(standings.pairsOf("x", "y").counts, (std::array<long long, 5>{0, 1, 1, 0, 1}));
         EXPECT_EQ(standings.pairsOf("y", "x").counts, (std::array<long long, 5>{1, 0, 1, 1, 0}));

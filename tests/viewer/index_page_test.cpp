@@ -1,3 +1,4 @@
+#include "file_bytes.h"
 #include "index_page.h"
 #include "page_text.h"
 #include "program_dir.h"
@@ -16,8 +17,8 @@
 
 namespace {
 
+using tincta::readBytes;
 using viewer_test::embedded;
-using viewer_test::readFile;
 
 QJsonObject game(int number, const QString &player) {
     QJsonObject team;
@@ -46,7 +47,7 @@ TEST(IndexPage, StreamsEveryGameAndTheSummaryIntoThePageWithoutMoveTimes) {
         summary["players"] = QJsonArray{QJsonObject{{"player", kHostileName}}};
         ASSERT_TRUE(index.finish(summary, QJsonObject()));
     }
-    const std::string page = readFile(dir.path("index.html"));
+    const std::string page = readBytes(dir.path("index.html"));
     EXPECT_EQ(page.find(kHostileName.toStdString()), std::string::npos);
     for (const char *outside : {"src=", "href=\"http", "@import", "url("})
         EXPECT_EQ(page.find(outside), std::string::npos) << outside;

@@ -3,19 +3,10 @@
 #include <QByteArray>
 
 #include <cstdio>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <utility>
 
 namespace viewer_test {
-
-std::string readFile(const std::string &path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 QJsonObject parseObject(const std::string &text) {
     return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();

@@ -9,7 +9,6 @@ namespace viewer_test {
 
 // Reading the pages and files that the arena writes, for the viewer tests.
 
-std::string readFile(const std::string &path);
 QJsonObject parseObject(const std::string &text);
 
 // `text` with the HTML entities that a dumped DOM uses turned back.

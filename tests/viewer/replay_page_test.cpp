@@ -1,3 +1,4 @@
+#include "file_bytes.h"
 #include "headless_browser.h"
 #include "page_text.h"
 #include "program_dir.h"
@@ -15,10 +16,10 @@
 
 namespace {
 
+using tincta::readBytes;
 using viewer_test::elementText;
 using viewer_test::gameDir;
 using viewer_test::parseObject;
-using viewer_test::readFile;
 using viewer_test::unescapeHtml;
 
 // A Python bot as a beginner writes one: it plays the first colour that
@@ -64,7 +65,7 @@ protected:
     }
 
     static QJsonObject replay(int game) {
-        return parseObject(readFile(gameDir(out, game) + "/replay.json"));
+        return parseObject(readBytes(gameDir(out, game) + "/replay.json"));
     }
 
     static inline std::unique_ptr<arena_test::ProgramDir> programs;

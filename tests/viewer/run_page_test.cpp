@@ -1,3 +1,4 @@
+#include "file_bytes.h"
 #include "headless_browser.h"
 #include "index_page.h"
 #include "page_text.h"
@@ -19,9 +20,9 @@
 
 namespace {
 
+using tincta::readBytes;
 using viewer_test::elementText;
 using viewer_test::embedded;
-using viewer_test::readFile;
 using viewer_test::unescapeHtml;
 
 // The text of the settings table's row with this label.
@@ -68,7 +69,7 @@ TEST(RunPage, SaysWhatWasRunAndCanBeReadWhileTheRunGoesOn) {
     QJsonObject first, later;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (arena.state() != QProcess::NotRunning && std::chrono::steady_clock::now() < deadline) {
-        const std::string text = readFile(page);
+        const std::string text = readBytes(page);
         const QJsonObject run = embedded(text, "run").object();
         const int games = embedded(text, "summary").object()["games"].toInt();
         if (run["state"] == QLatin1String("running")) {
@@ -158,7 +159,7 @@ TEST(RunPage, AMergedRunsPageListsEveryGameOnceAndLinksTheGamesItHolds) {
         << elementText(merged.dom, "title");
     EXPECT_EQ(setting(merged.dom, "games per pair"), "2") << "the runs' shared settings";
     // The replay pages' link to the run's page leads to the merged one.
-    const std::string replay = readFile(shared + "/game-000003/replay.html");
+    const std::string replay = readBytes(shared + "/game-000003/replay.html");
     EXPECT_NE(replay.find("\"index\":\"../index.html\""), std::string::npos);
 
     // Into a folder that holds no game pages: the games are listed, not

@@ -1,4 +1,5 @@
 #include "field.h"
+#include "file_bytes.h"
 #include "headless_browser.h"
 #include "index_page.h"
 #include "page_text.h"
@@ -34,10 +35,10 @@
 namespace {
 
 using tincta::Field;
+using tincta::readBytes;
 using viewer_test::elementText;
 using viewer_test::gameDir;
 using viewer_test::parseObject;
-using viewer_test::readFile;
 using viewer_test::unescapeHtml;
 
 // The browser window: wide and tall enough for the whole field and its side.
@@ -220,7 +221,7 @@ TEST_F(ViewerPages, GamePageAtATurnShowsTheRulesFieldAndTheRecordedScores) {
         const QJsonObject *game = gameWhereTeam1WentOut(reason);
         ASSERT_NE(game, nullptr) << "no game in which team 1 went out for " << reason;
         const std::string dir = gameDir(run->out, (*game)["game"].toInt());
-        const QJsonObject replay = parseObject(readFile(dir + "/replay.json"));
+        const QJsonObject replay = parseObject(readBytes(dir + "/replay.json"));
         const QJsonArray turns = replay["turns"].toArray();
         const QJsonObject team1 = (*game)["teams"].toArray()[1].toObject();
         const int outTurn = team1["out_turn"].toInt();
