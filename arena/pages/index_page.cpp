@@ -1,6 +1,7 @@
 #include "index_page.h"
 
 #include "html_page.h"
+#include "verdict.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -15,6 +16,15 @@
 namespace arena {
 
 namespace {
+
+// The ways a player goes out by its own move, as the outputs name them: the
+// table's columns and the failures a player's view lists.
+std::string playerVerdictsJson() {
+    QJsonArray names;
+    for (const tincta::Verdict verdict : tincta::kPlayerVerdicts)
+        names.append(tincta::verdictName(verdict));
+    return QJsonDocument(names).toJson(QJsonDocument::Compact).toStdString();
+}
 
 // The move times (wall and CPU) make up most of a game's line and the page
 // shows none of them; leaving them out keeps the page of a long run small
@@ -81,10 +91,11 @@ bool IndexPage::write(const QJsonObject &summary, const QJsonObject &run) {
     const std::size_t at = page.find(marker);
     if (at == std::string::npos)
         return false;
-    const std::string head =
-        fillTemplate(page.substr(0, at), {{"@@STYLE@@", pageStyle()},
-                                          {"@@RUN@@", scriptSafeJson(compact(run))},
-                                          {"@@SUMMARY@@", scriptSafeJson(compact(summary))}});
+    const std::string head = fillTemplate(
+        page.substr(0, at), {{"@@STYLE@@", pageStyle()},
+                             {"@@PLAYER_VERDICTS@@", scriptSafeJson(playerVerdictsJson())},
+                             {"@@RUN@@", scriptSafeJson(compact(run))},
+                             {"@@SUMMARY@@", scriptSafeJson(compact(summary))}});
     const std::string tail = page.substr(at + marker.size());
 
     const std::string pagePath = dir + "/index.html";
