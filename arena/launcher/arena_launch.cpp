@@ -469,7 +469,7 @@ std::int64_t childrenCpuMicroseconds() {
 void Launcher::startTurn(int turn) {
     // Marks where each turn's output begins in the seat's error log.
     char mark[48];
-    const int length = std::snprintf(mark, sizeof mark, "--- turn %d ---\n", turn);
+    const int length = std::snprintf(mark, sizeof mark, "%s%d ---\n", kTurnMark, turn);
     if (::write(STDERR_FILENO, mark, static_cast<std::size_t>(length)) < 0) {
         // The log is the arena's business; the turn is played all the same.
     }

@@ -443,7 +443,7 @@ std::string launcherWords(const std::string &log, std::uintmax_t offset) {
     std::ifstream file(log);
     file.seekg(static_cast<std::streamoff>(offset));
     for (std::string line; std::getline(file, line);) {
-        if (line.empty() || line.rfind("--- turn ", 0) == 0)
+        if (line.empty() || line.rfind(launch::kTurnMark, 0) == 0)
             continue;
         if (line.size() > 200)
             line = line.substr(0, 200) + "...";

@@ -1,5 +1,7 @@
 #include "turn_error.h"
 
+#include "launch_protocol.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,10 +36,10 @@ std::string turnError(const std::string &path, std::uintmax_t from, std::size_t 
         ::close(file);
         return std::string();
     }
-    // The launcher's mark comes first: "--- turn N ---\n".
+    // The launcher's mark comes first.
     const std::string head = readAt(file, from, 64);
     std::uintmax_t start = from;
-    if (head.rfind("--- turn ", 0) == 0 && head.find('\n') != std::string::npos)
+    if (head.rfind(launch::kTurnMark, 0) == 0 && head.find('\n') != std::string::npos)
         start += head.find('\n') + 1;
     const std::uintmax_t size = static_cast<std::uintmax_t>(info.st_size) - start;
     std::string text;
