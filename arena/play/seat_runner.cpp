@@ -7,6 +7,7 @@
 #include "player_command.h"
 #include "program_file.h"
 #include "seat_cgroups.h"
+#include "turn_error.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -171,11 +172,7 @@ SeatRunner::Launch SeatRunner::startLauncher(std::string *fault) {
         return Launch::Failed;
     }
     // Where the launcher's own words, or bubblewrap's, begin in the log.
-    std::error_code sizeError;
-    std::uintmax_t logStart =
-        settings.errorLog.empty() ? 0 : std::filesystem::file_size(settings.errorLog, sizeError);
-    if (sizeError)
-        logStart = 0;  // not there yet
+    const std::uintmax_t logStart = logSize(settings.errorLog);
     const int log = settings.errorLog.empty()
                         ? -1
                         : ::open(settings.errorLog.c_str(),

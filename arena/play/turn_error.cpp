@@ -2,6 +2,8 @@
 
 #include "launch_protocol.h"
 
+#include <filesystem>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +28,12 @@ std::string readAt(int file, std::uintmax_t offset, std::size_t length) {
 }
 
 }  // namespace
+
+std::uintmax_t logSize(const std::string &path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : size;
+}
 
 std::string turnError(const std::string &path, std::uintmax_t from, std::size_t cap) {
     const int file = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
