@@ -13,6 +13,7 @@
 #include "planned_games.h"
 #include "play_order.h"
 #include "preflight.h"
+#include "processor_slots.h"
 #include "program_setup.h"
 #include "progress_bar.h"
 #include "results_file.h"

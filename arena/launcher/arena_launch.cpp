@@ -36,6 +36,7 @@
 #include "exchange_files.h"
 #include "file_tree.h"
 #include "launch_protocol.h"
+#include "passed_descriptor.h"
 #include "process_children.h"
 #include "program_file.h"
 #include "program_start.h"
@@ -395,27 +396,13 @@ int Launcher::run() {
 }
 
 bool Launcher::sendReply(const ReplyMessage &message, int attached) {
-    struct iovec data = {const_cast<ReplyMessage *>(&message), sizeof message};
-    union {
-        char buffer[CMSG_SPACE(sizeof(int))];
-        cmsghdr align;
-    } control = {};
-    msghdr header = {};
-    header.msg_iov = &data;
-    header.msg_iovlen = 1;
-    if (attached >= 0) {
-        header.msg_control = control.buffer;
-        header.msg_controllen = sizeof control.buffer;
-        cmsghdr *rights = CMSG_FIRSTHDR(&header);
-        rights->cmsg_level = SOL_SOCKET;
-        rights->cmsg_type = SCM_RIGHTS;
-        rights->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(rights), &attached, sizeof(int));
-    }
+    PassedDescriptor sending(const_cast<ReplyMessage *>(&message), sizeof message);
+    if (attached >= 0)
+        sending.attach(attached);
     // The message is far smaller than the socket's buffer: it goes whole.
     ssize_t sent;
     do
-        sent = ::sendmsg(kControlFd, &header, MSG_NOSIGNAL);
+        sent = ::sendmsg(kControlFd, &sending.header, MSG_NOSIGNAL);
     while (sent < 0 && errno == EINTR);
     return sent == static_cast<ssize_t>(sizeof message);
 }
@@ -482,7 +469,7 @@ std::int64_t childrenCpuMicroseconds() {
 void Launcher::startTurn(int turn) {
     // Marks where each turn's output begins in the seat's error log.
     char mark[48];
-    const int length = std::snprintf(mark, sizeof mark, "--- turn %d ---\n", turn);
+    const int length = std::snprintf(mark, sizeof mark, "%s%d ---\n", kTurnMark, turn);
     if (::write(STDERR_FILENO, mark, static_cast<std::size_t>(length)) < 0) {
         // The log is the arena's business; the turn is played all the same.
     }

@@ -18,6 +18,10 @@ constexpr int kControlFd = 3;
 // The field file's text is 41 lines of 45 digits; a request carries no more.
 constexpr int kMaxFieldBytes = 4096;
 
+// Where a turn's output begins in the seat's error log, the launcher writes
+// a line of its own: this, the turn's number, " ---".
+constexpr char kTurnMark[] = "--- turn ";
+
 // One request a turn, so that a turn costs the arena and its launcher one
 // exchange each way on its way to the program and back.
 enum Request : std::int32_t {

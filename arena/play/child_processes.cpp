@@ -1,6 +1,7 @@
 #include "child_processes.h"
 
 #include "process_children.h"
+#include "processor_slots.h"
 
 #include <cerrno>
 #include <csignal>
@@ -60,10 +61,7 @@ pid_t startChild(const std::vector<std::string> &argv, const std::string &dir,
         env.push_back(nullptr);
     }
     char *const *envp = placement.environment ? env.data() : environ;
-    cpu_set_t processors;
-    CPU_ZERO(&processors);
-    for (const int cpu : placement.processors)
-        CPU_SET(cpu, &processors);
+    const cpu_set_t processors = processorSet(placement.processors);
     const char *directory = dir.empty() ? nullptr : dir.c_str();
 
     const std::lock_guard<std::mutex> lock(childrenLock);

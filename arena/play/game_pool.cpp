@@ -2,27 +2,18 @@
 
 #include "file_tree.h"
 #include "interrupt_guard.h"
+#include "processor_slots.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <thread>
 
 #include <pthread.h>
-#include <sched.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace arena {
-
-int usableCpus() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0)
-        return std::max(1, CPU_COUNT(&set));
-    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-}
 
 GamePool::GamePool(const RunGames &games, int jobs, InterruptGuard &guard, GameSink &sink,
                    std::ostream &err)
@@ -41,10 +32,7 @@ void GamePool::work(int slot) {
     // its turns pass between processes on the same processors.
     const std::size_t index = static_cast<std::size_t>(slot);
     if (index < games.launch.slotProcessors.size() && !games.launch.slotProcessors[index].empty()) {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        for (const int cpu : games.launch.slotProcessors[index])
-            CPU_SET(cpu, &set);
+        const cpu_set_t set = processorSet(games.launch.slotProcessors[index]);
         ::pthread_setaffinity_np(::pthread_self(), sizeof set, &set);
     }
     while (!guard.interrupted() && !stopped && !sink.enough()) {

@@ -34,10 +34,6 @@ struct RunGames {
     const std::vector<bool> *played = nullptr;
 };
 
-// The CPUs that this process may run on (its affinity mask), at least 1: a
-// Slurm task of one CPU, or "taskset -c 0 arena ...", gets 1.
-int usableCpus();
-
 // Takes each game as it ends.
 class GameSink {
 public:

@@ -42,10 +42,9 @@ void capLog(Seat &seat, std::uintmax_t limit) {
     const std::string note = "\n--- cut here: only the first " + std::to_string(limit) +
                              " bytes of the standard error are kept ---\n";
     const std::uintmax_t kept = seat.cut ? limit + note.size() : limit;
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(seat.log, error);
-    if (error || size <= kept)
+    if (logSize(seat.log) <= kept)
         return;
+    std::error_code error;
     std::filesystem::resize_file(seat.log, kept, error);
     if (seat.cut || error)
         return;
@@ -54,13 +53,6 @@ void capLog(Seat &seat, std::uintmax_t limit) {
         file >= 0 && ::write(file, note.data(), note.size()) == static_cast<ssize_t>(note.size());
     if (file >= 0)
         ::close(file);
-}
-
-// The size of a seat's log, 0 before the program first wrote to it.
-std::uintmax_t logSize(const std::string &log) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(log, error);
-    return error ? 0 : size;
 }
 
 class GameRun {

@@ -1,6 +1,7 @@
 #include "processor_slots.h"
 
-#include <sched.h>
+#include <algorithm>
+#include <thread>
 
 namespace arena {
 
@@ -20,6 +21,13 @@ std::vector<int> ownProcessors() {
 
 }  // namespace
 
+int usableCpus() {
+    const std::size_t own = ownProcessors().size();
+    if (own > 0)
+        return static_cast<int>(own);
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 std::vector<std::vector<int>> processorSlots(int slots) {
     const std::vector<int> own = ownProcessors();
     std::vector<std::vector<int>> shares;
@@ -38,6 +46,14 @@ std::vector<std::vector<int>> processorSlots(int slots) {
         shares.push_back(share);
     }
     return shares;
+}
+
+cpu_set_t processorSet(const std::vector<int> &processors) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (const int cpu : processors)
+        CPU_SET(cpu, &set);
+    return set;
 }
 
 }  // namespace arena

@@ -2,7 +2,13 @@
 
 #include <vector>
 
+#include <sched.h>
+
 namespace arena {
+
+// The CPUs that this process may run on (its affinity mask), at least 1: a
+// Slurm task of one CPU, or "taskset -c 0 arena ...", gets 1.
+int usableCpus();
 
 // The processors of each game slot, taken from those that the arena may
 // run on, so that games played side by side never compete for one: with
@@ -10,5 +16,8 @@ namespace arena {
 // (its programs may not move off it); with more, slots take them in turn
 // and share. Empty when the arena's own processors cannot be read.
 std::vector<std::vector<int>> processorSlots(int slots);
+
+// `processors` as an affinity mask.
+cpu_set_t processorSet(const std::vector<int> &processors);
 
 }  // namespace arena

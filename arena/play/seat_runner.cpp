@@ -3,9 +3,11 @@
 #include "child_processes.h"
 #include "exchange_files.h"
 #include "interrupt_guard.h"
+#include "passed_descriptor.h"
 #include "player_command.h"
 #include "program_file.h"
 #include "seat_cgroups.h"
+#include "turn_error.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -170,11 +172,7 @@ SeatRunner::Launch SeatRunner::startLauncher(std::string *fault) {
         return Launch::Failed;
     }
     // Where the launcher's own words, or bubblewrap's, begin in the log.
-    std::error_code sizeError;
-    std::uintmax_t logStart =
-        settings.errorLog.empty() ? 0 : std::filesystem::file_size(settings.errorLog, sizeError);
-    if (sizeError)
-        logStart = 0;  // not there yet
+    const std::uintmax_t logStart = logSize(settings.errorLog);
     const int log = settings.errorLog.empty()
                         ? -1
                         : ::open(settings.errorLog.c_str(),
@@ -273,27 +271,15 @@ SeatRunner::Wait SeatRunner::receive(int ms, launch::ReplyMessage &reply) {
             return Wait::TimedOut;
         if (polled < 0)
             return Wait::Gone;
-        struct iovec part = {data + got, sizeof reply - got};
-        union {
-            char buffer[CMSG_SPACE(sizeof(int))];
-            cmsghdr align;
-        } rights = {};
-        msghdr header = {};
-        header.msg_iov = &part;
-        header.msg_iovlen = 1;
-        header.msg_control = rights.buffer;
-        header.msg_controllen = sizeof rights.buffer;
+        launch::PassedDescriptor part(data + got, sizeof reply - got);
+        part.makeRoom();
         // Close-on-exec at once: no other child may inherit the answer.
-        const ssize_t count = ::recvmsg(control, &header, MSG_CMSG_CLOEXEC);
+        const ssize_t count = ::recvmsg(control, &part.header, MSG_CMSG_CLOEXEC);
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
             return Wait::Gone;
-        for (cmsghdr *c = CMSG_FIRSTHDR(&header); c; c = CMSG_NXTHDR(&header, c)) {
-            if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS)
-                continue;
-            int fd;
-            std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
+        if (const int fd = part.received(); fd >= 0) {
             dropAnswer();
             answer = fd;
         }
@@ -454,7 +440,7 @@ std::string launcherWords(const std::string &log, std::uintmax_t offset) {
     std::ifstream file(log);
     file.seekg(static_cast<std::streamoff>(offset));
     for (std::string line; std::getline(file, line);) {
-        if (line.empty() || line.rfind("--- turn ", 0) == 0)
+        if (line.empty() || line.rfind(launch::kTurnMark, 0) == 0)
             continue;
         if (line.size() > 200)
             line = line.substr(0, 200) + "...";

@@ -1,5 +1,9 @@
 #include "turn_error.h"
 
+#include "launch_protocol.h"
+
+#include <filesystem>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +29,12 @@ std::string readAt(int file, std::uintmax_t offset, std::size_t length) {
 
 }  // namespace
 
+std::uintmax_t logSize(const std::string &path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : size;
+}
+
 std::string turnError(const std::string &path, std::uintmax_t from, std::size_t cap) {
     const int file = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (file < 0)
@@ -34,10 +44,10 @@ std::string turnError(const std::string &path, std::uintmax_t from, std::size_t 
         ::close(file);
         return std::string();
     }
-    // The launcher's mark comes first: "--- turn N ---\n".
+    // The launcher's mark comes first.
     const std::string head = readAt(file, from, 64);
     std::uintmax_t start = from;
-    if (head.rfind("--- turn ", 0) == 0 && head.find('\n') != std::string::npos)
+    if (head.rfind(launch::kTurnMark, 0) == 0 && head.find('\n') != std::string::npos)
         start += head.find('\n') + 1;
     const std::uintmax_t size = static_cast<std::uintmax_t>(info.st_size) - start;
     std::string text;

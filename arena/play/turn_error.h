@@ -11,6 +11,10 @@ namespace arena {
 // where a crash shows, its last words.
 inline constexpr std::size_t kTurnErrorBytes = 4096;
 
+// The size of the seat's log at `path`, 0 before its program first wrote
+// to it (or when it cannot be looked at).
+std::uintmax_t logSize(const std::string &path);
+
 // What the seat's log at `path` gained from byte `from` on, the standard
 // error of the turn just played, without the launcher's line that marks
 // the turn. Longer than `cap` bytes, it keeps the first quarter and the

@@ -54,10 +54,7 @@ const std::vector<int> &slotProcessor() {
 }
 
 void keepToSlot() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    for (const int cpu : slotProcessor())
-        CPU_SET(cpu, &set);
+    const cpu_set_t set = processorSet(slotProcessor());
     ::sched_setaffinity(0, sizeof set, &set);
 }
 
