@@ -293,15 +293,16 @@ bool RunOutputs::gameEnded(const GameSetup &setup, const PlayedGame &played) {
         tellFailures(result);
     // Each line goes out whole as soon as its game ends, so that an
     // interrupted run leaves complete lines behind.
+    const std::string line = results || options.json ? gameLine(result) : std::string();
     std::string error;
-    if (results && !results->append(gameLine(result), &error)) {
+    if (results && !results->append(line, &error)) {
         if (!resultsFailed)
             err << "arena: " << error << "\n";
         resultsFailed = true;
         return false;
     }
     if (options.json) {
-        out << gameLine(result) << "\n";
+        out << line << "\n";
         if (!checkWritten())
             return false;
     }

@@ -127,13 +127,11 @@ bool planTournament(const ArenaOptions &options, TournamentPlan *plan, std::stri
 }
 
 QJsonObject settingsObject(const RunSettings &settings) {
+    // The players and the shard as the plan records them.
+    const QJsonObject plan = planObject(settings);
     QJsonObject object;
     object["version"] = arenaVersion();
-    QJsonArray players;
-    for (const RunSettings::Player &player : settings.players)
-        players.append(QJsonObject{{"player", QString::fromStdString(player.name)},
-                                   {"command", QString::fromStdString(player.command)}});
-    object["players"] = players;
+    object["players"] = plan["players"];
     object["seed"] = static_cast<double>(settings.seed);
     QJsonArray maps;
     for (const std::string &map : settings.maps)
@@ -144,8 +142,7 @@ QJsonObject settingsObject(const RunSettings &settings) {
     object["move_limit_ms"] = settings.moveLimitMs;
     object["stderr_limit"] = static_cast<double>(settings.stderrLimit);
     object["jobs"] = settings.jobs;
-    object["shard"] = QString::fromStdString(std::to_string(settings.shardIndex) + "/" +
-                                             std::to_string(settings.shardCount));
+    object["shard"] = plan["shard"];
     object["disk_limit_mib"] = static_cast<double>(settings.diskMiB);
     if (!settings.environment.empty())
         object["env"] = environmentNames(settings);
@@ -155,7 +152,7 @@ QJsonObject settingsObject(const RunSettings &settings) {
         sandbox["memory_limit_per"] = settings.seatCgroups.empty() ? "process" : "seat";
         object["sandbox"] = sandbox;
     }
-    object["plan"] = planObject(settings);
+    object["plan"] = plan;
     return object;
 }
 

@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <cstdio>
-#include <limits>
 
 namespace arena {
 
@@ -54,11 +53,6 @@ GameKey pairGameKey(const char *kind, const QJsonValue &map, const std::string &
     return keyOf(compact(description), swapped ? 1 : 0);
 }
 
-bool isWhole(const QJsonValue &value, double low, double high) {
-    return value.isDouble() && value.toDouble() >= low && value.toDouble() <= high &&
-           value.toDouble() == static_cast<double>(static_cast<long long>(value.toDouble()));
-}
-
 }  // namespace
 
 std::optional<GameIdentities> GameIdentities::fromPlan(const QJsonObject &plan,
@@ -78,7 +72,7 @@ std::optional<GameIdentities> GameIdentities::fromPlan(const QJsonObject &plan,
     }
     identities.play = plan["play"].toObject();
     if (plan.contains("seed")) {
-        if (!isWhole(plan["seed"], 0, std::numeric_limits<std::uint32_t>::max())) {
+        if (!isSeed(plan["seed"])) {
             *error = "the seed of the plan is not a whole number from 0 to 4294967295";
             return std::nullopt;
         }

@@ -60,13 +60,6 @@ bool isInt(const QJsonValue &value) {
     return value.isDouble() && value.toDouble() == std::floor(value.toDouble());
 }
 
-// A seed as the arena draws maps with it. A number outside the range of a
-// 32-bit unsigned integer has no such value: converting it would be undefined.
-bool isSeed(const QJsonValue &value) {
-    return isInt(value) && value.toDouble() >= 0 &&
-           value.toDouble() <= std::numeric_limits<std::uint32_t>::max();
-}
-
 bool readTeam(const QJsonValue &value, TeamResult &team, std::string *error) {
     const QJsonObject object = value.toObject();
     const QJsonValue reason = object["out_reason"];
@@ -110,6 +103,13 @@ bool readTeam(const QJsonValue &value, TeamResult &team, std::string *error) {
 }
 
 }  // namespace
+
+// A number outside the range of a 32-bit unsigned integer has no such
+// value: converting it would be undefined.
+bool isSeed(const QJsonValue &value) {
+    return isInt(value) && value.toDouble() >= 0 &&
+           value.toDouble() <= std::numeric_limits<std::uint32_t>::max();
+}
 
 std::string gameFolderName(int index) {
     char name[32];

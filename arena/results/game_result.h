@@ -10,6 +10,7 @@
 #include <vector>
 
 class QJsonObject;
+class QJsonValue;
 
 namespace arena {
 
@@ -67,6 +68,10 @@ struct GameRecord {
     // for a built-in player or a quiet program. One per turn.
     std::vector<std::string> errors;
 };
+
+// Whether `value` is a seed as the arena draws maps with it: a whole
+// number from 0 to 4294967295.
+bool isSeed(const QJsonValue &value);
 
 // The folder name of game `index` wherever games have folders: "game-000042".
 std::string gameFolderName(int index);

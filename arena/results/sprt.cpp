@@ -1,10 +1,11 @@
 #include "sprt.h"
 
+#include "number_text.h"
+
 #include <QJsonArray>
 #include <QString>
 
 #include <cmath>
-#include <cstdio>
 
 namespace arena {
 
@@ -50,16 +51,6 @@ std::optional<double> eloOf(double score) {
     if (!(score > 0.0 && score < 1.0))
         return std::nullopt;
     return -400.0 * std::log10(1.0 / score - 1.0);
-}
-
-double rounded(double value, double scale) {
-    return std::round(value * scale) / scale;
-}
-
-std::string format(const char *pattern, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, value);
-    return text;
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include "standings_table.h"
 
 #include "near_limit.h"
+#include "number_text.h"
 #include "standings.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -13,12 +13,6 @@
 namespace arena {
 
 namespace {
-
-std::string format(const char *pattern, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, value);
-    return text;
-}
 
 std::string signedRating(double elo) {
     // Keeps "-0" out of the table.

@@ -1,22 +1,16 @@
 #include "summary.h"
 
 #include "near_limit.h"
+#include "number_text.h"
 #include "sprt.h"
 #include "standings.h"
 
 #include <QJsonArray>
 #include <QString>
 
-#include <cmath>
-
 namespace arena {
 
 namespace {
-
-// Dividing by a power of ten keeps the shortest decimal form in the JSON.
-double rounded(double value, double scale) {
-    return std::round(value * scale) / scale;
-}
 
 QJsonObject playerObject(const PlayerStanding &row, int rank) {
     QJsonObject player;
