@@ -130,7 +130,7 @@ private:
     // None with the SPRT, which may end the run at any game: the estimate
     // of all its capped games would say nothing.
     std::optional<double> secondsLeft(double at) const {
-        return sprt ? std::nullopt : timeLeft.secondsLeft(at);
+        return sprt ? std::nullopt : timeLeft->secondsLeft(at);
     }
     QJsonObject summary(bool interrupted) const;
     // Rewrites the run's page while the run goes on, when it is due. False
@@ -157,7 +157,10 @@ private:
     Standings standings;
     std::unique_ptr<IndexPage> index;  // the run's page, with --out
     std::mutex resultsLock;            // guards what follows, and `out` and `err` in a game
-    TimeLeft timeLeft;
+    // From start(), once the games an earlier run played are marked.
+    std::optional<TimeLeft> timeLeft;
+    const std::vector<bool> *played;
+    int jobs;
     double pageDue = 0.0;  // when the page may be written again
     bool recordsFailed = false;
     bool writeFailed = false;
@@ -179,7 +182,7 @@ RunOutputs::RunOutputs(const ArenaOptions &options, const TournamentPlan &plan, 
     : options(options), guard(guard), out(out), err(err), settings(settingsObject(plan.settings)),
       planned(plan.schedule.size()), wholeSize(plan.schedule.wholeSize()),
       started(isoTime(std::chrono::system_clock::now())), showProgress(showProgress),
-      title(options.title), order(plan.schedule), timeLeft(order, jobs, played) {
+      title(options.title), order(plan.schedule), played(played), jobs(jobs) {
     if (title.empty()) {
         std::vector<std::string> names;
         for (const PlayerSpec &player : plan.players)
@@ -191,6 +194,7 @@ RunOutputs::RunOutputs(const ArenaOptions &options, const TournamentPlan &plan, 
 }
 
 bool RunOutputs::start(long long toPlay) {
+    timeLeft.emplace(order, jobs, played);
     progress.emplace(err, static_cast<int>(toPlay), showProgress);
     if (sprt) {
         progress->setNote(sprt->progress());
@@ -269,7 +273,7 @@ bool RunOutputs::addEarlier(const GameResult &result) {
 
 void RunOutputs::gameStarted(long long position) {
     const std::lock_guard<std::mutex> lock(resultsLock);
-    timeLeft.started(position, now());
+    timeLeft->started(position, now());
 }
 
 bool RunOutputs::gameEnded(const GameSetup &setup, const PlayedGame &played) {
@@ -285,7 +289,7 @@ bool RunOutputs::gameEnded(const GameSetup &setup, const PlayedGame &played) {
             lost = "cannot write '" + setup.recordDir + "'";
     }
     const std::lock_guard<std::mutex> lock(resultsLock);
-    timeLeft.ended((setup.index - (options.shardIndex - 1)) / options.shardCount, now());
+    timeLeft->ended((setup.index - (options.shardIndex - 1)) / options.shardCount, now());
     if (lost.empty() && index && !index->addGame(gameObject(result)))
         lost = pageLost();
     count(result);

@@ -33,7 +33,6 @@ void TimeLeft::started(long long position, double now) {
     --pairs[order.pairOf(position)].unstarted;
     running[position] = now;
     ++startedCount;
-    skipPlayed();
     if (cursor < order.size())
         ++cursor;
     skipPlayed();

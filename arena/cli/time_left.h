@@ -25,7 +25,8 @@ class TimeLeft {
 public:
     // `played`, when given, marks by schedule position the games that an
     // earlier run played already (a resumed results file): they are not to
-    // come, and the pool skips them.
+    // come, and the pool skips them. It is read here: made once they are
+    // all marked.
     TimeLeft(const PlayOrder &order, int jobs, const std::vector<bool> *played = nullptr);
 
     // The game at schedule position `position` started or ended at `now`.
