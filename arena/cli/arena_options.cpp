@@ -24,6 +24,7 @@ struct OptionSpec {
 // clang-format off
 constexpr OptionSpec kOptions[] = {
     {"help", nullptr},
+    {"version", nullptr},
     {"json", nullptr},
     {"merge", nullptr},
     {"sandbox", nullptr},
@@ -184,6 +185,7 @@ bool Reader::read() {
         return fail(bytes(parser.errorText()));
 
     options.help = has("help");
+    options.version = has("version");
     options.json = has("json");
     options.merge = has("merge");
     options.sandbox = has("sandbox");
@@ -192,7 +194,7 @@ bool Reader::read() {
     options.combine = has("combine");
     if (!readValues() || !readSprt())
         return false;
-    if (options.help)
+    if (options.help || options.version)
         return true;
     std::vector<std::string> words;
     for (const QString &word : parser.positionalArguments())
@@ -471,6 +473,7 @@ Options:
   --combine          with --merge: merge files of different plans (other
                      players, games, maps or limits), counting each distinct
                      game once
+  --version          the version, as every summary records it
   -h, --help         this text
 
 Verdicts: a team goes out for "bad-colour" (a colour outside 1..6, with the

@@ -128,12 +128,14 @@ TEST(ArenaOptions, ReadsTheResultsFileAndTheSprt) {
     EXPECT_TRUE(merge.options.combine);
 }
 
-TEST(ArenaOptions, HelpNeedsNoPlayers) {
-    for (const char *flag : {"--help", "-h"}) {
+TEST(ArenaOptions, HelpAndVersionNeedNoPlayers) {
+    for (const char *flag : {"--help", "-h", "--version"}) {
         const Parsed parsed = parse({flag});
         EXPECT_EQ(parsed.error, "") << flag;
-        EXPECT_TRUE(parsed.options.help) << flag;
+        EXPECT_EQ(parsed.options.help, flag != std::string("--version")) << flag;
+        EXPECT_EQ(parsed.options.version, flag == std::string("--version")) << flag;
     }
+    EXPECT_EQ(parse({"--version=1"}).error, "option '--version' takes no value");
 }
 
 TEST(ArenaOptions, HelpNamesEveryOption) {
@@ -141,7 +143,7 @@ TEST(ArenaOptions, HelpNamesEveryOption) {
     for (const char *option :
          {"--games", "--seed", "--map", "--jobs", "--shard", "--start-limit", "--move-limit",
           "--json", "--out", "--stderr-limit", "--title", "--merge", "--results", "--sprt",
-          "--sprt-alpha", "--sprt-beta", "--allow-incomplete", "--combine", "--help"})
+          "--sprt-alpha", "--sprt-beta", "--allow-incomplete", "--combine", "--version", "--help"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_NE(help.find("--seed 1"), std::string::npos) << "the referee's own field";
     EXPECT_NE(help.find("Bradley-Terry"), std::string::npos) << "the rating's method";

@@ -157,6 +157,18 @@ TEST_F(ArenaProgram, HelpExitsWithStatusZero) {
     EXPECT_EQ(result.err, "");
 }
 
+TEST_F(ArenaProgram, VersionIsTheOneThatSummariesRecord) {
+    const std::vector<QJsonObject> lines = jsonLines(wholeRun().out);
+    ASSERT_FALSE(lines.empty());
+    const std::string recorded =
+        lines.back()["settings"].toObject()["version"].toString().toStdString();
+    ASSERT_FALSE(recorded.empty());
+    const Outcome result = arena({"--version"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "arena " + recorded + "\n");
+    EXPECT_EQ(result.err, "");
+}
+
 TEST_F(ArenaProgram, MisbehavingPlayersAreVerdictsNotFailures) {
     // A program that starts, but ends without a word.
     const std::string path = dir.script("silent", "exit 3");
