@@ -391,8 +391,9 @@ Options:
                      seeded with S + k (default 1). --seed 1 gives map 0 the
                      very field the referee starts with, since an unseeded
                      generator draws as one seeded with 1.
-  --map FILE         play on this map file (a regular file), read as
-                     "referee --map" reads it; repeatable. The maps are used in turn, one for each two
+  --map FILE         play on this map file (a regular file with at least one
+                     cell, a byte 1 to 6), read as "referee --map" reads it;
+                     repeatable. The maps are used in turn, one for each two
                      games of a pair; --seed is then not used.
   --jobs N           games played side by side (default: one per CPU that the
                      arena may use, as its affinity mask says: 1 under
@@ -513,8 +514,8 @@ Ctrl-C ends the running programs and stops; the games that had ended keep
 their records and JSON lines. SIGTERM, SIGHUP and a reader of the output
 that went away (SIGPIPE) do the same. Exit status: 0 when every game was
 played, 130 after Ctrl-C (128 + the signal after the others), 2 for bad
-usage (including a map file that does not open, an --out directory that
-cannot be made, a program that cannot run in its seat, two players of one
+usage (including a map file that does not open or holds no cell, an
+--out directory that cannot be made, a program that cannot run in its seat, two players of one
 name, a
 --results file in use by another arena or not the arena's, or a --merge
 file that does not open, holds a line that is not the arena's or one over

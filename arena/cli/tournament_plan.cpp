@@ -75,6 +75,11 @@ bool planTournament(const ArenaOptions &options, TournamentPlan *plan, std::stri
         std::optional<GameMap> map = mapFromFile(path, error);
         if (!map)
             return false;
+        if (map->cells < tincta::kCells)
+            plan->notes.push_back("map file '" + path + "' gives " + std::to_string(map->cells) +
+                                  " of the field's " + std::to_string(tincta::kCells) +
+                                  " cells; the others keep the colours of the random field, as "
+                                  "in the referee");
         files.push_back(*map);
     }
     int gamesPerPair = options.games + options.games % 2;

@@ -284,11 +284,16 @@ TEST_F(ArenaProgram, MapFilesAreReadAsTheRefereeReadsThem) {
     for (int i = 0; i < 100; ++i)
         shortMap += std::to_string(i % 6 + 1) + (i % 7 == 0 ? ", 0 9x\n" : " ");
     dir.write("short.map", shortMap);
-    dir.write("full.map", std::string(1845, '3'));
+    // More digits than cells: the first 1845 count.
+    dir.write("full.map", std::string(1845, '3') + "4444");
     const std::string out = dir.path("records");
     const Outcome result = arena({"--json", "--out", out, "--map", dir.path("short.map"), "--map",
                                   dir.path("full.map"), "stupid", "stupid"});
     ASSERT_EQ(result.status, 0) << result.err;
+    // The short file is played, with a word; the full one without.
+    EXPECT_EQ(result.err, "arena: note: map file '" + dir.path("short.map") +
+                              "' gives 100 of the field's 1845 cells; the others keep the "
+                              "colours of the random field, as in the referee\n");
 
     const Results results = resultsOf(result.out);
     ASSERT_EQ(results.games.size(), 4u) << "two games per map file";
@@ -300,6 +305,15 @@ TEST_F(ArenaProgram, MapFilesAreReadAsTheRefereeReadsThem) {
               refereeField({"--map", dir.path("short.map")}));
     EXPECT_EQ(readBytes(out + "/game-000003/map.txt"),
               refereeField({"--map", dir.path("full.map")}));
+
+    // A text without a colour digit is no map, though the referee would
+    // play its random field.
+    dir.write("notes.txt", "map: none yet (0, 7, 8 and 9 are no colours)\n");
+    const Outcome refused = arena({"--map", dir.path("notes.txt"), "stupid", "stupid"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "arena: map file '" + dir.path("notes.txt") +
+                               "' holds no cell (no digit 1 to 6), so it would play the random "
+                               "field; name a map file\n");
 }
 
 TEST_F(ArenaProgram, JsonLinesCarryEveryField) {
