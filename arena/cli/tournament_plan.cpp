@@ -18,6 +18,9 @@ namespace {
 
 bool namePlayers(const std::vector<std::string> &words, TournamentPlan &plan, std::string &error) {
     const std::string here = std::filesystem::current_path().string();
+    error = forgottenQuotes(words, here);
+    if (!error.empty())
+        return false;
     std::map<std::string, int> seen;
     std::map<std::string, int> names;
     for (const std::string &word : words) {

@@ -60,6 +60,27 @@ std::string cleaned(const fs::path &path) {
     return text;
 }
 
+// Programs that run a script they are given, and without one read it from
+// standard input, which is empty here: by the name of the program, with
+// any version after it ("python3.11", "perl5.36"), found on the PATH or in
+// a folder "bin" ("/usr/bin/python3", "venv/bin/python"). A bot of one's
+// own that happens to be called "./node" is not one.
+bool isInterpreter(const std::string &program) {
+    const fs::path path(program);
+    const std::string folder = path.parent_path().filename().string();
+    if (program.find('/') != std::string::npos && folder != "bin")
+        return false;
+    std::string name = path.filename().string();
+    while (!name.empty() && ((name.back() >= '0' && name.back() <= '9') || name.back() == '.'))
+        name.pop_back();
+    for (const char *interpreter :
+         {"python", "pypy", "perl", "ruby", "node", "nodejs", "sh", "bash", "dash", "zsh", "ksh",
+          "mksh", "java", "lua", "luajit", "php", "Rscript", "tclsh", "julia"})
+        if (name == interpreter)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 std::vector<std::string> commandWords(const std::string &command) {
@@ -120,6 +141,26 @@ NamedPlayer splitPlayerName(const std::string &word, const std::string &baseDir)
     if (found(under(baseDir, word)))
         return {"", word};
     return {word.substr(0, equals), word.substr(equals + 1)};
+}
+
+std::string forgottenQuotes(const std::vector<std::string> &words, const std::string &baseDir) {
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+        const std::vector<std::string> program =
+            commandWords(splitPlayerName(words[i], baseDir).text);
+        const std::string &script = words[i + 1];
+        if (program.size() != 1 || !isInterpreter(program.front()) ||
+            !found(under(baseDir, script)))
+            continue;
+        // A script's name with a blank needs its own quotes inside the
+        // player's.
+        const std::string together =
+            script.find_first_of(" \t") == std::string::npos
+                ? "\"" + words[i] + " " + script + "\""
+                : "'" + words[i] + " \"" + script + "\"'";
+        return "player '" + words[i] + "' is an interpreter without a script, and the next player '" +
+               script + "' is a file: quote them as one player, " + together;
+    }
+    return std::string();
 }
 
 bool programCanRun(const std::string &command, std::string *error) {

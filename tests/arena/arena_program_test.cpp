@@ -134,6 +134,7 @@ TEST_F(ArenaProgram, BadUsageGetsOneLineAndStatusTwo) {
         {"--sprt", "0,20", "--sprt-alpha", "0.7", "stupid", "stupid"},
         {"--sprt-beta", "0.1", "stupid", "stupid"},
         {"stupid", dir.path("unstartable")},
+        {"python3", nine, "stupid"},  // the quotes forgotten
         {"--env", "1X", "stupid", "stupid"},
         {"--env", "NO_SUCH_VARIABLE_ANYWHERE", "stupid", nine},
         {"--disk-limit", "0", "stupid", "stupid"},

@@ -112,6 +112,47 @@ TEST(PlayerCommand, ANameComesBeforeTheFirstEquals) {
     }
 }
 
+// "arena python3 bot.py stupid" would play three players, the first an
+// interpreter reading its script from nothing.
+TEST(PlayerCommand, FindsAnInterpreterSplitFromItsScript) {
+    arena_test::ProgramDir dir;
+    for (const char *file : {"bot.py", "my bot.sh", "node", "a", "b"})
+        dir.write(file, "");
+    struct Case {
+        std::vector<std::string> words;
+        std::string together;  // the hint's quoted player; empty when nothing is refused
+    };
+    const std::vector<Case> cases = {
+        {{"python3", "bot.py", "stupid"}, "\"python3 bot.py\""},
+        {{"stupid", "/usr/bin/python3.11", "bot.py"}, "\"/usr/bin/python3.11 bot.py\""},
+        {{"venv/bin/python", "bot.py"}, "\"venv/bin/python bot.py\""},
+        {{"py=perl", "./bot.py"}, "\"py=perl ./bot.py\""},
+        {{"java", dir.path("bot.py")}, "\"java " + dir.path("bot.py") + "\""},
+        {{"sh", "my bot.sh"}, "'sh \"my bot.sh\"'"},
+        // Each of these may be a tournament as meant.
+        {{"./a", "./b"}, ""},
+        {{"a=./a", "b=./b", "stupid"}, ""},
+        {{"python3 bot.py", "stupid"}, ""},
+        {{"python3", "missing.py"}, ""},  // no file: not a script
+        {{"./node", "bot.py"}, ""},       // a bot of one's own, not the interpreter
+        {{"pythonic", "bot.py"}, ""},
+        {{"bot.py", "python3"}, ""},
+    };
+    for (const Case &c : cases) {
+        std::string line;
+        for (const std::string &word : c.words)
+            line += "[" + word + "] ";
+        const std::string error = forgottenQuotes(c.words, dir.root());
+        if (c.together.empty()) {
+            EXPECT_EQ(error, "") << line;
+            continue;
+        }
+        EXPECT_NE(error.find("quote them as one player, " + c.together), std::string::npos)
+            << line << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << line;
+    }
+}
+
 TEST(PlayerCommand, AProgramMustBeAnExecutableFile) {
     arena_test::ProgramDir dir;
     const std::string runs = dir.script("runs", "exit 0");
