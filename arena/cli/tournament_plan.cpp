@@ -45,7 +45,7 @@ bool namePlayers(const std::vector<std::string> &words, TournamentPlan &plan, st
             // Checked now, rather than lost as a verdict in every game.
             std::string problem;
             if (!programCanRun(entry.command, &problem)) {
-                error = "player '" + entry.name + "': " + problem + "; name a program that can run";
+                error = "player '" + entry.name + "': " + problem;
                 return false;
             }
         }

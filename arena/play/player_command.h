@@ -37,8 +37,15 @@ std::string forgottenQuotes(const std::vector<std::string> &words, const std::st
 // Whether `command` can run. Its first word is found the way the program is
 // started: on the PATH when it holds no "/", else as the path itself,
 // relative to the current directory; it must be a regular file that may be
-// executed. False, with `error` saying why, when it cannot.
+// executed, and not a script whose #! line, ending with a carriage return,
+// names an interpreter that is not there. False, with `error` saying why
+// and what to do, when it cannot.
 bool programCanRun(const std::string &command, std::string *error);
+
+// Whether the program file at `file` is a script whose #! line ends with a
+// carriage return (Windows line ends). A file that is not a regular one is
+// not read.
+bool windowsLineEnds(const std::string &file);
 
 // The words of a command text, split as the referee splits it.
 std::vector<std::string> commandWords(const std::string &command);

@@ -143,8 +143,9 @@ TEST(ArenaOptions, HelpNamesEveryOption) {
     for (const char *option :
          {"--games", "--seed", "--map", "--jobs", "--shard", "--start-limit", "--move-limit",
           "--json", "--out", "--stderr-limit", "--title", "--merge", "--results", "--sprt",
-          "--sprt-alpha", "--sprt-beta", "--allow-incomplete", "--combine", "--version", "--help"})
+          "--sprt-alpha", "--sprt-beta", "--allow-incomplete", "--combine", "--help"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
+    EXPECT_NE(help.find("--version"), std::string::npos);
     EXPECT_NE(help.find("--seed 1"), std::string::npos) << "the referee's own field";
     EXPECT_NE(help.find("Bradley-Terry"), std::string::npos) << "the rating's method";
 }

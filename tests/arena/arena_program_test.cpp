@@ -195,6 +195,30 @@ TEST_F(ArenaProgram, MisbehavingPlayersAreVerdictsNotFailures) {
                          "arena: game 1, team 1 (" + nine + "), turn #1, " + badColour}));
 }
 
+TEST_F(ArenaProgram, ScriptsWithWindowsLineEndsAreNamedSo) {
+    const std::string windows = "its #! line ends with a carriage return (Windows line ends)";
+    const auto script = [this](const std::string &name, const std::string &line) {
+        dir.write(name, "#!" + line + "\r\necho 3 > tincta.out\r\n");
+        fs::permissions(dir.path(name), fs::perms::owner_all);
+        return dir.path(name);
+    };
+    // "/bin/sh\r" is not there: refused before the first game.
+    const Outcome refused = arena({"stupid", script("lost", "/bin/sh")});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find(windows), std::string::npos) << refused.err;
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+    // sh starts, and refuses the option "-e\r": each lost game says why.
+    const std::string failing = script("failing", "/bin/sh -e");
+    const Outcome played = arena({"--json", "--move-limit", "2000", "stupid", failing});
+    ASSERT_EQ(played.status, 0) << played.err;
+    const Results results = resultsOf(played.out);
+    ASSERT_EQ(results.games.size(), 2u);
+    const QJsonObject team = results.games.at(0)["teams"][1].toObject();
+    EXPECT_EQ(team["out_reason"].toString(), "no-answer");
+    EXPECT_NE(team["out_words"].toString().toStdString().find(windows), std::string::npos)
+        << team["out_words"].toString().toStdString();
+}
+
 TEST_F(ArenaProgram, ProgramsGetACleanEnvironmentButForWhatEnvPasses) {
     // Writes down what it finds, and goes out.
     const std::string found = dir.path("found");
