@@ -372,8 +372,8 @@ quotes group a word that holds blanks. NAME=PLAYER shows the player as NAME
 (letters, digits, "-", "_", "."); a command whose first word holds "=" must
 be named. An interpreter alone followed by a file, as in python3 bot.py
 without quotes, is refused: quote them as one player, "python3 bot.py".
-Before the first game each program is started once in exactly
-the seat it plays in; one that cannot run there stops the run. Each seat of
+Before the first game each program is started once in exactly the seat
+it plays in; one that cannot run there stops the run. Each seat of
 each game runs its program in a fresh folder of its own, so a word of the
 command text that names an existing file relative to the current directory
 (the program itself when it holds a "/", or a script it is given) is made
@@ -517,8 +517,8 @@ their records and JSON lines. SIGTERM, SIGHUP and a reader of the output
 that went away (SIGPIPE) do the same. Exit status: 0 when every game was
 played, 130 after Ctrl-C (128 + the signal after the others), 2 for bad
 usage (including a map file that does not open or holds no cell, an
---out directory that cannot be made, a program that cannot run in its seat, two players of one
-name, a
+--out directory that cannot be made, a program that cannot run in its
+seat, two players of one name, a
 --results file in use by another arena or not the arena's, or a --merge
 file that does not open, holds a line that is not the arena's or one over
 1 MiB, or files of different plans without --combine), 3 for a merge whose

@@ -132,7 +132,7 @@ TEST(PlayerCommand, FindsAnInterpreterSplitFromItsScript) {
         {{"py=perl", "./bot.py"}, "\"py=perl ./bot.py\""},
         {{"java", dir.path("bot.py")}, "\"java " + dir.path("bot.py") + "\""},
         {{"sh", "my bot.sh"}, "'sh \"my bot.sh\"'"},
-        // Each of these may be a tournament as meant.
+        // None of these is refused.
         {{"./a", "./b"}, ""},
         {{"a=./a", "b=./b", "stupid"}, ""},
         {{"python3 bot.py", "stupid"}, ""},
