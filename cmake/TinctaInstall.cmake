@@ -42,6 +42,11 @@ endif()
 
 find_program(TINCTA_GZIP gzip REQUIRED)
 
+# Every manual page that the install rules install, as one target: a build of
+# only some targets (scripts/build builds the programs) names it too, so that
+# "cmake --install" finds every page it installs.
+add_custom_target(manual_pages)
+
 # Pages are compressed with -n so that the same page always makes the same
 # bytes, whatever the time of the build.
 function(tincta_compress_page page target)
@@ -50,6 +55,7 @@ function(tincta_compress_page page target)
     DEPENDS ${page}
     VERBATIM)
   add_custom_target(${target}_manual ALL DEPENDS ${page}.gz)
+  add_dependencies(manual_pages ${target}_manual)
   install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${TINCTA_MAN_SECTION})
 endfunction()
 
@@ -143,9 +149,10 @@ function(tincta_add_install_test)
       -DBUILD_DIR=${PROJECT_BINARY_DIR} -DPREFIX=${PROJECT_BINARY_DIR}/install-test
       -DPROGRAMS=${programs} -DBINDIR=${CMAKE_INSTALL_BINDIR} -DMANDIR=${CMAKE_INSTALL_MANDIR}
       -DDATADIR=${CMAKE_INSTALL_DATADIR} -DDOCDIR=${CMAKE_INSTALL_DOCDIR}
-      -DLIBEXECDIR=${CMAKE_INSTALL_LIBEXECDIR}
+      -DLIBEXECDIR=${CMAKE_INSTALL_LIBEXECDIR} -DSETUP=${PROJECT_SOURCE_DIR}/scripts/setup.sh
       -P ${PROJECT_SOURCE_DIR}/tests/install/install_tree_test.cmake)
-  # It installs the whole tree and so must not run beside another install.
+  # It builds the manual pages again and installs the whole tree, and so must
+  # not run beside a test that reads them or another install.
   set_tests_properties(install.tree PROPERTIES RUN_SERIAL TRUE)
 endfunction()
 cmake_language(DEFER CALL tincta_add_install_test)

@@ -45,5 +45,6 @@ build_targets() {
 }
 
 # Every program a user runs, not the tests: the referee, the sample and the
-# strong player, the arena with its launcher, the compiled starters.
-program_targets=(referee lookahead deep arena arena-launch starter_c starter_cpp)
+# strong player, the arena with its launcher, the compiled starters; and the
+# manual pages, so that "cmake --install build" works after scripts/build.
+program_targets=(referee lookahead deep arena arena-launch starter_c starter_cpp manual_pages)

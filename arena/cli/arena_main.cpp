@@ -4,6 +4,7 @@
 #include "exit_status.h"
 #include "run_merge.h"
 #include "run_tournament.h"
+#include "version.h"
 
 #include <cerrno>
 #include <cstring>
@@ -25,6 +26,10 @@ int arenaMain(const std::vector<std::string> &args, std::ostream &out, std::ostr
     }
     if (options.help) {
         out << arenaHelp();
+        return 0;
+    }
+    if (options.version) {
+        out << "arena " << arenaVersion() << "\n";
         return 0;
     }
     if (options.merge)

@@ -24,6 +24,7 @@ struct OptionSpec {
 // clang-format off
 constexpr OptionSpec kOptions[] = {
     {"help", nullptr},
+    {"version", nullptr},
     {"json", nullptr},
     {"merge", nullptr},
     {"sandbox", nullptr},
@@ -184,6 +185,7 @@ bool Reader::read() {
         return fail(bytes(parser.errorText()));
 
     options.help = has("help");
+    options.version = has("version");
     options.json = has("json");
     options.merge = has("merge");
     options.sandbox = has("sandbox");
@@ -192,7 +194,7 @@ bool Reader::read() {
     options.combine = has("combine");
     if (!readValues() || !readSprt())
         return false;
-    if (options.help)
+    if (options.help || options.version)
         return true;
     std::vector<std::string> words;
     for (const QString &word : parser.positionalArguments())
@@ -368,8 +370,10 @@ player) or the command text of a player program, as the referee's --first and
 --second take it: blanks separate the program from its arguments, double
 quotes group a word that holds blanks. NAME=PLAYER shows the player as NAME
 (letters, digits, "-", "_", "."); a command whose first word holds "=" must
-be named. Before the first game each program is started once in exactly
-the seat it plays in; one that cannot run there stops the run. Each seat of
+be named. An interpreter alone followed by a file, as in python3 bot.py
+without quotes, is refused: quote them as one player, "python3 bot.py".
+Before the first game each program is started once in exactly the seat
+it plays in; one that cannot run there stops the run. Each seat of
 each game runs its program in a fresh folder of its own, so a word of the
 command text that names an existing file relative to the current directory
 (the program itself when it holds a "/", or a script it is given) is made
@@ -389,8 +393,9 @@ Options:
                      seeded with S + k (default 1). --seed 1 gives map 0 the
                      very field the referee starts with, since an unseeded
                      generator draws as one seeded with 1.
-  --map FILE         play on this map file (a regular file), read as
-                     "referee --map" reads it; repeatable. The maps are used in turn, one for each two
+  --map FILE         play on this map file (a regular file with at least one
+                     cell, a byte 1 to 6), read as "referee --map" reads it;
+                     repeatable. The maps are used in turn, one for each two
                      games of a pair; --seed is then not used.
   --jobs N           games played side by side (default: one per CPU that the
                      arena may use, as its affinity mask says: 1 under
@@ -471,6 +476,7 @@ Options:
   --combine          with --merge: merge files of different plans (other
                      players, games, maps or limits), counting each distinct
                      game once
+  --version          the version, as every summary records it
   -h, --help         this text
 
 Verdicts: a team goes out for "bad-colour" (a colour outside 1..6, with the
@@ -510,9 +516,9 @@ Ctrl-C ends the running programs and stops; the games that had ended keep
 their records and JSON lines. SIGTERM, SIGHUP and a reader of the output
 that went away (SIGPIPE) do the same. Exit status: 0 when every game was
 played, 130 after Ctrl-C (128 + the signal after the others), 2 for bad
-usage (including a map file that does not open, an --out directory that
-cannot be made, a program that cannot run in its seat, two players of one
-name, a
+usage (including a map file that does not open or holds no cell, an
+--out directory that cannot be made, a program that cannot run in its
+seat, two players of one name, a
 --results file in use by another arena or not the arena's, or a --merge
 file that does not open, holds a line that is not the arena's or one over
 1 MiB, or files of different plans without --combine), 3 for a merge whose

@@ -14,6 +14,7 @@ namespace arena {
 // referee's: its limits, and with seed 1 the very field it starts with.
 struct ArenaOptions {
     bool help = false;
+    bool version = false;              // --version: print the version and play nothing
     bool merge = false;                // --merge: the positional words are result files
     std::vector<std::string> players;  // "stupid" or a player program's command text
     std::vector<std::string> mergeFiles;

@@ -480,6 +480,8 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
         err << "arena: " << error << "\n";
         return kExitUsage;
     }
+    for (const std::string &note : plan.notes)
+        err << "arena: note: " << note << "\n";
     if (!options.outDir.empty() && !makeOutDir(options.outDir, &error)) {
         err << "arena: " << error << "\n";
         return kExitUsage;

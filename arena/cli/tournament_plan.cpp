@@ -18,6 +18,9 @@ namespace {
 
 bool namePlayers(const std::vector<std::string> &words, TournamentPlan &plan, std::string &error) {
     const std::string here = std::filesystem::current_path().string();
+    error = forgottenQuotes(words, here);
+    if (!error.empty())
+        return false;
     std::map<std::string, int> seen;
     std::map<std::string, int> names;
     for (const std::string &word : words) {
@@ -42,7 +45,7 @@ bool namePlayers(const std::vector<std::string> &words, TournamentPlan &plan, st
             // Checked now, rather than lost as a verdict in every game.
             std::string problem;
             if (!programCanRun(entry.command, &problem)) {
-                error = "player '" + entry.name + "': " + problem + "; name a program that can run";
+                error = "player '" + entry.name + "': " + problem;
                 return false;
             }
         }
@@ -75,6 +78,11 @@ bool planTournament(const ArenaOptions &options, TournamentPlan *plan, std::stri
         std::optional<GameMap> map = mapFromFile(path, error);
         if (!map)
             return false;
+        if (map->cells < tincta::kCells)
+            plan->notes.push_back("map file '" + path + "' gives " + std::to_string(map->cells) +
+                                  " of the field's " + std::to_string(tincta::kCells) +
+                                  " cells; the others keep the colours of the random field, as "
+                                  "in the referee");
         files.push_back(*map);
     }
     int gamesPerPair = options.games + options.games % 2;

@@ -58,6 +58,8 @@ struct TournamentPlan {
     Schedule schedule{0, 0};
     RunSettings settings;  // jobs not yet known
     GameIdentities identities;
+    // What the organiser should know before the run plays, a line each.
+    std::vector<std::string> notes;
 };
 
 // Names the players, checks that each program can run, reads the map files

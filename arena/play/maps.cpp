@@ -3,6 +3,7 @@
 #include "game_identity.h"
 #include "map_file.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,10 +47,21 @@ std::optional<GameMap> mapFromFile(const std::string &path, std::string *error) 
     }
     std::ostringstream bytes;
     bytes << file.rdbuf();
+    // Counted as the referee's reader takes them: each byte 1 to 6 is a cell.
+    const std::string contents = bytes.str();
+    const auto digits = std::count_if(contents.begin(), contents.end(),
+                                      [](char c) { return c >= '1' && c <= '6'; });
+    if (digits == 0) {
+        *error = "map file '" + path +
+                 "' holds no cell (no digit 1 to 6), so it would play the random field; name a "
+                 "map file";
+        return std::nullopt;
+    }
     std::ostream nowhere(nullptr);  // the referee's echo of the digits
     GameMap map;
+    map.cells = static_cast<int>(std::min<std::ptrdiff_t>(digits, tincta::kCells));
     // The bytes read once, so that the digest is of the very map played.
-    map.sha256 = sha256Hex(bytes.str());
+    map.sha256 = sha256Hex(contents);
     {
         const std::lock_guard<std::mutex> lock(generatorLock);
         // The referee's generator is never seeded, which draws as seed 1 does;
@@ -58,7 +70,7 @@ std::optional<GameMap> mapFromFile(const std::string &path, std::string *error) 
         tincta::randomField();
         map.field = tincta::randomField();
     }
-    std::istringstream text(bytes.str());
+    std::istringstream text(contents);
     tincta::readMap(text, map.field, nowhere);
     map.file = path;
     return map;

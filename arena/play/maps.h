@@ -15,6 +15,9 @@ struct GameMap {
     std::optional<std::uint32_t> seed;  // drawn with this seed, or
     std::string file;                   // read from this map file
     std::string sha256;                 // ... whose bytes have this SHA-256
+    // The cells that a map file gives; those after them keep the random
+    // field's colours.
+    int cells = tincta::kCells;
 };
 
 // The referee's random field, drawn after seeding its generator with
@@ -26,8 +29,10 @@ GameMap seededMap(std::uint32_t seed);
 // field at random once before it reads the map, and cells that a short file
 // leaves unset keep the colours of that second draw, so the same two draws
 // are made here, under the same lock. Nothing, with `error` saying why,
-// when the file does not open or is no regular file: a FIFO could block
-// the read and a device might never end it.
+// when the file does not open or is no regular file (a FIFO could block
+// the read and a device might never end it), or when it gives no cell at
+// all: that is no map but a file named by mistake, which would play the
+// random field.
 std::optional<GameMap> mapFromFile(const std::string &path, std::string *error);
 
 // The maps of a run, each made only when its game starts, so that a run

@@ -25,11 +25,27 @@ struct NamedPlayer {
 // an "=" must therefore be named ("x=VAR=1 prog" runs "VAR=1 prog").
 NamedPlayer splitPlayerName(const std::string &word, const std::string &baseDir);
 
+// The one-line error for player words that are most likely one program
+// whose quotes were forgotten: an interpreter alone ("python3",
+// "/usr/bin/perl", "py=python3"), which has no script to run, followed by a
+// word that names an existing file relative to `baseDir` ("bot.py"). Empty
+// when there is none. Only interpreters are looked for, by the name of
+// their program: a player of one such word can never play, so no run that
+// could is refused.
+std::string forgottenQuotes(const std::vector<std::string> &words, const std::string &baseDir);
+
 // Whether `command` can run. Its first word is found the way the program is
 // started: on the PATH when it holds no "/", else as the path itself,
 // relative to the current directory; it must be a regular file that may be
-// executed. False, with `error` saying why, when it cannot.
+// executed, and not a script whose #! line, ending with a carriage return,
+// names an interpreter that is not there. False, with `error` saying why
+// and what to do, when it cannot.
 bool programCanRun(const std::string &command, std::string *error);
+
+// Whether the program file at `file` is a script whose #! line ends with a
+// carriage return (Windows line ends). A file that is not a regular one is
+// not read.
+bool windowsLineEnds(const std::string &file);
 
 // The words of a command text, split as the referee splits it.
 std::vector<std::string> commandWords(const std::string &command);

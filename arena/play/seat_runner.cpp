@@ -346,6 +346,7 @@ void SeatRunner::run(tincta::MoveRecord &move) {
         return;
     case Start::NotRun:
         move.startError = reply.value;
+        move.windowsLineEnds = windowsLineEnds(settings.programFile);
         move.failure = Verdict::NotStarted;
         return;
     case Start::Missed:
@@ -365,6 +366,10 @@ void SeatRunner::run(tincta::MoveRecord &move) {
             move.signal = WTERMSIG(reply.value);
         } else if (WIFEXITED(reply.value)) {
             move.exitStatus = WEXITSTATUS(reply.value);
+            // Read only for a program that failed: a script's interpreter
+            // may take a carriage return badly.
+            if (*move.exitStatus != 0)
+                move.windowsLineEnds = windowsLineEnds(settings.programFile);
         }
         move.cpuMs = static_cast<double>(reply.cpuMicroseconds) / 1000.0;
         move.wallMs = static_cast<double>(reply.wallMicroseconds) / 1000.0;

@@ -32,6 +32,12 @@ struct MoveRecord {
     // Why the program could not be run, as an errno value; 0 when it ran or
     // nobody knows.
     int startError = 0;
+    // The program is a script whose #! line ends with a carriage return
+    // (Windows line ends), which the system reads as part of the name of
+    // its interpreter or of the interpreter's argument: the likely cause of
+    // a program that could not be run or that failed. Set only when it
+    // failed so.
+    bool windowsLineEnds = false;
     // The referee's own failure to run the move, which charges no player:
     // what went wrong, in one line.
     std::string fault;

@@ -20,12 +20,15 @@ std::string answerWords(const MoveRecord &move) {
     return "wrote no " + kAnswer;
 }
 
-std::string notRunWords(int error) {
+std::string notRunWords(const MoveRecord &move) {
+    const int error = move.startError;
     std::string words = "its program could not be run: ";
     words += std::strerror(error);
     // The two a new bot writer meets most.
     if (error == ENOEXEC)
         words += " (a script needs a #! line, or name its interpreter, as in python3 bot.py)";
+    else if (error == ENOENT && move.windowsLineEnds)
+        words += std::string("; ") + kWindowsLineEndWords;
     else if (error == ENOENT)
         words += " (or the interpreter that its #! line names is missing)";
     else if (error == EACCES)
@@ -35,6 +38,10 @@ std::string notRunWords(int error) {
 
 }  // namespace
 
+const char *const kWindowsLineEndWords =
+    "its #! line ends with a carriage return (Windows line ends): convert the script with "
+    "dos2unix or sed -i 's/\\r$//'";
+
 std::string signalName(int signal) {
     const char *abbreviation = ::sigabbrev_np(signal);
     return abbreviation ? std::string("SIG") + abbreviation : "signal " + std::to_string(signal);
@@ -43,7 +50,7 @@ std::string signalName(int signal) {
 std::string programEndWords(const MoveRecord &move) {
     switch (move.failure) {
     case Verdict::NotStarted:
-        return move.startError != 0 ? notRunWords(move.startError) : std::string();
+        return move.startError != 0 ? notRunWords(move) : std::string();
     case Verdict::TimedOut: {
         if (!move.wallMs)
             return std::string();
@@ -69,7 +76,8 @@ std::string programEndWords(const MoveRecord &move) {
         return std::string();
     if (*move.exitStatus != 0)
         return "its program exited with status " + std::to_string(*move.exitStatus) + " and " +
-               answerWords(move);
+               answerWords(move) +
+               (move.windowsLineEnds ? std::string("; ") + kWindowsLineEndWords : "");
     return "its program " + answerWords(move);
 }
 

@@ -11,6 +11,10 @@ namespace tincta {
 // runner recorded in the MoveRecord. One place for them, so that the
 // arena's terminal line, its pages and any other tool say the same.
 
+// Why a script saved with Windows line ends does not run as it should, and
+// what to do about it.
+extern const char *const kWindowsLineEndWords;
+
 // The name of a signal: "SIGSEGV", or "signal 77" for one without a name.
 std::string signalName(int signal);
 
@@ -18,7 +22,8 @@ std::string signalName(int signal);
 // verdict: "its program was killed by SIGSEGV", "its program exited with
 // status 1 and wrote no tincta.out", "its program wrote to standard output
 // but not to tincta.out", "its program could not be run: Exec format
-// error (...)". Empty when the record tells nothing beyond the verdict.
+// error (...)", each followed by kWindowsLineEndWords where the record
+// says so. Empty when the record tells nothing beyond the verdict.
 std::string programEndWords(const MoveRecord &move);
 
 // Why a team went out by its own move, in one phrase: the verdict's short

@@ -128,12 +128,14 @@ TEST(ArenaOptions, ReadsTheResultsFileAndTheSprt) {
     EXPECT_TRUE(merge.options.combine);
 }
 
-TEST(ArenaOptions, HelpNeedsNoPlayers) {
-    for (const char *flag : {"--help", "-h"}) {
+TEST(ArenaOptions, HelpAndVersionNeedNoPlayers) {
+    for (const char *flag : {"--help", "-h", "--version"}) {
         const Parsed parsed = parse({flag});
         EXPECT_EQ(parsed.error, "") << flag;
-        EXPECT_TRUE(parsed.options.help) << flag;
+        EXPECT_EQ(parsed.options.help, flag != std::string("--version")) << flag;
+        EXPECT_EQ(parsed.options.version, flag == std::string("--version")) << flag;
     }
+    EXPECT_EQ(parse({"--version=1"}).error, "option '--version' takes no value");
 }
 
 TEST(ArenaOptions, HelpNamesEveryOption) {
@@ -143,6 +145,7 @@ TEST(ArenaOptions, HelpNamesEveryOption) {
           "--json", "--out", "--stderr-limit", "--title", "--merge", "--results", "--sprt",
           "--sprt-alpha", "--sprt-beta", "--allow-incomplete", "--combine", "--help"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
+    EXPECT_NE(help.find("--version"), std::string::npos);
     EXPECT_NE(help.find("--seed 1"), std::string::npos) << "the referee's own field";
     EXPECT_NE(help.find("Bradley-Terry"), std::string::npos) << "the rating's method";
 }

@@ -134,6 +134,7 @@ TEST_F(ArenaProgram, BadUsageGetsOneLineAndStatusTwo) {
         {"--sprt", "0,20", "--sprt-alpha", "0.7", "stupid", "stupid"},
         {"--sprt-beta", "0.1", "stupid", "stupid"},
         {"stupid", dir.path("unstartable")},
+        {"python3", nine, "stupid"},  // the quotes forgotten
         {"--env", "1X", "stupid", "stupid"},
         {"--env", "NO_SUCH_VARIABLE_ANYWHERE", "stupid", nine},
         {"--disk-limit", "0", "stupid", "stupid"},
@@ -154,6 +155,18 @@ TEST_F(ArenaProgram, HelpExitsWithStatusZero) {
     const Outcome result = arena({"--help"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out.rfind("Usage: arena", 0), 0u);
+    EXPECT_EQ(result.err, "");
+}
+
+TEST_F(ArenaProgram, VersionIsTheOneThatSummariesRecord) {
+    const std::vector<QJsonObject> lines = jsonLines(wholeRun().out);
+    ASSERT_FALSE(lines.empty());
+    const std::string recorded =
+        lines.back()["settings"].toObject()["version"].toString().toStdString();
+    ASSERT_FALSE(recorded.empty());
+    const Outcome result = arena({"--version"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "arena " + recorded + "\n");
     EXPECT_EQ(result.err, "");
 }
 
@@ -180,6 +193,30 @@ TEST_F(ArenaProgram, MisbehavingPlayersAreVerdictsNotFailures) {
                          "arena: game 0, team 1 (" + path + "), turn #1, " + noAnswer,
                          "arena: game 1, team 0 (" + path + "), turn #0, " + noAnswer,
                          "arena: game 1, team 1 (" + nine + "), turn #1, " + badColour}));
+}
+
+TEST_F(ArenaProgram, ScriptsWithWindowsLineEndsAreNamedSo) {
+    const std::string windows = "its #! line ends with a carriage return (Windows line ends)";
+    const auto script = [this](const std::string &name, const std::string &line) {
+        dir.write(name, "#!" + line + "\r\necho 3 > tincta.out\r\n");
+        fs::permissions(dir.path(name), fs::perms::owner_all);
+        return dir.path(name);
+    };
+    // "/bin/sh\r" is not there: refused before the first game.
+    const Outcome refused = arena({"stupid", script("lost", "/bin/sh")});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find(windows), std::string::npos) << refused.err;
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+    // sh starts, and refuses the option "-e\r": each lost game says why.
+    const std::string failing = script("failing", "/bin/sh -e");
+    const Outcome played = arena({"--json", "--move-limit", "2000", "stupid", failing});
+    ASSERT_EQ(played.status, 0) << played.err;
+    const Results results = resultsOf(played.out);
+    ASSERT_EQ(results.games.size(), 2u);
+    const QJsonObject team = results.games.at(0)["teams"][1].toObject();
+    EXPECT_EQ(team["out_reason"].toString(), "no-answer");
+    EXPECT_NE(team["out_words"].toString().toStdString().find(windows), std::string::npos)
+        << team["out_words"].toString().toStdString();
 }
 
 TEST_F(ArenaProgram, ProgramsGetACleanEnvironmentButForWhatEnvPasses) {
@@ -272,11 +309,16 @@ TEST_F(ArenaProgram, MapFilesAreReadAsTheRefereeReadsThem) {
     for (int i = 0; i < 100; ++i)
         shortMap += std::to_string(i % 6 + 1) + (i % 7 == 0 ? ", 0 9x\n" : " ");
     dir.write("short.map", shortMap);
-    dir.write("full.map", std::string(1845, '3'));
+    // More digits than cells: the first 1845 count.
+    dir.write("full.map", std::string(1845, '3') + "4444");
     const std::string out = dir.path("records");
     const Outcome result = arena({"--json", "--out", out, "--map", dir.path("short.map"), "--map",
                                   dir.path("full.map"), "stupid", "stupid"});
     ASSERT_EQ(result.status, 0) << result.err;
+    // The short file is played, with a word; the full one without.
+    EXPECT_EQ(result.err, "arena: note: map file '" + dir.path("short.map") +
+                              "' gives 100 of the field's 1845 cells; the others keep the "
+                              "colours of the random field, as in the referee\n");
 
     const Results results = resultsOf(result.out);
     ASSERT_EQ(results.games.size(), 4u) << "two games per map file";
@@ -288,6 +330,15 @@ TEST_F(ArenaProgram, MapFilesAreReadAsTheRefereeReadsThem) {
               refereeField({"--map", dir.path("short.map")}));
     EXPECT_EQ(readBytes(out + "/game-000003/map.txt"),
               refereeField({"--map", dir.path("full.map")}));
+
+    // A text without a colour digit is no map, though the referee would
+    // play its random field.
+    dir.write("notes.txt", "map: none yet (0, 7, 8 and 9 are no colours)\n");
+    const Outcome refused = arena({"--map", dir.path("notes.txt"), "stupid", "stupid"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "arena: map file '" + dir.path("notes.txt") +
+                               "' holds no cell (no digit 1 to 6), so it would play the random "
+                               "field; name a map file\n");
 }
 
 TEST_F(ArenaProgram, JsonLinesCarryEveryField) {

@@ -9,6 +9,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 namespace arena {
 namespace {
 
@@ -81,7 +83,8 @@ TEST(PlayerCommand, KeepsTheBytesOfACommand) {
     std::string problem;
     EXPECT_TRUE(programCanRun(absoluteCommand("./bot\xe9.sh", root), &problem)) << problem;
     EXPECT_FALSE(programCanRun(root + "/bot\xe8.sh", &problem));
-    EXPECT_EQ(problem, "program '" + root + "/bot\xe8.sh' does not exist");
+    EXPECT_EQ(problem,
+              "program '" + root + "/bot\xe8.sh' does not exist; name a program that can run");
     EXPECT_EQ(splitPlayerName("b\xe9=./bot\xe9.sh", root).name, "");  // no name: a byte
     EXPECT_EQ(splitPlayerName("b=./bot\xe9.sh", root).text, "./bot\xe9.sh");
 }
@@ -112,9 +115,62 @@ TEST(PlayerCommand, ANameComesBeforeTheFirstEquals) {
     }
 }
 
+// "arena python3 bot.py stupid" would play three players, the first an
+// interpreter reading its script from nothing.
+TEST(PlayerCommand, FindsAnInterpreterSplitFromItsScript) {
+    arena_test::ProgramDir dir;
+    for (const char *file : {"bot.py", "my bot.sh", "node", "a", "b"})
+        dir.write(file, "");
+    struct Case {
+        std::vector<std::string> words;
+        std::string together;  // the hint's quoted player; empty when nothing is refused
+    };
+    const std::vector<Case> cases = {
+        {{"python3", "bot.py", "stupid"}, "\"python3 bot.py\""},
+        {{"stupid", "/usr/bin/python3.11", "bot.py"}, "\"/usr/bin/python3.11 bot.py\""},
+        {{"venv/bin/python", "bot.py"}, "\"venv/bin/python bot.py\""},
+        {{"py=perl", "./bot.py"}, "\"py=perl ./bot.py\""},
+        {{"java", dir.path("bot.py")}, "\"java " + dir.path("bot.py") + "\""},
+        {{"sh", "my bot.sh"}, "'sh \"my bot.sh\"'"},
+        // None of these is refused.
+        {{"./a", "./b"}, ""},
+        {{"a=./a", "b=./b", "stupid"}, ""},
+        {{"python3 bot.py", "stupid"}, ""},
+        {{"python3", "missing.py"}, ""},  // no file: not a script
+        {{"./node", "bot.py"}, ""},       // a bot of one's own, not the interpreter
+        {{"pythonic", "bot.py"}, ""},
+        {{"bot.py", "python3"}, ""},
+    };
+    for (const Case &c : cases) {
+        std::string line;
+        for (const std::string &word : c.words)
+            line += "[" + word + "] ";
+        const std::string error = forgottenQuotes(c.words, dir.root());
+        if (c.together.empty()) {
+            EXPECT_EQ(error, "") << line;
+            continue;
+        }
+        EXPECT_NE(error.find("quote them as one player, " + c.together), std::string::npos)
+            << line << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << line;
+    }
+}
+
 TEST(PlayerCommand, AProgramMustBeAnExecutableFile) {
     arena_test::ProgramDir dir;
     const std::string runs = dir.script("runs", "exit 0");
+    // Windows line ends: the system looks for "/bin/sh\r", and env for
+    // "sh\r". An interpreter given an argument may cope with its "\r"
+    // (env -S does), or not (sh with "-e\r"): its start tells.
+    const auto windows = [&dir](const std::string &name, const std::string &line) {
+        dir.write(name, "#!" + line + "\r\nexit 0\r\n");
+        std::filesystem::permissions(dir.path(name), std::filesystem::perms::owner_all);
+        return dir.path(name);
+    };
+    const std::string lost = windows("lost", "/bin/sh");
+    const std::string lostByEnv = windows("lost-by-env", "/usr/bin/env  sh");
+    const std::string withArgument = windows("with-argument", "/bin/sh -e");
+    const std::string split = windows("split", "/usr/bin/env -S sh");
     dir.write("plain", "");
     std::filesystem::create_directories(dir.path("folder"));
     std::filesystem::permissions(dir.path("folder"), std::filesystem::perms::owner_all);
@@ -130,6 +186,10 @@ TEST(PlayerCommand, AProgramMustBeAnExecutableFile) {
         {dir.path("plain"), "is not an executable file"},
         {dir.path("folder"), "is not an executable file"},
         {"", "the command is empty"},
+        {lost, "cannot start: its #! line ends with a carriage return (Windows line ends)"},
+        {lostByEnv + " -v", "cannot start: its #! line ends with a carriage return"},
+        {withArgument, ""},
+        {split, ""},
     };
     for (const Case &c : cases) {
         std::string problem;
@@ -141,6 +201,22 @@ TEST(PlayerCommand, AProgramMustBeAnExecutableFile) {
             EXPECT_NE(problem.find(c.problem), std::string::npos) << c.command << ": " << problem;
         }
     }
+}
+
+TEST(PlayerCommand, TellsAScriptWithWindowsLineEnds) {
+    arena_test::ProgramDir dir;
+    dir.write("windows", "#!/bin/sh -e\r\nexit 0\r\n");
+    dir.write("unix", "#!/bin/sh\nexit 0\r\n");  // only its #! line counts
+    dir.write("binary", "\x7f"
+                        "ELF\r\n");
+    ASSERT_EQ(::mkfifo(dir.path("fifo").c_str(), 0600), 0);
+    EXPECT_TRUE(windowsLineEnds(dir.path("windows")));
+    EXPECT_FALSE(windowsLineEnds(dir.path("unix")));
+    EXPECT_FALSE(windowsLineEnds(dir.path("binary")));
+    // Put in a program's place, a FIFO would hold up a reader that waits
+    // for a writer.
+    EXPECT_FALSE(windowsLineEnds(dir.path("fifo")));
+    EXPECT_FALSE(windowsLineEnds(dir.path("missing")));
 }
 
 }  // namespace

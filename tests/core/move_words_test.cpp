@@ -72,6 +72,27 @@ TEST(MoveWords, SayWhyAProgramDidNotStartOrWasTooSlow) {
               "timed out: the end of its program was not reported within 4000 ms");
 }
 
+// A script saved with Windows line ends: its interpreter, or the
+// interpreter's argument, ends with a carriage return.
+TEST(MoveWords, NameWindowsLineEndsWhereTheRecordSaysSo) {
+    const std::string windows = "; its #! line ends with a carriage return (Windows line ends): "
+                                "convert the script with dos2unix or sed -i 's/\\r$//'";
+    MoveRecord notRun;
+    notRun.failure = Verdict::NotStarted;
+    notRun.startError = ENOENT;
+    notRun.windowsLineEnds = true;
+    EXPECT_EQ(programEndWords(notRun),
+              "its program could not be run: No such file or directory" + windows);
+    MoveRecord failed = noAnswer();
+    failed.exitStatus = 2;
+    failed.windowsLineEnds = true;
+    EXPECT_EQ(programEndWords(failed),
+              "its program exited with status 2 and wrote no tincta.out" + windows);
+    notRun.windowsLineEnds = false;
+    EXPECT_EQ(programEndWords(notRun), "its program could not be run: No such file or directory "
+                                       "(or the interpreter that its #! line names is missing)");
+}
+
 TEST(MoveWords, ABadColourKeepsTheVerdictsOwnWords) {
     MoveRecord move;
     move.colour = 4;

@@ -1,9 +1,12 @@
-# Installs the build tree into an empty prefix, as a user without root would,
-# and checks what lands there:
+# Installs the build tree into an empty prefix, as a user without root would
+# after scripts/build, and checks what lands there:
 #   cmake -DBUILD_DIR=<build tree> -DPREFIX=<empty folder> -DPROGRAMS=a,b,c
 #         -DBINDIR=bin -DMANDIR=share/man -DDATADIR=share -DDOCDIR=share/doc/tincta
-#         -P install_tree_test.cmake
+#         -DSETUP=<scripts/setup.sh> -P install_tree_test.cmake
 #
+# The targets that scripts/build builds must make all that is installed: every
+# installed program is among them, and the manual pages, removed first, are
+# made again by building them alone.
 # Every program is in bin with its page, the desktop entry and the icon are in
 # place and name what is installed, the documentation is there, and nothing
 # else is: no test or benchmark program, no headers, libraries or CMake files
@@ -15,6 +18,28 @@ set(problems)
 macro(problem text)
   list(APPEND problems "${text}")
 endmacro()
+
+execute_process(COMMAND bash -c "source \"$1\" && printf '%s\\n' \"\${program_targets[@]}\"" _ "${SETUP}"
+  OUTPUT_VARIABLE targets RESULT_VARIABLE status)
+string(STRIP "${targets}" targets)
+string(REPLACE "\n" ";" targets "${targets}")
+if(NOT status EQUAL 0 OR NOT targets)
+  message(FATAL_ERROR "cannot read program_targets from ${SETUP}")
+endif()
+foreach(program IN LISTS PROGRAMS ITEMS arena-launch)
+  if(NOT program IN_LIST targets)
+    problem("${program} is installed but scripts/build does not build it (program_targets in ${SETUP})")
+  endif()
+endforeach()
+file(GLOB pages "${BUILD_DIR}/man/*.gz")
+if(pages)
+  file(REMOVE ${pages})
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build "${BUILD_DIR}" --target ${targets}
+  OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "building the targets of scripts/build failed (${status}):\n${output}")
+endif()
 
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}"
