@@ -7,6 +7,7 @@
 #include "player_command.h"
 #include "program_file.h"
 #include "seat_cgroups.h"
+#include "terminal_text.h"
 #include "turn_error.h"
 
 #include <algorithm>
@@ -449,10 +450,7 @@ std::string launcherWords(const std::string &log, std::uintmax_t offset) {
             continue;
         if (line.size() > 200)
             line = line.substr(0, 200) + "...";
-        for (char &c : line)
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-                c = '?';
-        return line;
+        return printable(line);
     }
     return std::string();
 }

@@ -128,7 +128,7 @@ private:
 };
 
 // The first line of `log` from byte `offset` on that is no turn's mark,
-// cut to 200 bytes with every control character shown as '?': what a
+// cut to 200 bytes and printable (terminal_text.h): what a
 // launcher or bubblewrap said as it failed. Empty when there is none.
 std::string launcherWords(const std::string &log, std::uintmax_t offset = 0);
 
