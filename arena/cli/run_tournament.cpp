@@ -548,9 +548,11 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
         // Ctrl-C and the other signals stop the run from here on, its start
         // of each program before the first game too.
         InterruptGuard guard(2 * jobs);
-        const Preflight checked = preflight(games, guard, &error);
+        std::vector<std::string> unready;
+        const Preflight checked = preflight(games, jobs, guard, &unready);
         if (checked != Preflight::Passed && !guard.interrupted()) {
-            err << "arena: " << error << "\n";
+            for (const std::string &line : unready)
+                err << "arena: " << printable(line) << "\n";
             killStrays();
             return checked == Preflight::ArenaFailed ? kExitFailed : kExitUsage;
         }
