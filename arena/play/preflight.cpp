@@ -30,11 +30,18 @@ struct Trial {
 };
 
 // What the player may do about a failure that may come from what its
-// sandbox hides; empty when nothing it hides is likely the cause.
+// sandbox hides: a program that did not start, or ended of itself without
+// an answer (a crash by a signal, or a time-out, is its own); empty when
+// nothing it hides is likely the cause.
 std::string sandboxHint(const PlayerSpec &player, const tincta::MoveRecord &move, bool asRoot) {
-    if (move.failure != tincta::Verdict::NoAnswer && move.failure != tincta::Verdict::NotStarted)
+    const bool notFound = move.failure == tincta::Verdict::NotStarted ||
+                          (move.failure == tincta::Verdict::NoAnswer && move.signal == 0);
+    if (!notFound)
         return std::string();
-    // Where it holds the next modules or files that a program opens.
+    if (move.startError == EACCES && asRoot)
+        return "; as root, programs run as users of their own: their files must be readable, "
+               "and their folders passable, by everyone";
+    // Its own folder, where a program looks for its modules and files first.
     if (!player.hidden.empty()) {
         const HiddenFolder &hidden = player.hidden.front();
         std::string hint = "; its sandbox does not show its folder '" + hidden.folder + "'";
@@ -60,9 +67,6 @@ std::string sandboxHint(const PlayerSpec &player, const tincta::MoveRecord &move
                "sandbox shows of the machine only the system's folders and the files its "
                "command names (no version manager's shim): name an interpreter in /usr, or "
                "play with --no-sandbox";
-    if (move.startError == EACCES && asRoot)
-        return "; as root, programs run as users of their own: their files must be readable, "
-               "and their folders passable, by everyone";
     return std::string();
 }
 
