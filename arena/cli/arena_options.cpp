@@ -372,8 +372,8 @@ quotes group a word that holds blanks. NAME=PLAYER shows the player as NAME
 (letters, digits, "-", "_", "."); a command whose first word holds "=" must
 be named. An interpreter alone followed by a file, as in python3 bot.py
 without quotes, is refused: quote them as one player, "python3 bot.py".
-Before the first game each program is started once in exactly the seat
-it plays in; one that cannot run there stops the run. Each seat of
+Before the first game each program plays a trial turn in exactly the seat
+it plays in; one that gives no answer there stops the run. Each seat of
 each game runs its program in a fresh folder of its own, so a word of the
 command text that names an existing file relative to the current directory
 (the program itself when it holds a "/", or a script it is given) is made

@@ -1,6 +1,7 @@
 #include "failure_line.h"
 
 #include "game_result.h"
+#include "terminal_text.h"
 #include "turn_error.h"
 
 namespace arena {

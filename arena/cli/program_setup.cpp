@@ -7,6 +7,7 @@
 #include "program_file.h"
 #include "sandbox.h"
 #include "seat_runner.h"
+#include "terminal_text.h"
 
 #include <cstdlib>
 #include <ostream>
@@ -63,12 +64,14 @@ void showPaths(std::vector<PlayerSpec> &players, const std::vector<std::string> 
         for (std::size_t j = 0; j < players.size(); ++j)
             if (players[j].command != players[i].command)
                 others.insert(others.end(), named[j].begin(), named[j].end());
-        std::vector<std::string> hidden;
-        players[i].shown = shownPaths(named[i], others, arenaPlaces, &hidden);
-        for (const std::string &folder : hidden)
-            err << "arena: note: player '" << players[i].name << "': its folder '" << folder
-                << "' holds the arena's records, results or scratch directory, so its sandbox "
-                   "shows only the files its command names\n";
+        players[i].shown = shownPaths(named[i], others, arenaPlaces, &players[i].hidden);
+        for (const HiddenFolder &hidden : players[i].hidden)
+            if (hidden.why == HiddenFolder::Why::ArenaPlaces)
+                err << "arena: note: "
+                    << printable("player '" + players[i].name + "': its folder '" + hidden.folder +
+                                 "' holds the arena's records, results or scratch directory, so "
+                                 "its sandbox shows only the files its command names")
+                    << "\n";
     }
 }
 

@@ -1,5 +1,7 @@
 #include "progress_bar.h"
 
+#include "terminal_text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -44,8 +46,10 @@ void ProgressBar::show(int done, std::optional<double> secondsLeft) {
         return;
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     // The line may grow shorter as the estimate does; the escape clears the rest.
-    out << "\r" << progressLine(done, total, elapsed.count(), secondsLeft, timeLeft)
-        << (note.empty() ? "" : ", " + note) << "\033[K" << std::flush;
+    out << "\r"
+        << printable(progressLine(done, total, elapsed.count(), secondsLeft, timeLeft) +
+                     (note.empty() ? "" : ", " + note))
+        << "\033[K" << std::flush;
     drawn = true;
 }
 

@@ -24,6 +24,7 @@
 #include "standings_table.h"
 #include "summary.h"
 #include "summary_line.h"
+#include "terminal_text.h"
 #include "time_left.h"
 #include "tournament_plan.h"
 
@@ -477,7 +478,8 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
     TournamentPlan plan;
     std::string error;
     if (!planTournament(options, &plan, &error)) {
-        err << "arena: " << error << "\n";
+        // It may name a player's command, and so its files.
+        err << "arena: " << printable(error) << "\n";
         return kExitUsage;
     }
     for (const std::string &note : plan.notes)
@@ -521,7 +523,7 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
     int status = 0;
     if (!programs.make(options, jobs, arenaPlaces(options, scratch.path()), plan.players,
                        &games.launch, err, &error, &status)) {
-        err << "arena: " << error << "\n";
+        err << "arena: " << printable(error) << "\n";
         return status;
     }
     status = 0;
@@ -546,9 +548,11 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
         // Ctrl-C and the other signals stop the run from here on, its start
         // of each program before the first game too.
         InterruptGuard guard(2 * jobs);
-        const Preflight checked = preflight(games, guard, &error);
+        std::vector<std::string> unready;
+        const Preflight checked = preflight(games, jobs, guard, &unready);
         if (checked != Preflight::Passed && !guard.interrupted()) {
-            err << "arena: " << error << "\n";
+            for (const std::string &line : unready)
+                err << "arena: " << printable(line) << "\n";
             killStrays();
             return checked == Preflight::ArenaFailed ? kExitFailed : kExitUsage;
         }

@@ -8,7 +8,6 @@
 #include <ostream>
 #include <thread>
 
-#include <pthread.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -28,13 +27,7 @@ void GamePool::run() {
 }
 
 void GamePool::work(int slot) {
-    // The slot's own work keeps to the processors of its programs, so that
-    // its turns pass between processes on the same processors.
-    const std::size_t index = static_cast<std::size_t>(slot);
-    if (index < games.launch.slotProcessors.size() && !games.launch.slotProcessors[index].empty()) {
-        const cpu_set_t set = processorSet(games.launch.slotProcessors[index]);
-        ::pthread_setaffinity_np(::pthread_self(), sizeof set, &set);
-    }
+    keepToSlot(games.launch.slotProcessors, slot);
     while (!guard.interrupted() && !stopped && !sink.enough()) {
         const long long started = next++;
         if (started >= order.size())

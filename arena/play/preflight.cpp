@@ -1,67 +1,183 @@
 #include "preflight.h"
 
-#include "exchange_files.h"
 #include "file_tree.h"
 #include "game_pool.h"
 #include "interrupt_guard.h"
+#include "move_words.h"
+#include "processor_slots.h"
 #include "seat_runner.h"
+#include "tincta_logic_team01.h"
+#include "turn_error.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <ostream>
+#include <thread>
 
 #include <sys/stat.h>
 
 namespace arena {
 
-Preflight preflight(const RunGames &games, InterruptGuard &guard, std::string *error) {
-    const std::string field = tincta::fieldToText(games.maps.map(0).field);
-    const bool sandboxed = !games.launch.bwrap.empty();
-    for (std::size_t i = 0; i < games.players.size(); ++i) {
-        const PlayerSpec &player = games.players[i];
-        if (player.kind != tincta::kProgramPlayer)
-            continue;
-        // As deep in the scratch directory as a seat's folder of a game,
-        // so that what a program does to the folders around its own goes
-        // where it goes in the games.
-        const std::string name = "preflight-" + std::to_string(i);
-        const std::string game = games.scratch + "/" + name;
-        const std::string dir = game + "/team0";
-        const std::string log = game + ".stderr";
-        if (!sandboxed && (::mkdir(game.c_str(), 0700) != 0 || ::mkdir(dir.c_str(), 0700) != 0)) {
-            *error = "cannot make the folder '" + dir + "': " + std::strerror(errno);
-            return Preflight::ArenaFailed;
-        }
-        if (guard.interrupted())
-            return Preflight::Passed;
-        SeatSettings settings = seatSettings(games.launch, player, 0, 0, dir);
-        settings.errorLog = log;
-        settings.guard = &guard;
-        settings.startLimitMs = games.startLimitMs;
-        settings.moveLimitMs = games.moveLimitMs;
-        std::string why;
-        SeatRunner::Trial trial;
-        {
-            SeatRunner runner(std::move(settings));
-            trial = runner.tryStart(field, &why);
-        }
-        const bool ran = trial == SeatRunner::Trial::Runs;
-        const std::string said =
-            trial == SeatRunner::Trial::CannotRun ? launcherWords(log) : std::string();
-        std::string ignored;
-        launch::removeName(games.scratch, name, &ignored);
-        launch::removeName(games.scratch, name + ".stderr", &ignored);
-        if (trial == SeatRunner::Trial::ArenaFailed) {
-            *error = "cannot start player '" + player.name + "': " + why;
-            return Preflight::ArenaFailed;
-        }
-        if (!ran) {
-            *error = "player '" + player.name + "' cannot run in its " +
-                     (sandboxed ? "sandbox" : "seat") + ": " + why +
-                     (said.empty() ? std::string() : " (" + said + ")");
-            return Preflight::PlayerCannotRun;
+namespace {
+
+// How one program's trial turn went.
+struct Trial {
+    Preflight outcome = Preflight::Passed;
+    std::string line;  // why it failed, when it did
+};
+
+// What the player may do about a failure that may come from what its
+// sandbox hides: a program that did not start, or ended of itself without
+// an answer (a crash by a signal, or a time-out, is its own); empty when
+// nothing it hides is likely the cause.
+std::string sandboxHint(const PlayerSpec &player, const tincta::MoveRecord &move, bool asRoot) {
+    const bool notFound = move.failure == tincta::Verdict::NotStarted ||
+                          (move.failure == tincta::Verdict::NoAnswer && move.signal == 0);
+    if (!notFound)
+        return std::string();
+    if (move.startError == EACCES && asRoot)
+        return "; as root, programs run as users of their own: their files must be readable, "
+               "and their folders passable, by everyone";
+    // Its own folder, where a program looks for its modules and files first.
+    if (!player.hidden.empty()) {
+        const HiddenFolder &hidden = player.hidden.front();
+        std::string hint = "; its sandbox does not show its folder '" + hidden.folder + "'";
+        switch (hidden.why) {
+        case HiddenFolder::Why::OtherPlayers:
+            return hint +
+                   ", which holds another player's program too: give each player a folder of "
+                   "its own, or play with --no-sandbox";
+        case HiddenFolder::Why::SharedPlace:
+            return hint +
+                   ", since no sandbox shows a home folder or another of the machine's shared "
+                   "places: give the program and the files it needs a folder of its own, or "
+                   "play with --no-sandbox";
+        case HiddenFolder::Why::ArenaPlaces:
+            return hint +
+                   ", which holds the arena's records, results or scratch directory: put those "
+                   "elsewhere, or play with --no-sandbox";
         }
     }
-    return Preflight::Passed;
+    if (move.exitStatus && (*move.exitStatus == 126 || *move.exitStatus == 127))
+        return "; " + std::to_string(*move.exitStatus) +
+               " is the status of a command that is not found or cannot be executed, and its "
+               "sandbox shows of the machine only the system's folders and the files its "
+               "command names (no version manager's shim): name an interpreter in /usr, or "
+               "play with --no-sandbox";
+    return std::string();
+}
+
+// Plays the trial turn of `player`, the `number`-th program of the run,
+// in seat 0 of game slot `slot`.
+Trial playTrialTurn(const RunGames &games, const PlayerSpec &player, std::size_t number, int slot,
+                    InterruptGuard &guard) {
+    const bool sandboxed = !games.launch.bwrap.empty();
+    // As deep in the scratch directory as a seat's folder of a game, so
+    // that what a program does to the folders around its own goes where it
+    // goes in the games.
+    const std::string name = "preflight-" + std::to_string(number);
+    const std::string game = games.scratch + "/" + name;
+    const std::string dir = game + "/team0";
+    const std::string log = game + ".stderr";
+    Trial trial;
+    if (!sandboxed && (::mkdir(game.c_str(), 0700) != 0 || ::mkdir(dir.c_str(), 0700) != 0)) {
+        trial.outcome = Preflight::ArenaFailed;
+        trial.line = "cannot make the folder '" + dir + "': " + std::strerror(errno);
+        return trial;
+    }
+    SeatSettings seat = seatSettings(games.launch, player, slot, 0, dir);
+    seat.errorLog = log;
+    seat.guard = &guard;
+    seat.startLimitMs = games.startLimitMs;
+    seat.moveLimitMs = games.moveLimitMs;
+    const bool asRoot = seat.sandbox.asRoot;
+    // The program player of the games, which judges the answer as they do.
+    tincta::MoveRecord move;
+    {
+        std::ostream nowhere(nullptr);
+        tincta::ProgramSettings settings;
+        settings.startLimitMs = games.startLimitMs;
+        settings.moveLimitMs = games.moveLimitMs;
+        settings.trace = &nowhere;
+        settings.runner = std::make_shared<SeatRunner>(std::move(seat));
+        const std::unique_ptr<tincta::ITinctaLogic> program(
+            tincta::createLogic(tincta::kProgramPlayer, player.command, settings));
+        program->chooseColour(trialField());
+        move = program->lastMove();
+    }
+    // The launcher has ended with the runner: the log is whole.
+    const std::string last = lastLines(turnError(log, 0, kTurnErrorBytes), 1, 200);
+    std::string ignored;
+    launch::removeName(games.scratch, name, &ignored);
+    launch::removeName(games.scratch, name + ".stderr", &ignored);
+    // A turn during which the programs were ended proves nothing.
+    if (guard.interrupted())
+        return trial;
+    if (!move.fault.empty()) {
+        trial.outcome = Preflight::ArenaFailed;
+        trial.line = "cannot start player '" + player.name + "': " + move.fault;
+        return trial;
+    }
+    if (move.failure == tincta::Verdict::None)
+        return trial;
+    trial.outcome = Preflight::PlayerCannotPlay;
+    trial.line = "player '" + player.name + "' failed its trial turn before the first game (" +
+                 tincta::outWords(move.failure, move) + ")" +
+                 (last.empty() ? "; its standard error was empty"
+                               : "; its standard error ended with \"" + last + "\"") +
+                 (sandboxed ? sandboxHint(player, move, asRoot) : std::string());
+    return trial;
+}
+
+}  // namespace
+
+tincta::Field trialField() {
+    // Top to bottom; the last band has a row fewer.
+    constexpr int kBands[tincta::kColours] = {1, 3, 4, 5, 6, 2};
+    constexpr int kBandRows = (tincta::kRows + tincta::kColours - 1) / tincta::kColours;
+    tincta::Field field = tincta::emptyField();
+    for (int row = 0; row < tincta::kRows; ++row)
+        std::fill(field[row].begin(), field[row].end(), kBands[row / kBandRows]);
+    return field;
+}
+
+Preflight preflight(const RunGames &games, int jobs, InterruptGuard &guard,
+                    std::vector<std::string> *lines) {
+    // One player of each program: a command given twice runs the same.
+    std::vector<const PlayerSpec *> programs;
+    for (const PlayerSpec &player : games.players)
+        if (player.kind == tincta::kProgramPlayer &&
+            std::none_of(programs.begin(), programs.end(), [&player](const PlayerSpec *other) {
+                return other->command == player.command;
+            }))
+            programs.push_back(&player);
+
+    std::vector<Trial> trials(programs.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&](int slot) {
+        keepToSlot(games.launch.slotProcessors, slot);
+        for (std::size_t k = next++; k < programs.size() && !guard.interrupted(); k = next++)
+            trials[k] = playTrialTurn(games, *programs[k], k, slot, guard);
+    };
+    std::vector<std::thread> threads;
+    const int workers = static_cast<int>(std::min<std::size_t>(std::max(jobs, 1), programs.size()));
+    for (int slot = 0; slot < workers; ++slot)
+        threads.emplace_back(work, slot);
+    for (std::thread &thread : threads)
+        thread.join();
+
+    for (const Trial &trial : trials)
+        if (trial.outcome == Preflight::ArenaFailed) {
+            *lines = {trial.line};
+            return Preflight::ArenaFailed;
+        }
+    for (const Trial &trial : trials)
+        if (trial.outcome == Preflight::PlayerCannotPlay)
+            lines->push_back(trial.line);
+    return lines->empty() ? Preflight::Passed : Preflight::PlayerCannotPlay;
 }
 
 }  // namespace arena

@@ -1,23 +1,42 @@
 #pragma once
 
+#include "field.h"
+
 #include <string>
+#include <vector>
 
 namespace arena {
 
 class InterruptGuard;
 struct RunGames;
 
-// Starts every program of the run once, before the first game, in exactly
-// the seat it will play in (the first seat of game slot 0: the same
-// sandbox, user, processors and limits) on the run's first map, and ends it
-// as soon as it runs. A program that cannot run there would forfeit every
-// game without a word. PlayerCannotRun, with `error` naming the first
-// such player and why in one line, when one cannot; a program that runs
-// but would answer badly passes. ArenaFailed, with `error` saying why,
-// when the arena itself could not make the check (its scratch space, a
-// seat's launcher that ended before it was ready). An
-// interrupt through `guard` ends the program that runs, and the check.
-enum class Preflight { Passed, PlayerCannotRun, ArenaFailed };
-Preflight preflight(const RunGames &games, InterruptGuard &guard, std::string *error);
+// Plays one turn of every program of the run before the first game, on
+// trialField(), in exactly the seat that a game gives it (team 0 of a game
+// slot: the same launcher, sandbox, user, processors, limits, environment
+// and folder) under the run's move limit: a program that cannot play there
+// (an import that fails, a library or a folder that its sandbox does not
+// show, a crash, a time-out) would forfeit every game without a word. A
+// program that answers passes, whatever number it names: a bad or a
+// corner's colour is the games' to judge. Each program runs once, however
+// many players share its command, up to `jobs` at a time (one in each game
+// slot, as in the games).
+//
+// PlayerCannotPlay, with a line in `lines` for each program that gave no
+// answer, in the players' order: the player, why in the words of a
+// verdict's out_words, the last line of its standard error, and where its
+// sandbox hides a folder of its own, which and what to do. ArenaFailed,
+// with one line saying why, when the arena itself could not make the check
+// (its scratch space, a seat's launcher that ended before it was ready).
+// An interrupt through `guard` ends the programs that run, and the check;
+// the lines are not for a terminal yet (terminal_text.h).
+enum class Preflight { Passed, PlayerCannotPlay, ArenaFailed };
+Preflight preflight(const RunGames &games, int jobs, InterruptGuard &guard,
+                    std::vector<std::string> *lines);
+
+// The field of the trial turn: six bands of rows, one of each colour, the
+// program's corner in the top one and the opponent's in the bottom one.
+// With six regions a search ends at once, so the check costs a program's
+// start and little more; yet every colour is there and one gains.
+tincta::Field trialField();
 
 }  // namespace arena

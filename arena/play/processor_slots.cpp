@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+#include <pthread.h>
+
 namespace arena {
 
 namespace {
@@ -54,6 +56,14 @@ cpu_set_t processorSet(const std::vector<int> &processors) {
     for (const int cpu : processors)
         CPU_SET(cpu, &set);
     return set;
+}
+
+void keepToSlot(const std::vector<std::vector<int>> &slots, int slot) {
+    const std::size_t index = static_cast<std::size_t>(slot);
+    if (index >= slots.size() || slots[index].empty())
+        return;
+    const cpu_set_t set = processorSet(slots[index]);
+    ::pthread_setaffinity_np(::pthread_self(), sizeof set, &set);
 }
 
 }  // namespace arena

@@ -20,4 +20,9 @@ std::vector<std::vector<int>> processorSlots(int slots);
 // `processors` as an affinity mask.
 cpu_set_t processorSet(const std::vector<int> &processors);
 
+// Keeps the calling thread, the arena's work for game slot `slot`, to that
+// slot's processors of `slots` (processorSlots), so that its turns pass
+// between processes on the same processors; where it has none, anywhere.
+void keepToSlot(const std::vector<std::vector<int>> &slots, int slot);
+
 }  // namespace arena

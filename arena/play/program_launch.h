@@ -20,6 +20,8 @@ struct PlayerSpec {
     // sandbox shows (sandbox.h's shownPaths); empty for the paths its
     // command names alone.
     std::vector<std::string> shown = {};
+    // The folders of those paths that its sandbox does not show, and why.
+    std::vector<HiddenFolder> hidden = {};
 };
 
 // The environment every program gets unless --env says otherwise.

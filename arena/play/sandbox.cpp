@@ -166,7 +166,7 @@ std::vector<std::string> namedPaths(const std::vector<std::string> &words,
 std::vector<std::string> shownPaths(const std::vector<std::string> &own,
                                     const std::vector<std::string> &others,
                                     const std::vector<std::string> &arena,
-                                    std::vector<std::string> *hidden) {
+                                    std::vector<HiddenFolder> *hidden) {
     std::vector<std::string> shown = own;
     std::vector<std::string> otherPlaces;
     for (const std::string &path : others)
@@ -174,17 +174,27 @@ std::vector<std::string> shownPaths(const std::vector<std::string> &own,
     std::vector<std::string> arenaPlaces;
     for (const std::string &path : arena)
         arenaPlaces.push_back(real(path));
+    const auto hide = [hidden](const std::string &folder, HiddenFolder::Why why) {
+        if (hidden && std::none_of(hidden->begin(), hidden->end(),
+                                   [&folder](const HiddenFolder &h) { return h.folder == folder; }))
+            hidden->push_back({folder, why});
+    };
     for (const std::string &path : own) {
         const std::string folder = fs::path(path).parent_path().string();
         const std::string place = real(folder);
-        if (folder.empty() || inSystemFolder(place) || isSharedPlace(place))
+        if (folder.empty() || inSystemFolder(place))
             continue;
+        if (isSharedPlace(place)) {
+            hide(folder, HiddenFolder::Why::SharedPlace);
+            continue;
+        }
         const auto inside = [&place](const std::string &other) { return within(other, place); };
-        if (std::any_of(otherPlaces.begin(), otherPlaces.end(), inside))
+        if (std::any_of(otherPlaces.begin(), otherPlaces.end(), inside)) {
+            hide(folder, HiddenFolder::Why::OtherPlayers);
             continue;
+        }
         if (std::any_of(arenaPlaces.begin(), arenaPlaces.end(), inside)) {
-            if (hidden && std::find(hidden->begin(), hidden->end(), folder) == hidden->end())
-                hidden->push_back(folder);
+            hide(folder, HiddenFolder::Why::ArenaPlaces);
             continue;
         }
         if (std::find(shown.begin(), shown.end(), folder) == shown.end())

@@ -55,17 +55,30 @@ std::vector<std::string> sandboxArguments(const std::string &bwrap, const Sandbo
 std::vector<std::string> namedPaths(const std::vector<std::string> &words,
                                     const std::string &programFile);
 
+// A folder of the paths that a player's command names which its sandbox
+// does not show, and why: a program that needs its neighbours' files fails
+// there for that.
+struct HiddenFolder {
+    enum class Why {
+        SharedPlace,   // one of the machine's shared places, a home folder among them
+        OtherPlayers,  // it holds what another player's command names too
+        ArenaPlaces,   // it holds the arena's own places
+    };
+    std::string folder;
+    Why why = Why::SharedPlace;
+};
+
 // What a player's sandbox shows of the paths its command names (`own`):
 // each of them, and the folder of each when it is none of the machine's
 // shared places (/, /tmp, /home, a home folder...), when no path that
 // another player's command names (`others`) lies in or below it, and when
 // none of the arena's own places (`arena`: its scratch directory, records
-// and results) does. `hidden`, when not null, gets the folders left out
-// for the arena's places, for a note to the organiser.
+// and results) does. `hidden`, when not null, gets each folder left out,
+// once, with the reason.
 std::vector<std::string> shownPaths(const std::vector<std::string> &own,
                                     const std::vector<std::string> &others,
                                     const std::vector<std::string> &arena,
-                                    std::vector<std::string> *hidden = nullptr);
+                                    std::vector<HiddenFolder> *hidden = nullptr);
 
 // The arguments that make the launcher apply the limits (and, as root,
 // switch to the seat's user `uid`) to the program.

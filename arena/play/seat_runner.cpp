@@ -7,9 +7,9 @@
 #include "player_command.h"
 #include "program_file.h"
 #include "seat_cgroups.h"
+#include "terminal_text.h"
 #include "turn_error.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -32,11 +32,6 @@ namespace {
 // turn over: it keeps the limit itself, and then ends what the program
 // left. The program cannot use it: its time ends at the limit.
 constexpr int kReplyGraceMs = 1000;
-
-// How long a program started before the first game is watched for an end
-// that says it cannot run: a command that is not found ends in
-// milliseconds, a program that plays thinks on.
-constexpr int kTryStartMs = 1000;
 
 using Clock = std::chrono::steady_clock;
 
@@ -395,52 +390,6 @@ std::optional<int> SeatRunner::readAnswer() {
     return tincta::readAnswerDescriptor(fd);
 }
 
-SeatRunner::Trial SeatRunner::tryStart(const std::string &fieldText, std::string *why) {
-    tincta::MoveRecord move;
-    if (!prepare(fieldText, move)) {
-        if (!move.fault.empty()) {
-            *why = move.fault;
-            return Trial::ArenaFailed;
-        }
-        *why = std::string(sandboxed() ? "its sandbox" : "its launcher") +
-               " was not ready within --start-limit";
-        return Trial::CannotRun;
-    }
-    launch::ReplyMessage reply;
-    const Start start = startTurn(reply);
-    switch (start) {
-    case Start::Started:
-        break;
-    case Start::BadFolder:
-        *why = std::string("its folder could not be prepared: ") + std::strerror(badFolderError);
-        break;
-    case Start::NotRun:
-        *why = std::string("its program cannot be started there: ") + std::strerror(reply.value) +
-               (reply.value == EACCES && sandboxed() && settings.sandbox.asRoot
-                    ? " (as root, programs run as users of their own: their files must be "
-                      "readable, and their folders passable, by everyone)"
-                    : "");
-        break;
-    case Start::Missed:
-        *why = "its program did not start within --start-limit";
-        break;
-    case Start::Gone:
-        *why = "its launcher went away before it started the program";
-        break;
-    }
-    bool runs = start == Start::Started;
-    if (runs && receive(std::min(settings.moveLimitMs, kTryStartMs), reply) == Wait::Got &&
-        reply.reply == launch::Finished && !reply.timedOut && WIFEXITED(reply.value) &&
-        (WEXITSTATUS(reply.value) == 126 || WEXITSTATUS(reply.value) == 127)) {
-        *why = "its program ended at once with status " + std::to_string(WEXITSTATUS(reply.value)) +
-               ", as a command does that is not found or cannot be executed there";
-        runs = false;
-    }
-    if (launcher >= 0)
-        stopLauncher(true);
-    return runs ? Trial::Runs : Trial::CannotRun;
-}
-
 std::string launcherWords(const std::string &log, std::uintmax_t offset) {
     std::ifstream file(log);
     file.seekg(static_cast<std::streamoff>(offset));
@@ -449,10 +398,7 @@ std::string launcherWords(const std::string &log, std::uintmax_t offset) {
             continue;
         if (line.size() > 200)
             line = line.substr(0, 200) + "...";
-        for (char &c : line)
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-                c = '?';
-        return line;
+        return printable(line);
     }
     return std::string();
 }

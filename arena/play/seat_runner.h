@@ -89,17 +89,6 @@ public:
     // The number of the turn about to be played, as the error log marks it.
     void setTurn(int turn) { nextTurn = turn; }
 
-    // Starts the program once on `fieldText` in exactly the seat it plays
-    // in, gives it a moment, and ends it. CannotRun, with `why` saying
-    // what failed, when it cannot be run there: it does not start, or it
-    // ends at once with the status of a command that was not found or could
-    // not be executed (127, 126), as an interpreter's shim does whose files
-    // the seat does not show. ArenaFailed, with `why` saying so, when the
-    // arena could not set the seat up itself (its launcher's socket,
-    // process, cgroup or sandbox).
-    enum class Trial { Runs, CannotRun, ArenaFailed };
-    Trial tryStart(const std::string &fieldText, std::string *why);
-
 private:
     // How the start of a turn went: Missed its deadline, or its launcher
     // Gone.
@@ -128,7 +117,7 @@ private:
 };
 
 // The first line of `log` from byte `offset` on that is no turn's mark,
-// cut to 200 bytes with every control character shown as '?': what a
+// cut to 200 bytes and printable (terminal_text.h): what a
 // launcher or bubblewrap said as it failed. Empty when there is none.
 std::string launcherWords(const std::string &log, std::uintmax_t offset = 0);
 

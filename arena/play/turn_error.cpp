@@ -84,13 +84,4 @@ std::string lastLines(const std::string &text, int lines, std::size_t bytes) {
     return kept;
 }
 
-std::string printable(std::string text) {
-    for (char &c : text) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if ((byte < 0x20 && c != '\t') || byte == 0x7f)
-            c = '?';
-    }
-    return text;
-}
-
 }  // namespace arena

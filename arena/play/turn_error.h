@@ -27,8 +27,4 @@ std::string turnError(const std::string &path, std::uintmax_t from, std::size_t 
 // end kept).
 std::string lastLines(const std::string &text, int lines, std::size_t bytes);
 
-// `text` safe to print on a terminal: every control character but a tab
-// becomes "?", so that a program cannot send escape sequences through it.
-std::string printable(std::string text);
-
 }  // namespace arena

@@ -1,6 +1,7 @@
 #include "game_result.h"
 
 #include "game_identity.h"
+#include "terminal_text.h"
 
 #include <cstring>
 
@@ -144,7 +145,8 @@ QJsonObject gameObject(const GameResult &game) {
 }
 
 std::string gameLine(const GameResult &game) {
-    return QJsonDocument(gameObject(game)).toJson(QJsonDocument::Compact).toStdString();
+    return terminalSafeJson(
+        QJsonDocument(gameObject(game)).toJson(QJsonDocument::Compact).toStdString());
 }
 
 std::optional<GameResult> parseGameLine(const std::string &line, std::string *error) {

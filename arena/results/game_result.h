@@ -79,7 +79,8 @@ std::string gameFolderName(int index);
 // The game's JSON object, as its line and its replay carry it.
 QJsonObject gameObject(const GameResult &game);
 
-// The game's JSON line (without the line end) and back. A summary line
+// The game's JSON line (without the line end), inert on a terminal
+// (terminalSafeJson), and back. A summary line
 // gives nothing and leaves `error` empty; any other line that is not a game
 // line gives nothing, with `error` saying why.
 std::string gameLine(const GameResult &game);

@@ -3,6 +3,7 @@
 #include "near_limit.h"
 #include "number_text.h"
 #include "standings.h"
+#include "terminal_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -148,7 +149,9 @@ std::string standingsTable(const Standings &standings, int moveLimitMs) {
         table << headToHeadTable(rows, standings.meetings(rows));
     }
     table << pairsSection(standings, rows);
-    return table.str();
+    // Names are command texts when not given, and may hold anything that
+    // the files of a player's command are named with.
+    return printable(table.str(), TextLines::Many);
 }
 
 }  // namespace arena

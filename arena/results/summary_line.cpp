@@ -1,5 +1,7 @@
 #include "summary_line.h"
 
+#include "terminal_text.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -62,7 +64,7 @@ std::string summaryLine(const QJsonObject &summary) {
     for (const char *key : {"type", "interrupted", "started", "settings"})
         rest.remove(QLatin1String(key));
     const std::string tail = QJsonDocument(rest).toJson(QJsonDocument::Compact).toStdString();
-    return tail == "{}" ? line + "}" : line + "," + tail.substr(1);
+    return terminalSafeJson(tail == "{}" ? line + "}" : line + "," + tail.substr(1));
 }
 
 std::optional<QJsonObject> summaryHead(const std::string &text) {

@@ -10,7 +10,8 @@ namespace arena {
 // The summary as its JSON line (without the line end). Its type, whether
 // the run was interrupted, when it started and its settings come first, so
 // that a reader that takes only the first part of a long line (the summary
-// of a round robin of many players) still finds what a merge needs.
+// of a round robin of many players) still finds what a merge needs. Inert
+// on a terminal, as terminalSafeJson makes it.
 std::string summaryLine(const QJsonObject &summary);
 
 // What a summary line holds of "type", "interrupted", "started", "settings"

@@ -171,8 +171,10 @@ TEST_F(ArenaProgram, VersionIsTheOneThatSummariesRecord) {
 }
 
 TEST_F(ArenaProgram, MisbehavingPlayersAreVerdictsNotFailures) {
-    // A program that starts, but ends without a word.
-    const std::string path = dir.script("silent", "exit 3");
+    // A program that starts, but ends without a word once its trial turn
+    // before the first game is played.
+    const std::string path =
+        dir.script("silent", arena_test::onTrialField() + " && echo 3 > tincta.out\nexit 3");
     const Outcome result = arena({"--json", "--move-limit", "300", nine, path});
     EXPECT_EQ(result.status, 0) << result.err;
     const Results results = resultsOf(result.out);
@@ -207,16 +209,105 @@ TEST_F(ArenaProgram, ScriptsWithWindowsLineEndsAreNamedSo) {
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.err.find(windows), std::string::npos) << refused.err;
     EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
-    // sh starts, and refuses the option "-e\r": each lost game says why.
+    // sh starts, and refuses the option "-e\r": its trial turn before the
+    // first game says why, in the words a lost game would.
     const std::string failing = script("failing", "/bin/sh -e");
-    const Outcome played = arena({"--json", "--move-limit", "2000", "stupid", failing});
+    const Outcome stopped = arena({"--move-limit", "2000", "stupid", failing});
+    EXPECT_EQ(stopped.status, 2);
+    EXPECT_EQ(stopped.err.rfind("arena: player '" + failing +
+                                    "' failed its trial turn before the first game (no answer: "
+                                    "its program exited with status ",
+                                0),
+              0u)
+        << stopped.err;
+    EXPECT_NE(stopped.err.find("and wrote no tincta.out; " + windows), std::string::npos)
+        << stopped.err;
+    EXPECT_EQ(std::count(stopped.err.begin(), stopped.err.end(), '\n'), 1) << stopped.err;
+}
+
+TEST_F(ArenaProgram, ProgramsThatGiveNoAnswerToTheirTrialTurnStopTheRunBeforeAnyGame) {
+    dir.write("shouted", "\x1b]0;owned\x07\xc2\x9b"
+                         "31m\xe2\x80\xae"
+                         "dlrow\n");
+    const std::string failed = "' failed its trial turn before the first game (";
+    const struct {
+        const char *name;
+        std::string body;
+        std::string line;  // a time-out's time as N
+    } failing[] = {
+        {"crashes", "kill -SEGV $$",
+         "no answer: its program was killed by SIGSEGV); its standard error was empty"},
+        {"fails",
+         "echo 'Traceback (most recent call last):' >&2\n"
+         "echo 'ImportError: libbot.so.1: cannot open shared object file' >&2\nexit 1",
+         "no answer: its program exited with status 1 and wrote no tincta.out); its standard "
+         "error ended with \"ImportError: libbot.so.1: cannot open shared object file\""},
+        {"hangs", "exec sleep 60",
+         "timed out: its program was still running after N ms); its standard error was empty"},
+        // What reaches the organiser's terminal from it is inert.
+        {"shouts", "cat " + dir.path("shouted") + " >&2\nexit 1",
+         "no answer: its program exited with status 1 and wrote no tincta.out); its standard "
+         "error ended with \"?]0;owned???31m???dlrow\""},
+    };
+    // A colour that the games refuse is theirs to judge: these pass.
+    const std::string bad = dir.script("bad", "echo 9 > tincta.out");
+    const std::string corner = dir.script(
+        "corner", "IFS= read -r top < tincta.in\necho \"${top%\"${top#?}\"}\" > tincta.out");
+    std::vector<std::string> args = {"--move-limit", "300"};
+    std::string expected;
+    for (const auto &player : failing) {
+        args.push_back(std::string(player.name) + "=" + dir.script(player.name, player.body));
+        expected += "arena: player '" + std::string(player.name) + failed + player.line + "\n";
+    }
+    args.insert(args.end(), {"bad=" + bad, "corner=" + corner, "stupid"});
+    const Outcome stopped = arena(args);
+    EXPECT_EQ(stopped.status, 2);
+    EXPECT_EQ(stopped.out, "");
+    EXPECT_EQ(std::regex_replace(stopped.err, std::regex("after [0-9]+ ms"), "after N ms"),
+              expected);
+
+    const Outcome played = arena({"--json", "--move-limit", "300", bad, corner});
     ASSERT_EQ(played.status, 0) << played.err;
-    const Results results = resultsOf(played.out);
-    ASSERT_EQ(results.games.size(), 2u);
-    const QJsonObject team = results.games.at(0)["teams"][1].toObject();
-    EXPECT_EQ(team["out_reason"].toString(), "no-answer");
-    EXPECT_NE(team["out_words"].toString().toStdString().find(windows), std::string::npos)
-        << team["out_words"].toString().toStdString();
+    const QJsonArray teams = resultsOf(played.out).games.at(0)["teams"].toArray();
+    EXPECT_EQ(teams[0]["out_reason"].toString(), "bad-colour");
+    EXPECT_EQ(teams[1]["out_reason"].toString(), "corner-colour");
+}
+
+TEST_F(ArenaProgram, WhatAProgramWritesReachesTheTerminalInert) {
+    // Named by its path, whose file name an entrant chose; it plays its
+    // trial turn, and then shouts and gives no answer.
+    const std::string shouts = "\x1b]0;owned\x07\xc2\x9b"
+                               "31m\xe2\x80\xae";
+    const std::string path =
+        dir.script("bot" + shouts,
+                   arena_test::onTrialField() +
+                       " && { echo 3 > tincta.out; exit; }\n"
+                       "printf '\\033]0;owned\\007\\302\\23331m\\342\\200\\256\\n' >&2\nexit 1");
+    for (const bool json : {true, false}) {
+        SCOPED_TRACE(json ? "--json" : "the table");
+        const Outcome result = arena(json ? std::vector<std::string>{"--json", path, "stupid"}
+                                          : std::vector<std::string>{path, "stupid"});
+        ASSERT_EQ(result.status, 0) << result.err;
+        for (const std::string &text : {result.out, result.err})
+            for (const char *control : {"\x1b", "\x07", "\x9b", "\xe2\x80\xae"})
+                EXPECT_EQ(text.find(control), std::string::npos) << text;
+        if (json) {
+            // Escaped, and so still whole.
+            const QJsonObject game = resultsOf(result.out).games.at(0);
+            EXPECT_EQ(game["teams"][0]["player"].toString().toStdString(), path);
+            EXPECT_EQ(game["teams"][0]["stderr_tail"].toString().toStdString(), shouts);
+        } else {
+            // The table's row and each failure's line show the name.
+            const std::string shown = dir.path("bot?]0;owned???31m???");
+            EXPECT_NE(result.out.find("2  " + shown + "  "), std::string::npos) << result.out;
+            EXPECT_NE(result.err.find("team 0 (" + shown +
+                                      "), turn #0, no-answer: its program "
+                                      "exited with status 1 and wrote no tincta.out; its "
+                                      "standard error ended with \"?]0;owned???31m???\""),
+                      std::string::npos)
+                << result.err;
+        }
+    }
 }
 
 TEST_F(ArenaProgram, ProgramsGetACleanEnvironmentButForWhatEnvPasses) {
@@ -726,11 +817,11 @@ TEST_F(ArenaProgram, RelativeProgramPathsWorkFromTheCurrentDirectory) {
     }
 }
 
-// A program that never answers, and tells its process id once it runs in
-// a game (the run's start of it before the first game is ended at once).
+// A program that never answers in a game, and tells its process id once it
+// runs in one; its trial turn before the first game it answers.
 std::string stuckProgram(const ProgramDir &dir) {
     return dir.script("stuck", "case $PWD in */game-*) echo $$ >> " + dir.path("stuck.pids") +
-                                   ";; esac\nexec sleep 60");
+                                   "; exec sleep 60;; esac\necho 3 > tincta.out");
 }
 
 TEST_F(ArenaProgram, CtrlCEndsTheProgramsAndKeepsFinishedGames) {
@@ -772,8 +863,8 @@ TEST_F(ArenaProgram, CtrlCEndsTheProgramsAndKeepsFinishedGames) {
 
 TEST_F(ArenaProgram, AReaderThatGoesAwayStopsTheRunLikeCtrlC) {
     // The first move of this program in a game waits on one thread,
-    // whatever game it falls in (its start before the first game is ended
-    // at once); every other move goes out at once, so that games end on the
+    // whatever game it falls in (its trial turn before the first game is
+    // no game's); every other move goes out at once, so that games end on the
     // other threads. The reader takes one line and goes away once the stuck
     // program runs, so that a later line breaks the pipe while it is
     // running.

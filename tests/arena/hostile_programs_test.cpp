@@ -152,8 +152,10 @@ EOF
 // F_SETSIG, O_ASYNC), and another SIGCONT. It stops its launcher, thinks
 // past the move limit, answers, and a child of its continues the launcher
 // once it has ended, before the arena's own deadline: the launcher then
-// sees the program's end and its time up at once.
-constexpr char kStopsLauncherBySigio[] = R"(python3 - $PPID <<'EOF' 2>/dev/null
+// sees the program's end and its time up at once. It plays the trial turn
+// before the first game as a well-behaved program does, and so gets to the
+// games.
+constexpr char kStopsLauncherBySigio[] = R"(@ON_TRIAL_FIELD@ || python3 - $PPID <<'EOF' 2>/dev/null
 import fcntl, os, sys, time
 launcher = int(sys.argv[1])
 F_SETSIG = 10
@@ -517,6 +519,7 @@ protected:
         replaceAll(text, "@OPPONENT@", opponent);
         replaceAll(text, "@SECRET@", dir.path("secret"));
         replaceAll(text, "@LISTENER@", dir.path("listener"));
+        replaceAll(text, "@ON_TRIAL_FIELD@", arena_test::onTrialField());
         std::string name = attack.name;
         if (*attack.where) {
             fs::create_directories(dir.path(attack.where));
@@ -539,16 +542,23 @@ protected:
     // Two seat-swapped games of `player` against the opponent.
     Outcome match(const std::string &player, const std::vector<std::string> &more = {},
                   const std::string &workingDir = "") {
+        return play({player, opponent}, more, workingDir);
+    }
+
+    // Two seat-swapped games of each pair of `players`; `home` is the
+    // arena's home folder when not empty.
+    Outcome play(const std::vector<std::string> &players, const std::vector<std::string> &more,
+                 const std::string &workingDir = "", const std::string &home = "") {
         std::vector<std::string> args = {
             "--json", "--games", "2", "--jobs", "1", "--move-limit", "3000", "--disk-limit", "4"};
         if (mode.sandbox)
             args.insert(args.end(), {"--sandbox", "--process-limit", "64"});
         args.insert(args.end(), more.begin(), more.end());
-        args.insert(args.end(), {player, opponent});
+        args.insert(args.end(), players.begin(), players.end());
         std::vector<std::pair<std::string, std::string>> environment = {
             {"TMPDIR", tmp()}, {"SECRET_TOKEN", "the organiser's"}};
-        if (mode.asUser)
-            environment.push_back({"HOME", tmp()});
+        if (!home.empty() || mode.asUser)
+            environment.push_back({"HOME", home.empty() ? tmp() : home});
         return arena_test::runAs(mode.asUser, QString::fromStdString(program), args, environment,
                                  workingDir);
     }
@@ -695,9 +705,11 @@ TEST_P(HostilePrograms, GamesSideBySideKeepToProcessorsOfTheirOwn) {
     EXPECT_NE(perGame[0], perGame[1]);
 }
 
-TEST_P(HostilePrograms, AProgramThatCannotRunInItsSeatStopsTheRunBeforeAnyGame) {
+TEST_P(HostilePrograms, AProgramThatCannotPlayInItsSeatStopsTheRunBeforeAnyGame) {
     if (!modeRuns())
         GTEST_SKIP() << skipWhy;
+    if (!pythonHere())
+        GTEST_SKIP() << "no /usr/bin/python3";
     // Its interpreter lies in a folder that its command does not name: on
     // the machine it runs, in a sandbox it is not there. Named on its "#!"
     // line it does not start; run by a shim (as a version manager's
@@ -707,17 +719,88 @@ TEST_P(HostilePrograms, AProgramThatCannotRunInItsSeatStopsTheRunBeforeAnyGame) 
     fs::create_symlink("/bin/sh", dir.path("interpreter/sh"));
     dir.write("the-body", arena_test::neighbourScript());
     arena_test::openToEveryone(dir.path("the-body"));
-    const std::pair<const char *, std::string> cases[] = {
-        {"elsewhere", "#!" + dir.path("interpreter/sh") + "\n" + arena_test::neighbourScript()},
-        {"shim",
-         "#!/bin/sh\nexec " + dir.path("interpreter/sh") + " " + dir.path("the-body") + "\n"},
-    };
-    for (const auto &[name, text] : cases) {
-        SCOPED_TRACE(name);
+    // Bots that import a module beside them: two versions side by side in
+    // one folder, and one in the organiser's home folder.
+    const std::string bot = "#!/usr/bin/python3\nimport helper\nhelper.play()\n";
+    const std::string helper =
+        "def play():\n"
+        "    rows = open('tincta.in').read().split()\n"
+        "    taken = (rows[0][0], rows[-1][-1])\n"
+        "    open('tincta.out', 'w').write(next(c for c in '123456' if c not in taken))\n";
+    for (const std::string folder : {"pair", "home", "elsewhere", "shim"}) {
+        fs::create_directories(dir.path(folder));
+        arena_test::openToEveryone(dir.path(folder));
+        if (folder == "pair" || folder == "home") {
+            dir.write(folder + "/helper.py", helper);
+            arena_test::openToEveryone(dir.path(folder + "/helper.py"));
+        }
+    }
+    const auto executable = [this](const std::string &name, const std::string &text) {
         dir.write(name, text);
-        const std::string player = dir.path(name);
-        arena_test::openToEveryone(player);
-        const Outcome run = match(player);
+        fs::permissions(dir.path(name), fs::perms::owner_all);
+        arena_test::openToEveryone(dir.path(name));
+        return dir.path(name);
+    };
+    const std::string v2 = executable("pair/v2.py", bot), v1 = executable("pair/v1.py", bot);
+    const std::string home = executable("home/bot.py", bot);
+
+    const std::string failed = "' failed its trial turn before the first game (";
+    const std::string noModule = "); its standard error ended with \"ModuleNotFoundError: No "
+                                 "module named 'helper'\"; its sandbox does not show its folder '";
+    const struct {
+        const char *what;
+        std::vector<std::string> players;
+        std::string home;
+        // In the sandbox: the line of each player that stops the run.
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"its #! interpreter elsewhere",
+         {executable("elsewhere/bot",
+                     "#!" + dir.path("interpreter/sh") + "\n" + arena_test::neighbourScript()),
+          opponent},
+         "",
+         {"arena: player '" + dir.path("elsewhere/bot") + failed +
+          "not started: its program could not be run: No such file or directory (or the "
+          "interpreter that its #! line names is missing)); its standard error was empty"}},
+        {"a shim",
+         {executable("shim/bot", "#!/bin/sh\nexec " + dir.path("interpreter/sh") + " " +
+                                     dir.path("the-body") + "\n"),
+          opponent},
+         "",
+         {"arena: player '" + dir.path("shim/bot") + failed +
+          "no answer: its program exited with status 127 and wrote no tincta.out); its standard "
+          "error ended with \"" +
+          dir.path("shim/bot") + ": 2: exec: " + dir.path("interpreter/sh") +
+          ": not found\"; 127 is the status of a command that is not found or cannot be "
+          "executed, and its sandbox shows of the machine only the system's folders and the "
+          "files its command names (no version manager's shim): name an interpreter in /usr, or "
+          "play with --no-sandbox"}},
+        {"two versions in one folder",
+         {v2, v1},
+         "",
+         {"arena: player '" + v2 + failed +
+              "no answer: its program exited with status 1 and wrote no tincta.out" + noModule +
+              dir.path("pair") +
+              "', which holds another player's program too: give each player a folder of its "
+              "own, or play with --no-sandbox",
+          "arena: player '" + v1 + failed +
+              "no answer: its program exited with status 1 and wrote no tincta.out" + noModule +
+              dir.path("pair") +
+              "', which holds another player's program too: give each player a folder of its "
+              "own, or play with --no-sandbox"}},
+        {"a bot in the home folder",
+         {home, opponent},
+         dir.path("home"),
+         {"arena: player '" + home + failed +
+          "no answer: its program exited with status 1 and wrote no tincta.out" + noModule +
+          dir.path("home") +
+          "', since no sandbox shows a home folder or another of the machine's shared places: "
+          "give the program and the files it needs a folder of its own, or play with "
+          "--no-sandbox"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome run = play(c.players, {}, "", c.home);
         if (!mode.sandbox) {
             EXPECT_EQ(run.status, 0) << run.err;
             EXPECT_EQ(gamesOf(run).size(), 2u);
@@ -725,10 +808,11 @@ TEST_P(HostilePrograms, AProgramThatCannotRunInItsSeatStopsTheRunBeforeAnyGame) 
         }
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-        EXPECT_NE(run.err.find("player '" + player + "' cannot run in its sandbox"),
-                  std::string::npos)
-            << run.err;
+        std::vector<std::string> lines;
+        std::istringstream err(run.err);
+        for (std::string line; std::getline(err, line);)
+            lines.push_back(line);
+        EXPECT_EQ(lines, c.lines);
         EXPECT_TRUE(fs::is_empty(tmp())) << tmpHolds();
     }
 }
@@ -913,11 +997,11 @@ TEST_F(HostileProgramsAsRoot, ASandboxThatCannotBeMadeStopsTheRunBeforeAnyGame) 
 }
 
 TEST_F(HostileProgramsAsRoot, NothingOutlivesTheArenaKilledOutright) {
-    // The program leaves a process of its own and then thinks for long; the
-    // run's first start, before any game, is ended at once and says nothing.
+    // In a game the program leaves a process of its own and then thinks for
+    // long; its trial turn before the first game it answers at once.
     const std::string started = dir.path("started");
     const std::string stubborn =
-        dir.script("stubborn", "case $PWD in */game-*) ;; *) exec sleep 86402 ;; esac\n"
+        dir.script("stubborn", "case $PWD in */game-*) ;; *) echo 3 > tincta.out; exit ;; esac\n"
                                "setsid -f sleep 86402\n( exec sleep 86402 ) &\necho $$ >> " +
                                    started + "\nexec sleep 86402");
     const std::string scratch = dir.path("tmp");

@@ -60,6 +60,10 @@ for c in $right $below 1 2 3 4 5 6; do
 done)";
 }
 
+std::string onTrialField() {
+    return "{ IFS= read -r top < tincta.in; [ \"$top\" = " + std::string(45, '1') + " ]; }";
+}
+
 Outcome run(const QString &program, const std::vector<std::string> &args,
             const std::string &workingDir, const std::function<void(QProcess &)> &prepare) {
     QProcess process;

@@ -38,6 +38,11 @@ private:
 // allowed colour: legal, deterministic, and unlike the greedy player.
 std::string neighbourScript();
 
+// A shell condition that holds in the arena's trial turn before the first
+// game, whose field's top row is all of colour 1 (as no drawn field's is):
+// for a program that is to misbehave in the games alone.
+std::string onTrialField();
+
 // How a program run by `run` ended: its exit status (-1 when it crashed or
 // did not end within two minutes) and what it printed.
 struct Outcome {

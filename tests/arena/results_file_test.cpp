@@ -47,8 +47,8 @@ protected:
     ResultsFile() {
         neighbour = dir.script("neighbour", neighbourScript());
         // Hangs in a game while the file "stuck" exists, and says it
-        // started (the run's start of it before the first game is ended at
-        // once).
+        // started; its trial turn before the first game, no game's, it
+        // plays.
         stalling = dir.script("stalling", "if [ -e " + dir.path("stuck") +
                                               " ]; then case $PWD in */game-*) echo $$ >> " +
                                               dir.path("stuck.pids") +

@@ -32,9 +32,5 @@ TEST(TurnError, TheLastLinesSkipBlankOnesAndKeepTheEnd) {
     EXPECT_EQ(lastLines("a\nlong last line", 5, 9), "last line");
 }
 
-TEST(TurnError, PrintableTextCarriesNoEscapeSequences) {
-    EXPECT_EQ(printable("red \x1b[31mtext\x07\tend\r"), "red ?[31mtext?\tend?");
-}
-
 }  // namespace
 }  // namespace arena
