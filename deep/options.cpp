@@ -1,11 +1,8 @@
 #include "options.h"
 
-#include <getopt.h>
+#include "command_line.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace deep {
 
@@ -26,33 +23,12 @@ const option kOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-const char *nameOf(int value) {
-    for (const option &o : kOptions)
-        if (o.name && o.val == value)
-            return o.name;
-    return nullptr;
-}
-
-// Whether `arg` names the option `name` in full ("--name" or "--name=..."):
-// getopt_long also takes any unambiguous beginning of a name, which would
-// let a later option change what an abbreviation means.
-bool namesInFull(const char *arg, const char *name) {
-    if (!name || std::strncmp(arg, "--", 2) != 0)
-        return false;
-    const std::size_t length = std::strlen(name);
-    return std::strncmp(arg + 2, name, length) == 0 &&
-           (arg[2 + length] == '\0' || arg[2 + length] == '=');
-}
-
 bool parseNumber(const char *text, int low, int high, int &value) {
-    if (!text || *text < '0' || *text > '9')
+    unsigned long long parsed = 0;
+    if (!tincta_whole_number(text, static_cast<unsigned long long>(low),
+                             static_cast<unsigned long long>(high), &parsed))
         return false;
-    char *end = nullptr;
-    errno = 0;
-    const long v = std::strtol(text, &end, 10);
-    if (errno != 0 || *end != '\0' || v < low || v > high)
-        return false;
-    value = static_cast<int>(v);
+    value = static_cast<int>(parsed);
     return true;
 }
 
@@ -96,12 +72,12 @@ Parse parseOptions(int argc, const char *const *argv, Options &options, char *er
             return Parse::kRun;
         }
         const char *arg = argv[at];
-        const int value = found == '?' || found == ':' ? optopt : found;
-        const char *name = nameOf(value);
-        if (!namesInFull(arg, name)) {
+        const option *known = tincta_option_in_full(kOptions, found, arg);
+        if (!known) {
             std::snprintf(error, errorSize, "deep: unknown argument '%s'; see deep --help", arg);
             return Parse::kError;
         }
+        const char *name = known->name;
         if (found == ':') {
             std::snprintf(error, errorSize, "deep: --%s needs a value; see deep --help", name);
             return Parse::kError;

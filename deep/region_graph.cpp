@@ -1,5 +1,7 @@
 #include "region_graph.h"
 
+#include "split_mix.h"
+
 #include <cstring>
 
 namespace deep {
@@ -12,13 +14,6 @@ int cellsByRegion[kCells];
 int regionStart[kMaxRegions + 1];
 int cursor[kMaxRegions];
 int seenBy[kMaxRegions];
-
-std::uint64_t mix(std::uint64_t x) {
-    x += 0x9e3779b97f4a7c15ull;
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-    return x ^ (x >> 31);
-}
 
 void set(RegionSet &set, int region) {
     set.word[region >> 6] |= std::uint64_t{1} << (region & 63);
@@ -133,8 +128,8 @@ void RegionGraph::build(const Cells &cells, Position &start) {
             set(inert_, r);
             everyRegionClaimed_ = false;
         }
-        ownerKey_[0][r] = mix(2 * static_cast<std::uint64_t>(r));
-        ownerKey_[1][r] = mix(2 * static_cast<std::uint64_t>(r) + 1);
+        ownerKey_[0][r] = splitMix64(2 * static_cast<std::uint64_t>(r));
+        ownerKey_[1][r] = splitMix64(2 * static_cast<std::uint64_t>(r) + 1);
     }
 
     // 4. The starting position: each side owns its corner's region.

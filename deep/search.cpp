@@ -1,5 +1,7 @@
 #include "search.h"
 
+#include "split_mix.h"
+
 #include <algorithm>
 
 namespace deep {
@@ -13,22 +15,15 @@ constexpr int kStallTurns = 7;
 
 enum Bound : std::uint8_t { kExact, kLower, kUpper };
 
-constexpr std::uint64_t hashOf(std::uint64_t x) {
-    x += 0x9e3779b97f4a7c15ull;
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-    return x ^ (x >> 31);
-}
-
 // Keys of what the owned regions leave out: the colours shown, the side to
 // move and the run of equal pairs. Apart from the region keys of the graph.
 std::uint64_t colourKey(int side, int colour) {
-    return hashOf(0x100000 + 8 * side + colour);
+    return splitMix64(0x100000 + 8 * side + colour);
 }
 std::uint64_t stallKey(int stall) {
-    return hashOf(0x200000 + stall);
+    return splitMix64(0x200000 + stall);
 }
-constexpr std::uint64_t kMoverKey = hashOf(0x300000);
+constexpr std::uint64_t kMoverKey = splitMix64(0x300000);
 
 // The value of a game that ends here, for the side whose scores come first.
 int decidedValue(int own, int other) {

@@ -1,5 +1,7 @@
 #include "arena_options.h"
 
+#include "command_line.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QString>
@@ -75,15 +77,11 @@ std::string bytes(const QString &text) {
 
 // A whole decimal number in [low, high], nothing before or after it.
 std::optional<long long> wholeNumber(const std::string &text, long long low, long long high) {
-    if (text.empty() || text.size() > 18)
+    unsigned long long value = 0;
+    if (!tincta_whole_number(text.c_str(), static_cast<unsigned long long>(low),
+                             static_cast<unsigned long long>(high), &value))
         return std::nullopt;
-    for (char c : text)
-        if (c < '0' || c > '9')
-            return std::nullopt;
-    const long long value = std::stoll(text);
-    if (value < low || value > high)
-        return std::nullopt;
-    return value;
+    return static_cast<long long>(value);
 }
 
 // A decimal number such as "-5", "0.05" or "1e-3", nothing before or after

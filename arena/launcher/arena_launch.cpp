@@ -33,6 +33,7 @@
 // which happens when the arena ends however it ends, even by SIGKILL, and
 // then removes each DIR that is still there.
 
+#include "command_line.h"
 #include "exchange_files.h"
 #include "file_tree.h"
 #include "launch_protocol.h"
@@ -115,14 +116,11 @@ struct Options {
 
 // A whole decimal number from `low` to `high`: digits only, nothing after.
 bool wholeNumber(const char *text, long low, long high, long &value) {
-    if (*text < '0' || *text > '9')
+    unsigned long long parsed = 0;
+    if (!tincta_whole_number(text, static_cast<unsigned long long>(low),
+                             static_cast<unsigned long long>(high), &parsed))
         return false;
-    char *end = nullptr;
-    errno = 0;
-    const long parsed = std::strtol(text, &end, 10);
-    if (errno != 0 || *end != '\0' || parsed < low || parsed > high)
-        return false;
-    value = parsed;
+    value = static_cast<long>(parsed);
     return true;
 }
 
@@ -160,17 +158,8 @@ Options parseOptions(int argc, char **argv) {
     int at = optind;
     for (int found; (found = getopt_long(argc, argv, "+:", longOptions, nullptr)) != -1;
          at = optind) {
-        const int matched = found == '?' || found == ':' ? optopt : found;
-        const char *matchedName = nullptr;
-        for (const option &o : longOptions)
-            if (o.name && o.val == matched)
-                matchedName = o.name;
-        // getopt_long also takes the beginning of a name; only whole names
-        // are options here.
-        const std::size_t length = matchedName ? std::strlen(matchedName) : 0;
-        if (!matchedName || found == '?' || std::strncmp(argv[at], "--", 2) != 0 ||
-            std::strncmp(argv[at] + 2, matchedName, length) != 0 ||
-            (argv[at][2 + length] != '\0' && argv[at][2 + length] != '='))
+        // Only whole names are options here, and every option takes a value.
+        if (found == '?' || !tincta_option_in_full(longOptions, found, argv[at]))
             usage("unknown option");
         if (found == ':')
             usage("an option lacks its value");

@@ -15,19 +15,15 @@
 // instead (turn 0 is team 0's first move), to measure what a phase of the
 // game is worth. Map k of the run is the referee's field for seed S + k; it
 // is played twice, A moving first in the first game.
-#include <getopt.h>
-
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 
+#include "command_line.h"
 #include "field_reference.h"
 #include "maps.h"
 #include "search.h"
@@ -49,39 +45,16 @@ struct Plan {
     Limit at(int turn) const { return turn >= from && turn < to ? phase : usual; }
 };
 
-// A whole decimal number at the start of `text`, digits only (no sign, no
-// space), from `low` to `high`; `end` is set after its last digit.
-bool leadingNumber(const char *text, unsigned long long low, unsigned long long high,
-                   unsigned long long &value, const char *&end) {
-    if (*text < '0' || *text > '9')
-        return false;
-    char *after = nullptr;
-    errno = 0;
-    const unsigned long long v = std::strtoull(text, &after, 10);
-    if (errno != 0 || v < low || v > high)
-        return false;
-    value = v;
-    end = after;
-    return true;
-}
-
-// The same, and nothing after it.
-bool wholeNumber(const char *text, unsigned long long low, unsigned long long high,
-                 unsigned long long &value) {
-    const char *end = nullptr;
-    return leadingNumber(text, low, high, value, end) && *end == '\0';
-}
-
 bool parseLimit(const char *text, const char *&end, Limit &limit) {
     if (*text != 'd' && *text != 'n')
         return false;
     unsigned long long value = 0;
     if (*text == 'd') {
-        if (!leadingNumber(text + 1, 1, deep::kMaxDepth, value, end))
+        if (!tincta_leading_number(text + 1, 1, deep::kMaxDepth, &value, &end))
             return false;
         limit.depth = static_cast<int>(value);
     } else {
-        if (!leadingNumber(text + 1, 1, UINT64_MAX, value, end))
+        if (!tincta_leading_number(text + 1, 1, UINT64_MAX, &value, &end))
             return false;
         limit.nodes = value;
     }
@@ -96,8 +69,8 @@ bool parsePlan(const char *text, Plan &plan) {
         return true;
     unsigned long long from = 0;
     unsigned long long to = 0;
-    if (*at != '@' || !leadingNumber(at + 1, 0, INT_MAX, from, at) || *at != '-' ||
-        !leadingNumber(at + 1, from + 1, INT_MAX, to, at) || *at != ':')
+    if (*at != '@' || !tincta_leading_number(at + 1, 0, INT_MAX, &from, &at) || *at != '-' ||
+        !tincta_leading_number(at + 1, from + 1, INT_MAX, &to, &at) || *at != ':')
         return false;
     plan.from = static_cast<int>(from);
     plan.to = static_cast<int>(to);
@@ -164,14 +137,6 @@ struct Run {
     Plan plans[2];
 };
 
-// Whether `arg` names the long option `name` in full, with or without
-// "=VALUE": getopt_long also takes any unambiguous beginning of a name.
-bool namesInFull(const char *arg, const char *name) {
-    const std::size_t length = std::strlen(name);
-    return std::strncmp(arg, "--", 2) == 0 && std::strncmp(arg + 2, name, length) == 0 &&
-           (arg[2 + length] == '\0' || arg[2 + length] == '=');
-}
-
 [[gnu::format(printf, 1, 2)]] int badUsage(const char *format, ...) {
     std::fputs("deep_match: ", stderr);
     va_list arguments;
@@ -207,12 +172,8 @@ int parseCommandLine(int argc, char **argv, Run &run) {
         const char *arg = found != '?' && found != ':' && optarg && optarg == argv[optind - 1]
                               ? argv[optind - 2]
                               : argv[optind - 1];
-        const int value = found == '?' || found == ':' ? optopt : found;
-        const option *known = nullptr;
-        for (const option &o : options)
-            if (o.name && o.val == value)
-                known = &o;
-        if (!known || !namesInFull(arg, known->name))
+        const option *known = tincta_option_in_full(options, found, arg);
+        if (!known)
             return badUsage("unknown option '%s'", arg);
         if (found == ':')
             return badUsage("--%s needs a value", known->name);
@@ -223,13 +184,13 @@ int parseCommandLine(int argc, char **argv, Run &run) {
         case kHelp:
             return 1;
         case kGames:
-            if (!wholeNumber(optarg, 1, kMaxGames, number))
+            if (!tincta_whole_number(optarg, 1, kMaxGames, &number))
                 return badUsage("--games wants a whole number from 1 to %d, not '%s'", kMaxGames,
                                 optarg);
             run.games = static_cast<int>(number);
             break;
         case kSeed:
-            if (!wholeNumber(optarg, 0, UINT32_MAX, number))
+            if (!tincta_whole_number(optarg, 0, UINT32_MAX, &number))
                 return badUsage("--seed wants a whole number from 0 to %u, not '%s'",
                                 unsigned{UINT32_MAX}, optarg);
             run.seed = static_cast<std::uint32_t>(number);

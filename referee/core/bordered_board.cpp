@@ -22,4 +22,13 @@ void BorderedBoard::load(const Field &field) {
     }
 }
 
+void BorderedBoard::load(const Field &field, const VisitedMask &marked) {
+    load(field);
+    for (int row = 0; row < rows; ++row) {
+        const int first = at(row, 0);
+        for (int column = 0; column < stride - 2; ++column)
+            marks[first + column] = marked[row][column];
+    }
+}
+
 }  // namespace tincta

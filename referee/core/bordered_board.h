@@ -16,9 +16,13 @@ class BorderedBoard {
 public:
     // Copies the colours of `field` in and clears the marks of every cell.
     void load(const Field &field);
+    // The same, and marks the cells that `marked` holds.
+    void load(const Field &field, const VisitedMask &marked);
 
-    // The index of cell (row, column) of the loaded field.
+    // The index of cell (row, column) of the loaded field, and back.
     int at(int row, int column) const { return (row + 1) * stride + column + 1; }
+    int rowOf(int cell) const { return cell / stride - 1; }
+    int columnOf(int cell) const { return cell % stride - 1; }
     int colour(int cell) const { return colours[cell]; }
     bool marked(int cell) const { return marks[cell] != 0; }
 
@@ -31,6 +35,8 @@ public:
     int fill(int cell) {
         return fill(cell, [](int) {});
     }
+    // The cells that the last fill marked, its start first.
+    const std::vector<int> &filled() const { return reached; }
 
 private:
     int stride = 0;

@@ -13,50 +13,11 @@ bool outside(const Field &field, int row, int column) {
            column >= static_cast<int>(field[0].size());
 }
 
-struct Cell {
-    int row;
-    int column;
-};
-
-// The cells that a walk has entered but whose neighbours it has not looked
-// at yet. One per thread: the arena plays games on several threads at once.
-// A cell is entered at most once, so a stack with room for every cell never
-// grows during a walk, and a warm one allocates nothing.
-Cell *stackFor(const Field &field) {
-    thread_local std::vector<Cell> stack;
-    const std::size_t cells = field.size() * field[0].size();
-    if (stack.size() < cells)
-        stack.resize(cells);
-    return stack.data();
-}
-
-// Walks the 4-connected region of (row, column) without recursion, from a
-// start cell that the caller has already taken. `enter` decides whether the
-// walk may step onto a cell and takes it if so; a cell it has taken must be
-// refused ever after, or the walk would not end. The set of cells taken does
-// not depend on the order of the walk, so the result is that of the
-// depth-first walk in the order above, below, left, right.
-template <typename Enter> void walk(const Field &field, int row, int column, Enter &&enter) {
-    const int rows = static_cast<int>(field.size());
-    const int columns = static_cast<int>(field[0].size());
-    Cell *const stack = stackFor(field);
-    int top = 0;
-    stack[top++] = {row, column};
-    while (top > 0) {
-        const Cell cell = stack[--top];
-        auto step = [&](int r, int c) {
-            if (enter(r, c))
-                stack[top++] = {r, c};
-        };
-        if (cell.row > 0)
-            step(cell.row - 1, cell.column);
-        if (cell.row < rows - 1)
-            step(cell.row + 1, cell.column);
-        if (cell.column > 0)
-            step(cell.row, cell.column - 1);
-        if (cell.column < columns - 1)
-            step(cell.row, cell.column + 1);
-    }
+// One board per thread, reloaded by every call: the arena plays games on
+// several threads at once, and a warm board allocates nothing.
+BorderedBoard &boardFor() {
+    thread_local BorderedBoard board;
+    return board;
 }
 
 }  // namespace
@@ -68,23 +29,19 @@ Field emptyField() {
 void recolour(Field &field, int colour, int match, int row, int column) {
     if (outside(field, row, column))
         return;
-    int &start = field[row][column];
+    const int start = field[row][column];
     if (match == -1)
         match = start;
     else if (start != match)
         return;
-    // A cell that has taken the new colour no longer matches; that is what
-    // ends the walk. With the colour it already has, nothing would change.
+    // With the colour it already has, nothing would change.
     if (colour == match)
         return;
-    start = colour;
-    walk(field, row, column, [&](int r, int c) {
-        int &cell = field[r][c];
-        if (cell != match)
-            return false;
-        cell = colour;
-        return true;
-    });
+    BorderedBoard &board = boardFor();
+    board.load(field);
+    board.fill(board.at(row, column));
+    for (int cell : board.filled())
+        field[board.rowOf(cell)][board.columnOf(cell)] = colour;
 }
 
 int regionSize(const Field &field, VisitedMask &visited, int row, int column, int match) {
@@ -97,22 +54,17 @@ int regionSize(const Field &field, VisitedMask &visited, int row, int column, in
         return 0;
     if (visited[row][column])
         return 0;
-    visited[row][column] = true;
-    int size = 1;
-    walk(field, row, column, [&](int r, int c) {
-        if (field[r][c] != colour || visited[r][c])
-            return false;
-        visited[r][c] = true;
-        ++size;
-        return true;
-    });
+    BorderedBoard &board = boardFor();
+    board.load(field, visited);
+    const int size = board.fill(board.at(row, column));
+    for (int cell : board.filled())
+        visited[board.rowOf(cell)][board.columnOf(cell)] = true;
     return size;
 }
 
 ScorePair territories(const Field &field) {
-    // One board per thread, reloaded by every call: its marks are the mask
-    // that the two counts share.
-    thread_local BorderedBoard board;
+    // The board's marks are the mask that the two counts share.
+    BorderedBoard &board = boardFor();
     board.load(field);
     const int first = board.fill(board.at(0, 0));
     // A marked corner lies in team 0's region, which team 0 has counted in

@@ -83,6 +83,25 @@ TEST(ArenaOptions, ReadsEveryOptionInBothSpellings) {
     }
 }
 
+// Every number in an option's range is taken, however many digits it has,
+// and the first one past it is not.
+TEST(ArenaOptions, NumbersReachTheEndsOfTheirRanges) {
+    const Parsed parsed = parse({"--stderr-limit", "4611686018427387903", "--games",
+                                 "0000000000000000001000000", "--seed", "4294967295", "a", "b"});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.stderrLimit, 4611686018427387903u);
+    EXPECT_EQ(parsed.options.games, 1000000);
+    EXPECT_EQ(parsed.options.seed, 4294967295u);
+    for (const auto &[name, past] :
+         {std::pair<std::string, std::string>{"--stderr-limit", "4611686018427387904"},
+          {"--games", "1000001"},
+          {"--games", "18446744073709551617"}}) {
+        const std::string error = parse({name, past, "a", "b"}).error;
+        EXPECT_NE(error.find("'" + name + "' takes a whole number"), std::string::npos)
+            << name << " " << past << " gave: " << error;
+    }
+}
+
 TEST(ArenaOptions, DoubleDashEndsTheOptions) {
     const Parsed parsed = parse({"--games", "4", "--", "--json", "-x"});
     ASSERT_EQ(parsed.error, "");
