@@ -75,9 +75,13 @@ pid_t PreparedStart::start(int outputFd, int *error) {
 int PreparedStart::child(void *arg) {
     PreparedStart &self = *static_cast<PreparedStart *>(arg);
     const ProgramImage &image = self.own;
-    const auto fail = [&self]() {
+    // Ends this process by the bare system call: the C library's _exit may
+    // be wrapped (a sanitizer's runs its exit checks there, which need
+    // memory that the program's limits no longer give).
+    const auto leave = []() { ::syscall(SYS_exit, 127); };
+    const auto fail = [&self, &leave]() {
         self.failure = errno != 0 ? errno : EPERM;
-        ::_exit(127);
+        leave();
     };
     // A session of its own: no signal to its group can reach the launcher,
     // and it cannot join the launcher's group.
@@ -114,7 +118,7 @@ int PreparedStart::child(void *arg) {
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0)
         fail();
     if (::getppid() != self.launcher)
-        ::_exit(127);
+        leave();
     // No key of the organiser's session is the program's; a kernel
     // without keyrings has none to share.
     if (::syscall(SYS_keyctl, KEYCTL_JOIN_SESSION_KEYRING, 0, 0, 0, 0) < 0 && errno != ENOSYS)
