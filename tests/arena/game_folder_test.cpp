@@ -59,7 +59,8 @@ PlayedGame *GameFolder::game = nullptr;
 
 TEST_F(GameFolder, TheMapFileLoadsAsTheStartingField) {
     std::string error;
-    ASSERT_TRUE(writeGameFolder(dir->path("records"), map->field, game->record, {}, &error))
+    ASSERT_TRUE(
+        writeGameFolder(dir->path("records"), map->field, game->record, game->trace, {}, &error))
         << error;
     std::ostringstream trace;
     tincta::TinctaManager referee(trace, trace);
@@ -117,7 +118,8 @@ TEST_F(GameFolder, TheReplayHoldsTheStartAndEveryTurn) {
 
 TEST_F(GameFolder, AGameDirectoryHoldsEveryRecord) {
     std::string error;
-    ASSERT_TRUE(writeGameFolder(dir->path("records"), map->field, game->record, {}, &error))
+    ASSERT_TRUE(
+        writeGameFolder(dir->path("records"), map->field, game->record, game->trace, {}, &error))
         << error;
     for (const char *name : {"map.txt", "replay.json", "replay.html", "trace.txt", "team1.stderr"})
         EXPECT_TRUE(std::filesystem::exists(dir->path("records/") + name)) << name;
@@ -129,7 +131,7 @@ TEST_F(GameFolder, AGameDirectoryHoldsEveryRecord) {
 TEST_F(GameFolder, AFileThatCannotBeWrittenIsReported) {
     std::string error;
     EXPECT_FALSE(
-        writeGameFolder(dir->path("no-such-folder"), map->field, game->record, {}, &error));
+        writeGameFolder(dir->path("no-such-folder"), map->field, game->record, "", {}, &error));
     EXPECT_NE(error.find("no-such-folder"), std::string::npos) << error;
 }
 

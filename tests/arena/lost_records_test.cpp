@@ -1,8 +1,9 @@
 // Records under --out that cannot be written stop the run: a folder the
 // organiser may not write is refused before the first game, and one that
 // becomes unwritable while the run goes on ends the run after the game
-// that found it out, its summary saying the run was cut short. Run as an
-// ordinary user, as root may write anywhere.
+// that found it out, its summary saying the run was cut short, with one
+// line beside the players' own failures. Run as an ordinary user, as root
+// may write anywhere.
 
 #include "program_dir.h"
 
@@ -11,8 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
+#include <regex>
+#include <sstream>
 
 #include <unistd.h>
 
@@ -108,9 +110,15 @@ TEST_F(LostRecords, StopTheRunWithOneLineSayingWhatWasLost) {
         }
         const Outcome result = play(test.out, test.player);
         EXPECT_EQ(result.status, test.status) << test.what << ": " << result.err;
-        EXPECT_EQ(result.err.rfind(test.line, 0), 0u) << test.what << ": " << result.err;
-        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1)
-            << test.what << ": " << result.err;
+        // Beside the players' failures and where the page is, one line.
+        std::vector<std::string> lines;
+        std::istringstream err(result.err);
+        for (std::string line; std::getline(err, line);)
+            if (!std::regex_search(
+                    line, std::regex("^arena: game \\d+, team |^arena: the run's page is ")))
+                lines.push_back(line);
+        ASSERT_EQ(lines.size(), 1u) << test.what << ": " << result.err;
+        EXPECT_EQ(lines[0].rfind(test.line, 0), 0u) << test.what << ": " << result.err;
         long games = 0;
         long cutSummaries = 0;
         for (const QJsonObject &line : arena_test::jsonLines(result.out)) {
