@@ -169,21 +169,39 @@ bool EarlierRecords::settle(std::ostream &notes, std::string *error) {
         ++keptAside;
     }
 
-    // 5. Each record made whole and numbered as this run numbers it, then
-    // put in its place.
+    // 5. Each record put in its place, then made whole and numbered as
+    // this run numbers it there: a record stopped between the two is
+    // found at its number with another inside, and numbered again.
     std::vector<std::string> repaired;
     for (const Move &move : moves) {
+        const fs::path target = dir / gameFolderName(move.number);
+        if (move.from != target) {
+            // Only a second copy of the same game can lie there now.
+            std::error_code ignored;
+            if (fs::exists(target, ignored)) {
+                if (!proceed())
+                    return false;
+                fs::remove_all(target, failure);
+                if (failure)
+                    return failed("remove", target, failure);
+            }
+            if (!proceed())
+                return false;
+            fs::rename(move.from, target, failure);
+            if (failure)
+                return failed("move", move.from, failure);
+        }
         const RecordRepair repair =
-            repairRecord(move.from.string(), move.id, move.number, linksOf(move.number), proceed);
+            repairRecord(target.string(), move.id, move.number, linksOf(move.number), proceed);
         if (repair.outcome == RecordRepair::Stopped)
             return false;
         if (repair.outcome == RecordRepair::Failed) {
             *error = repair.error;
             return false;
         }
-        if (repair.outcome == RecordRepair::Lost)
+        if (repair.outcome == RecordRepair::Lost) {
             withoutRecord.push_back(move.number);
-        else if (repair.damaged) {
+        } else if (repair.damaged) {
             std::vector<std::string> files = repair.rewritten;
             files.insert(files.end(), repair.marked.begin(), repair.marked.end());
             std::string what = "game " + std::to_string(move.number) + " (";
@@ -191,23 +209,6 @@ bool EarlierRecords::settle(std::ostream &notes, std::string *error) {
                 what += (k ? ", " : "") + files[k];
             repaired.push_back(what + ")");
         }
-        const fs::path target = dir / gameFolderName(move.number);
-        if (move.from == target)
-            continue;
-        // Only a second copy of the same game can lie there now.
-        std::error_code ignored;
-        if (fs::exists(target, ignored)) {
-            if (!proceed())
-                return false;
-            fs::remove_all(target, failure);
-            if (failure)
-                return failed("remove", target, failure);
-        }
-        if (!proceed())
-            return false;
-        fs::rename(move.from, target, failure);
-        if (failure)
-            return failed("move", move.from, failure);
     }
 
     // 6. What a renumbering of another plan left aside stays there, where

@@ -16,7 +16,7 @@ namespace arena {
 // the run's page links each game by its number.
 //
 // Every change on disk can be taken up again: a record that moves goes to
-// DIR/.moving-ID first, is renumbered there and then put in place; a
+// DIR/.moving-ID first, then to its number, where it is renumbered; a
 // record of a game this run does not play that lies where one of its own
 // goes is kept in DIR/.kept-ID. A run stopped at any step leaves every
 // record in one of those places, where the next run finds it by its id.
