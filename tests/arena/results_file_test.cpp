@@ -121,6 +121,49 @@ TEST_F(ResultsFile, ARunKilledMidwayIsPlayedOnWithOnlyTheGamesItLacks) {
     EXPECT_EQ(readBytes(results), before);
 }
 
+// A run killed while a game goes on, with --out: its page was kept
+// written while no game ended, and the run after it clears what it left
+// and plays on.
+TEST_F(ResultsFile, AKilledRunsPageAndLeftFilesAreTakenUpByTheNext) {
+    const std::string results = dir.path("results.jsonl");
+    const std::string site = dir.path("site");
+    const std::vector<std::string> options = {"--results", results, "--out", site};
+    QProcess killed;
+    ASSERT_TRUE(startStuck(killed, options)) << "the program never started";
+    // No game ends while the program is stuck; the page is written again
+    // all the same, so that its reader can tell a live run from a dead one.
+    const auto written = [&] {
+        const std::string page = readBytes(site + "/index.html");
+        const std::size_t at = page.find("\"written\":\"");
+        return at == std::string::npos ? std::string() : page.substr(at, 40);
+    };
+    const std::string first = written();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    while (written() == first && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_NE(written(), first) << "the page was not written again while no game ended";
+    EXPECT_NE(readBytes(site + "/index.html").find("\"rewrite_within_s\":11"), std::string::npos);
+    ::kill(static_cast<pid_t>(killed.processId()), SIGKILL);
+    ASSERT_TRUE(killed.waitForFinished(10000));
+    const auto leftOver = [&] {
+        std::vector<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(site))
+            if (entry.path().filename().string()[0] == '.')
+                names.push_back(entry.path().filename().string());
+        return names;
+    };
+    EXPECT_FALSE(leftOver().empty()) << "a killed run leaves its file of games";
+
+    std::filesystem::remove(dir.path("stuck"));
+    const Outcome resumed = arena(stallingRun(options));
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(leftOver(), std::vector<std::string>());
+    std::vector<int> withoutLink;
+    EXPECT_EQ(recordProblems(site, 6, &withoutLink), "");
+    EXPECT_EQ(withoutLink, std::vector<int>());
+    EXPECT_NE(readBytes(site + "/index.html").find("\"state\":\"finished\""), std::string::npos);
+}
+
 // A run that plays no game adds nothing: interrupted before its first game
 // ended, not even its summary; but a file whose run was killed before its
 // summary gets the summary of its plan, which a merge needs.
