@@ -234,10 +234,12 @@ bool EarlierRecords::settle(std::ostream &notes, std::string *error) {
         std::vector<std::string> games;
         for (int number : withoutRecord)
             games.push_back("game " + std::to_string(number));
+        const bool one = withoutRecord.size() == 1;
         notes << "arena: " << plural(withoutRecord.size(), "game", "games")
-              << " of the results file have no whole record in " << where
-              << " (no replay of them is left): " << listed(games)
-              << "; the page lists them without a link\n";
+              << " of the results file " << (one ? "has" : "have") << " no whole record in "
+              << where << " (no replay of " << (one ? "it" : "them")
+              << " is left): " << listed(games) << "; the page lists " << (one ? "it" : "them")
+              << " without a link\n";
     }
     if (otherMoving > 0)
         notes << "arena: " << plural(otherMoving, "record", "records") << " in '" << outDir << "/"

@@ -398,9 +398,11 @@ void RunOutputs::tellWithoutRecord(const std::vector<int> &numbers) {
         games += (k ? ", game " : "game ") + std::to_string(numbers[k]);
     if (numbers.size() > 10)
         games += " and " + std::to_string(numbers.size() - 10) + " more";
-    err << "arena: " << numbers.size() << (numbers.size() == 1 ? " game" : " games")
-        << " on the page have no whole record in '" << options.outDir << "': " << games
-        << "; the page lists them without a link\n";
+    const bool one = numbers.size() == 1;
+    err << "arena: " << numbers.size()
+        << (one ? " game on the page has" : " games on the page have") << " no whole record in '"
+        << options.outDir << "': " << games << "; the page lists " << (one ? "it" : "them")
+        << " without a link\n";
 }
 
 // Called after each write of results.

@@ -150,8 +150,8 @@ TEST_F(EarlierRecordsTest, AreFoundByTheirIdentityRenumberedAndRepaired) {
     const std::string said = notes.str();
     for (const char *part : {"1 record in '", "were left half renumbered", "2 records in '",
                              "had files missing, empty or cut short", "game 6 (", "game 4 (",
-                             "1 game of the results file have no whole record",
-                             "): game 3; the page lists them without a link",
+                             "1 game of the results file has no whole record",
+                             "): game 3; the page lists it without a link",
                              "1 record of games that this run does not play are kept in"})
         EXPECT_NE(said.find(part), std::string::npos) << part << "\n" << said;
 
@@ -161,8 +161,8 @@ TEST_F(EarlierRecordsTest, AreFoundByTheirIdentityRenumberedAndRepaired) {
     ASSERT_TRUE(again.settle(quiet, &error)) << error;
     EXPECT_EQ(problems(site, again), "");
     EXPECT_EQ(quiet.str(),
-              "arena: 1 game of the results file have no whole record in '" + site +
-                  "' (no replay of them is left): game 3; the page lists them without a link\n");
+              "arena: 1 game of the results file has no whole record in '" + site +
+                  "' (no replay of it is left): game 3; the page lists it without a link\n");
 }
 
 // The run before was killed before its first change on disk, its second,
