@@ -264,18 +264,21 @@ bool isNumber(const QJsonValue &value) {
     return value.isDouble();
 }
 
-// Whether `replay` is a whole replay of game `id`: every turn's scores
-// follow from its field and the colours named before by the rules (a team
-// names its colour for the region of its own corner; a colour outside 1..6
-// or of either corner changes nothing), and its result is that of the game
-// and agrees with its last turn.
-bool holdsGame(const QJsonObject &replay, const std::string &id) {
+// Whether `replay` is a replay of game `id`, its field, its turns and a
+// result of that game; `byTheRules` also that every turn's scores follow
+// from its field and the colours named before by the rules (a team names
+// its colour for the region of its own corner; a colour outside 1..6 or of
+// either corner changes nothing), and that its result agrees with its
+// last turn.
+bool holdsGame(const QJsonObject &replay, const std::string &id, bool byTheRules) {
     std::optional<tincta::Field> field = fieldOf(replay);
     const QJsonObject result = replay["result"].toObject();
     const QJsonArray turns = replay["turns"].toArray();
     if (replay["format"] != QLatin1String("arena-replay") || !field || !replay["turns"].isArray() ||
         result["id"].toString().toStdString() != id || result["turns"].toInt(-1) != turns.size())
         return false;
+    if (!byTheRules)
+        return true;
     QJsonArray scores{0, 0};
     for (const QJsonValue &value : turns) {
         const QJsonObject turn = value.toObject();
@@ -296,10 +299,11 @@ bool holdsGame(const QJsonObject &replay, const std::string &id) {
     return turns.isEmpty() || result["scores"].toArray() == scores;
 }
 
-std::optional<QJsonObject> parsedReplay(std::string_view text, const std::string &id) {
+std::optional<QJsonObject> parsedReplay(std::string_view text, const std::string &id,
+                                        bool byTheRules) {
     const QJsonDocument document =
         QJsonDocument::fromJson(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
-    if (!document.isObject() || !holdsGame(document.object(), id))
+    if (!document.isObject() || !holdsGame(document.object(), id, byTheRules))
         return std::nullopt;
     return document.object();
 }
@@ -400,19 +404,21 @@ RecordRepair repairRecord(const std::string &dir, const std::string &id, int num
     if (isWholeRecord(dir, id, number, links))
         return repair;
 
-    std::optional<QJsonObject> replay = parsedReplay(wholeFile(dir + "/replay.json"), id);
+    std::optional<QJsonObject> replay = parsedReplay(wholeFile(dir + "/replay.json"), id, false);
     const std::string page = wholeFile(dir + "/replay.html");
-    const std::optional<std::string_view> copy = pageData(page, "replay");
-    const std::optional<QJsonObject> copied =
-        copy && page.size() >= kPageEnd.size() &&
-                page.compare(page.size() - kPageEnd.size(), kPageEnd.size(), kPageEnd) == 0
-            ? parsedReplay(*copy, id)
-            : std::nullopt;
+    const std::optional<ReplayHead> pageStart = pageHead(page);
+    const bool pageWhole =
+        pageStart && pageStart->id == id && page.size() >= kPageEnd.size() &&
+        page.compare(page.size() - kPageEnd.size(), kPageEnd.size(), kPageEnd) == 0;
     // Either replay file cut, empty or missing is damage; a record of
-    // another number or other links is only renumbered.
-    repair.damaged = !replay || !copied;
-    if (!replay)
-        replay = copied;
+    // another number or other links is only renumbered, and costs no play
+    // through the rules. The page's copy is read only where replay.json is
+    // of no use: the page is written anew from the replay in any case.
+    repair.damaged = !replay || !pageWhole;
+    if (repair.damaged && replay && !holdsGame(*replay, id, true))
+        replay.reset();
+    if (!replay && pageWhole)
+        replay = parsedReplay(*pageData(page, "replay"), id, true);
     if (!replay) {
         // What is left of the replay is of no use, and a cut page that
         // the others link to would pass for the game's.
