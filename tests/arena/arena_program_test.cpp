@@ -425,7 +425,9 @@ TEST_F(ArenaProgram, MapFilesAreReadAsTheRefereeReadsThem) {
     // The short file is played, with a word; the full one without.
     EXPECT_EQ(result.err, "arena: note: map file '" + dir.path("short.map") +
                               "' gives 100 of the field's 1845 cells; the others keep the "
-                              "colours of the random field, as in the referee\n");
+                              "colours of the random field, as in the referee\n"
+                              "arena: the run's page is '" +
+                              out + "/index.html'\n");
 
     const Results results = resultsOf(result.out);
     ASSERT_EQ(results.games.size(), 4u) << "two games per map file";
