@@ -1,5 +1,7 @@
 #include "browser_session.h"
 
+#include "headless_browser.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QJsonArray>
@@ -65,21 +67,10 @@ bool BrowserSession::open(const std::string &url, std::string *error) {
         *error = "no pipes to the browser";
         return false;
     }
-    std::vector<std::string> words = {browser.toStdString(),
-                                      "--headless",
-                                      "--no-sandbox",
-                                      "--disable-gpu",
-                                      "--no-first-run",
-                                      "--disable-background-networking",
-                                      "--disable-component-update",
-                                      "--disable-sync",
-                                      "--hide-scrollbars",
-                                      "--force-device-scale-factor=1",
-                                      "--remote-debugging-pipe",
-                                      "--user-data-dir=" + profile,
-                                      "--window-size=" + std::to_string(width) + "," +
-                                          std::to_string(height),
-                                      "about:blank"};
+    std::vector<std::string> words = browserArguments(profile, width, height);
+    words.insert(words.begin(), browser.toStdString());
+    words.push_back("--remote-debugging-pipe");
+    words.push_back("about:blank");
     std::vector<char *> argv;
     for (std::string &word : words)
         argv.push_back(word.data());
