@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <sstream>
 
 #include <sys/mount.h>
@@ -120,10 +119,13 @@ TEST_F(LostRecords, StopTheRunWithOneLineSayingWhatWasLost) {
         // Beside the players' failures and where the page is, one line.
         std::vector<std::string> lines;
         std::istringstream err(result.err);
-        for (std::string line; std::getline(err, line);)
-            if (!std::regex_search(
-                    line, std::regex("^arena: game \\d+, team |^arena: the run's page is ")))
+        for (std::string line; std::getline(err, line);) {
+            const std::size_t seat = line.find(", team ");
+            const bool failure = line.rfind("arena: game ", 0) == 0 && seat != std::string::npos &&
+                                 line.find_first_not_of("0123456789", 12) == seat;
+            if (!failure && line.rfind("arena: the run's page is ", 0) != 0)
                 lines.push_back(line);
+        }
         ASSERT_EQ(lines.size(), 1u) << test.what << ": " << result.err;
         EXPECT_EQ(lines[0].rfind(test.line, 0), 0u) << test.what << ": " << result.err;
         long games = 0;
