@@ -1,5 +1,6 @@
 #include "merge_page.h"
 
+#include "game_folder.h"
 #include "game_identity.h"
 #include "game_result.h"
 #include "index_page.h"
@@ -19,6 +20,10 @@ namespace arena {
 bool writeMergePage(const std::string &dir, const std::vector<std::string> &files,
                     const QJsonObject &summary, std::string title, std::string *error) {
     IndexPage page(dir);
+    // Each game links to the folder that holds its record, whatever number
+    // the run that played it gave it: a season's runs number their games
+    // anew as entrants arrive.
+    const std::unordered_map<std::string, int> records = recordsById(dir);
     // Each game once, known by its identity as the merge knows it: the merge
     // has found every copy of one game alike but for its move times.
     std::unordered_set<GameKey, GameKeyHash> listed;
@@ -45,10 +50,14 @@ bool writeMergePage(const std::string &dir, const std::vector<std::string> &file
             if (!listed.insert(gameKeyOf(game)).second)
                 continue;
             QJsonObject object = gameObject(game);
+            const auto record = records.find(game.id);
             std::error_code missing;
-            if (!std::filesystem::exists(dir + "/" + gameFolderName(game.index) + "/replay.html",
-                                         missing))
-                object["has_page"] = false;
+            if (record != records.end())
+                object["game"] = record->second;
+            else if (!game.id.empty() ||
+                     !std::filesystem::exists(
+                         dir + "/" + gameFolderName(game.index) + "/replay.html", missing))
+                object["has_page"] = false;  // lines of earlier arenas have no id to look for
             if (!page.addGame(object)) {
                 *error = "cannot write in '" + dir + "'";
                 return false;

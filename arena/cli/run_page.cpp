@@ -34,7 +34,7 @@ std::string defaultTitle(const std::vector<std::string> &players, const std::str
 }
 
 QJsonObject runObject(const std::string &title, const char *state, const std::string &started,
-                      std::optional<double> secondsLeft) {
+                      std::optional<double> secondsLeft, std::optional<double> rewriteWithin) {
     QJsonObject run;
     run["title"] = QString::fromStdString(title);
     run["state"] = state;
@@ -43,6 +43,8 @@ QJsonObject runObject(const std::string &title, const char *state, const std::st
     run["written"] = QString::fromStdString(isoTime(std::chrono::system_clock::now()));
     if (secondsLeft)
         run["seconds_left"] = std::round(*secondsLeft);
+    if (rewriteWithin)
+        run["rewrite_within_s"] = std::ceil(*rewriteWithin);
     return run;
 }
 

@@ -21,9 +21,12 @@ std::string isoTime(std::chrono::system_clock::time_point when);
 std::string defaultTitle(const std::vector<std::string> &players, const std::string &started);
 
 // The page's "run" object: its title, its state ("running", "finished",
-// "interrupted", "merged"), when the run started, when this page was
-// written (now), and the estimate of the time left while it runs.
+// "interrupted", "stopped", "merged"), when the run started, when this
+// page was written (now), and while it runs the estimate of the time left
+// and how long at most until the page is written again: a page older than
+// that tells its reader that the run is not running.
 QJsonObject runObject(const std::string &title, const char *state, const std::string &started,
-                      std::optional<double> secondsLeft = std::nullopt);
+                      std::optional<double> secondsLeft = std::nullopt,
+                      std::optional<double> rewriteWithin = std::nullopt);
 
 }  // namespace arena

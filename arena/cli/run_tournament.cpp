@@ -35,12 +35,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <ostream>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,6 +55,10 @@ namespace {
 
 // How often at most the run's page is written while the run goes on.
 constexpr double kPageIntervalSeconds = 3.0;
+// How long at most the page goes unwritten while the run goes on, games
+// ending or not, so that a page not written for longer tells its reader
+// that its run is not running.
+constexpr double kPageBeatSeconds = 10.0;
 
 // The path of a regular file that a standard stream writes to, or empty.
 std::string regularFileOf(int fd) {
@@ -82,6 +88,12 @@ std::vector<std::string> arenaPlaces(const ArenaOptions &options, const std::str
     return places;
 }
 
+// The games before and after game `index` that a run of slices of `step`
+// games plays, whose folders lie beside its own.
+GameLinks neighboursOf(int index, int step, long long wholeSize) {
+    return {index - step >= 0 ? index - step : -1, index + step < wholeSize ? index + step : -1};
+}
+
 // Where the games of a run go as they end: the standings, the JSON lines,
 // the results file, the records under --out, the run's page and the
 // progress bar.
@@ -90,6 +102,7 @@ public:
     RunOutputs(const ArenaOptions &options, const TournamentPlan &plan, int jobs,
                const std::vector<bool> *played, InterruptGuard &guard, std::ostream &out,
                std::ostream &err, bool showProgress);
+    ~RunOutputs() override { stopBeat(); }
 
     // Before the first game, once the earlier games are counted: `toPlay`
     // games are to be played. False when the run's page cannot be written.
@@ -101,6 +114,8 @@ public:
 
     // A game of the results file that this run counts as its own.
     bool addEarlier(const GameResult &result);
+    // Games of the results file whose records are lost, by number.
+    void lackRecords(const std::vector<int> &numbers);
     // Appends every game and the summary to `file` too.
     void keepResults(ResultsFile &file, bool planRecorded);
     // Tests `player` against `opponent` as their pairs come in.
@@ -120,12 +135,11 @@ private:
     bool checkWritten();
     void count(const GameResult &result);
     void tellFailures(const GameResult &result);
+    void tellWithoutRecord(const std::vector<int> &numbers);
     // The games before and after game `index` that this run plays, whose
     // folders lie beside its own.
     GameLinks neighbours(int index) const {
-        const int step = options.shardCount;
-        return {index - step >= 0 ? index - step : -1,
-                index + step < wholeSize ? index + step : -1};
+        return neighboursOf(index, options.shardCount, wholeSize);
     }
     double now() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
     // None with the SPRT, which may end the run at any game: the estimate
@@ -137,6 +151,9 @@ private:
     // Rewrites the run's page while the run goes on, when it is due. False
     // when it cannot be written.
     bool updatePage();
+    // Keeps the page written while no game ends, from a thread of its own.
+    void startBeat();
+    void stopBeat();
     // Tells, once, what of the records could not be written: `failure`,
     // "cannot write 'PATH'".
     void recordsLost(const std::string &failure);
@@ -162,7 +179,12 @@ private:
     std::optional<TimeLeft> timeLeft;
     const std::vector<bool> *played;
     int jobs;
-    double pageDue = 0.0;  // when the page may be written again
+    double pageDue = 0.0;               // when the page may be written again
+    double pageWritten = 0.0;           // when it was written last
+    double pageGap = kPageBeatSeconds;  // how long at most until it is written again
+    std::thread beat;
+    std::condition_variable beatWake;  // with resultsLock
+    bool beatStop = false;
     bool recordsFailed = false;
     bool writeFailed = false;
     int playedNow = 0;
@@ -203,7 +225,34 @@ bool RunOutputs::start(long long toPlay) {
     }
     progress->show(0);
     // At once, so that a run can be published before its first game ends.
-    return updatePage();
+    const std::lock_guard<std::mutex> lock(resultsLock);
+    if (!updatePage())
+        return false;
+    startBeat();
+    return true;
+}
+
+void RunOutputs::startBeat() {
+    if (!index)
+        return;
+    beat = std::thread([this] {
+        std::unique_lock<std::mutex> lock(resultsLock);
+        while (!beatStop) {
+            beatWake.wait_for(lock, std::chrono::seconds(1));
+            if (!beatStop && !recordsFailed && now() >= pageWritten + kPageBeatSeconds)
+                updatePage();
+        }
+    });
+}
+
+void RunOutputs::stopBeat() {
+    {
+        const std::lock_guard<std::mutex> lock(resultsLock);
+        beatStop = true;
+    }
+    beatWake.notify_all();
+    if (beat.joinable())
+        beat.join();
 }
 
 void RunOutputs::keepResults(ResultsFile &file, bool recorded) {
@@ -230,14 +279,17 @@ bool RunOutputs::updatePage() {
     const double at = now();
     if (!index || at < pageDue)
         return true;
-    if (!index->write(summary(false), runObject(title, "running", started, secondsLeft(at)))) {
+    if (!index->write(summary(false),
+                      runObject(title, "running", started, secondsLeft(at), pageGap))) {
         recordsLost(pageLost());
         return false;
     }
     // Every few seconds at most, and never so often that writing a long
     // run's page takes more than a tenth of the time.
     const double took = now() - at;
-    pageDue = now() + std::max(kPageIntervalSeconds, 10.0 * took);
+    pageWritten = now();
+    pageDue = pageWritten + std::max(kPageIntervalSeconds, 10.0 * took);
+    pageGap = std::max(kPageBeatSeconds, 10.0 * took) + 1.0;
     return true;
 }
 
@@ -265,6 +317,12 @@ void RunOutputs::count(const GameResult &result) {
     decided = sprt->decision() != SprtDecision::None;
 }
 
+void RunOutputs::lackRecords(const std::vector<int> &numbers) {
+    if (index)
+        for (int number : numbers)
+            index->lacksRecord(number);
+}
+
 bool RunOutputs::addEarlier(const GameResult &result) {
     count(result);
     if (index && !index->addGame(gameObject(result)))
@@ -281,21 +339,17 @@ bool RunOutputs::gameEnded(const GameSetup &setup, const PlayedGame &played) {
     const GameResult &result = played.record.result;
     // What of the records could not be written, if anything.
     std::string lost;
-    if (!setup.recordDir.empty()) {
-        if (played.traceLost)
-            lost = "cannot write '" + setup.recordDir + "/trace.txt'";
-        else if (!writeGameFolder(setup.recordDir, setup.gameMap->field, played.record,
-                                  neighbours(setup.index), &lost) &&
-                 lost.empty())
-            lost = "cannot write '" + setup.recordDir + "'";
-    }
+    if (!setup.recordDir.empty() &&
+        !writeGameFolder(setup.recordDir, setup.gameMap->field, played.record, played.trace,
+                         neighbours(setup.index), &lost) &&
+        lost.empty())
+        lost = "cannot write '" + setup.recordDir + "'";
     const std::lock_guard<std::mutex> lock(resultsLock);
     timeLeft->ended((setup.index - (options.shardIndex - 1)) / options.shardCount, now());
     if (lost.empty() && index && !index->addGame(gameObject(result)))
         lost = pageLost();
     count(result);
-    if (options.outDir.empty())
-        tellFailures(result);
+    tellFailures(result);
     // Each line goes out whole as soon as its game ends, so that an
     // interrupted run leaves complete lines behind.
     const std::string line = results || options.json ? gameLine(result) : std::string();
@@ -320,12 +374,11 @@ bool RunOutputs::gameEnded(const GameSetup &setup, const PlayedGame &played) {
     // The estimate costs a play-out of the games to come: made only for
     // someone who looks.
     progress->show(playedNow, showProgress ? secondsLeft(now()) : std::nullopt);
-    return updatePage();
+    return updatePage() && !recordsFailed;
 }
 
-// Without records to look in, a player's failure is told at once, a line
-// each, on a line of its own: the progress bar is cleared first and drawn
-// again after.
+// A player's failure is told at once, a line each, on a line of its own,
+// records or not: the progress bar is cleared first and drawn again after.
 void RunOutputs::tellFailures(const GameResult &result) {
     for (int team = 0; team < 2; ++team) {
         const std::optional<std::string> line = failureLine(result, team);
@@ -334,6 +387,22 @@ void RunOutputs::tellFailures(const GameResult &result) {
         progress->finish();
         err << "arena: " << *line << "\n";
     }
+}
+
+// The games on the page whose records the run's end did not find.
+void RunOutputs::tellWithoutRecord(const std::vector<int> &numbers) {
+    if (numbers.empty())
+        return;
+    std::string games;
+    for (std::size_t k = 0; k < numbers.size() && k < 10; ++k)
+        games += (k ? ", game " : "game ") + std::to_string(numbers[k]);
+    if (numbers.size() > 10)
+        games += " and " + std::to_string(numbers.size() - 10) + " more";
+    const bool one = numbers.size() == 1;
+    err << "arena: " << numbers.size()
+        << (one ? " game on the page has" : " games on the page have") << " no whole record in '"
+        << options.outDir << "': " << games << "; the page lists " << (one ? "it" : "them")
+        << " without a link\n";
 }
 
 // Called after each write of results.
@@ -352,6 +421,7 @@ bool RunOutputs::checkWritten() {
 }
 
 bool RunOutputs::finish(bool failedAlready) {
+    stopBeat();
     progress->finish();
     const bool interrupted = guard.interrupted();
     if (interrupted)
@@ -363,10 +433,18 @@ bool RunOutputs::finish(bool failedAlready) {
     const bool cut = interrupted || stopped;
     const QJsonObject summary = this->summary(cut);
     const char *state = interrupted ? "interrupted" : stopped ? "stopped" : "finished";
-    if (index && !index->finish(summary, runObject(title, state, started))) {
+    // The page's last write looks for the record of every game it lists.
+    std::vector<int> withoutRecord;
+    if (index && !index->finish(summary, runObject(title, state, started), &withoutRecord)) {
         if (!recordsFailed && !failedAlready)
             err << "arena: " << pageLost() << "\n";
         recordsFailed = true;
+    } else if (index) {
+        tellWithoutRecord(withoutRecord);
+        std::error_code failure;
+        err << "arena: the run's page is '"
+            << fs::absolute(options.outDir + "/index.html", failure).lexically_normal().string()
+            << "'\n";
     }
     // A run that added no game leaves the file as it was, but for the
     // summary of its plan to a file that holds none (its run was killed),
@@ -411,7 +489,17 @@ bool readEarlierGames(const ArenaOptions &options, ResultsFile &file, PlannedGam
                       const TournamentPlan &plan, RunOutputs &outputs, std::ostream &err,
                       int *status) {
     const QJsonObject ownPlan = planObject(plan.settings);
-    EarlierRecords records(options.outDir);
+    const int step = options.shardCount;
+    const long long whole = plan.schedule.wholeSize();
+    EarlierRecords records(
+        options.outDir, [&](int number) { return neighboursOf(number, step, whole); },
+        [&](int number) {
+            const int first = options.shardIndex - 1;
+            if (number < first || number >= whole || (number - first) % step != 0)
+                return std::string();
+            const ScheduledGame game = plan.schedule.at((number - first) / step);
+            return plan.identities.gameId(game.map, game.seats[0], game.seats[1]);
+        });
     bool planRecorded = false;
     bool failed = false;
     long long outside = 0;
@@ -428,7 +516,7 @@ bool readEarlierGames(const ArenaOptions &options, ResultsFile &file, PlannedGam
         // Numbered as this run's schedule numbers it, for its pages.
         const int number = plan.schedule.at(position).index;
         if (!options.outDir.empty())
-            records.renumber(result.id, result.index, number);
+            records.add(result.id, number);
         result.index = number;
         failed = !outputs.addEarlier(result) || failed;
     };
@@ -442,12 +530,13 @@ bool readEarlierGames(const ArenaOptions &options, ResultsFile &file, PlannedGam
         *status = usage ? kExitUsage : kExitFailed;
         return false;
     }
-    if (failed || !records.move(&error)) {
+    if (failed || (!options.outDir.empty() && !records.settle(err, &error))) {
         if (!error.empty())
             err << "arena: " << error << "\n";
         *status = kExitFailed;
         return false;
     }
+    outputs.lackRecords(records.lacking());
     if (outside > 0)
         err << "arena: '" << file.path() << "' holds " << outside
             << (outside == 1 ? " game" : " games")

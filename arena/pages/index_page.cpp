@@ -1,7 +1,10 @@
 #include "index_page.h"
 
+#include "game_folder.h"
+#include "game_result.h"
 #include "html_page.h"
 #include "verdict.h"
+#include "whole_file.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -11,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace arena {
@@ -45,20 +50,78 @@ std::string compact(const QJsonObject &object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
 }
 
-// A name of its own, so that two runs into one folder (slices of one
-// tournament, say) cannot mix their games.
-std::string gamesFile(const std::string &dir) {
-    std::string path = dir + "/.index-games-XXXXXX";
-    const int descriptor = ::mkstemp(path.data());
-    if (descriptor < 0)
-        return std::string();
-    ::close(descriptor);
-    return path;
+const std::string kGamesName = ".index-games-";
+
+// The games of the runs that were killed: a file of games that no page
+// holds locked, and the copy of a page that was being written beside it.
+void removeLeftGames(const std::string &dir) {
+    std::error_code error;
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(dir, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.compare(0, kGamesName.size(), kGamesName) == 0)
+            names.push_back(name);
+    }
+    for (const std::string &name : names) {
+        const std::string path = dir + "/" + name;
+        const bool page = name.size() > 5 && name.compare(name.size() - 5, 5, ".html") == 0;
+        if (page) {
+            // Its games go before it, or hold it while their run lives.
+            if (!std::filesystem::exists(path.substr(0, path.size() - 5), error))
+                ::unlink(path.c_str());
+            continue;
+        }
+        const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (file < 0)
+            continue;
+        if (::flock(file, LOCK_EX | LOCK_NB) == 0) {
+            ::unlink((path + ".html").c_str());
+            ::unlink(path.c_str());
+        }
+        ::close(file);
+    }
+}
+
+// The game's number and id at the start of its listed line, as compact
+// JSON with its keys in order gives them: {"game":12,"id":"...",...}.
+bool numberAndId(const std::string &line, int *number, std::string *id) {
+    const std::string start = "{\"game\":";
+    if (line.compare(0, start.size(), start) != 0)
+        return false;
+    std::size_t at = start.size();
+    long long value = 0;
+    const std::size_t from = at;
+    while (at < line.size() && at - from < 10 && line[at] >= '0' && line[at] <= '9')
+        value = value * 10 + (line[at++] - '0');
+    if (at == from || value > 2147483647LL)
+        return false;
+    *number = static_cast<int>(value);
+    const std::string key = ",\"id\":\"";
+    id->clear();
+    if (line.compare(at, key.size(), key) == 0)
+        *id = line.substr(at + key.size(), 32);
+    return true;
 }
 
 }  // namespace
 
-IndexPage::IndexPage(const std::string &dir) : dir(dir), gamesPath(gamesFile(dir)) {
+IndexPage::IndexPage(const std::string &dir) : dir(dir) {
+    // One run at a time makes its file of games and clears what others
+    // left: no run takes the file of another that is only being made.
+    const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0)
+        ::flock(folder, LOCK_EX);
+    gamesPath = dir + "/" + kGamesName + "XXXXXX";
+    lock = ::mkostemp(gamesPath.data(), O_CLOEXEC);
+    if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        if (lock >= 0)
+            ::unlink(gamesPath.c_str());
+        gamesPath.clear();
+    } else {
+        removeLeftGames(dir);
+    }
+    if (folder >= 0)
+        ::close(folder);
     if (!gamesPath.empty())
         games.open(gamesPath, std::ios::out | std::ios::trunc);
     failed = !games.is_open() || !games;
@@ -67,9 +130,12 @@ IndexPage::IndexPage(const std::string &dir) : dir(dir), gamesPath(gamesFile(dir
 IndexPage::~IndexPage() {
     if (games.is_open())
         games.close();
-    std::error_code error;
-    if (!gamesPath.empty())
-        std::filesystem::remove(gamesPath, error);
+    if (!gamesPath.empty()) {
+        ::unlink((gamesPath + ".html").c_str());
+        ::unlink(gamesPath.c_str());
+    }
+    if (lock >= 0)
+        ::close(lock);
 }
 
 bool IndexPage::addGame(const QJsonObject &game) {
@@ -80,7 +146,16 @@ bool IndexPage::addGame(const QJsonObject &game) {
     return !failed;
 }
 
+void IndexPage::lacksRecord(int number) {
+    lacking.insert(number);
+}
+
 bool IndexPage::write(const QJsonObject &summary, const QJsonObject &run) {
+    return writePage(summary, run, nullptr);
+}
+
+bool IndexPage::writePage(const QJsonObject &summary, const QJsonObject &run,
+                          std::vector<int> *withoutRecord) {
     games.flush();
     if (failed || !games)
         return false;
@@ -98,40 +173,42 @@ bool IndexPage::write(const QJsonObject &summary, const QJsonObject &run) {
                              {"@@SUMMARY@@", scriptSafeJson(compact(summary))}});
     const std::string tail = page.substr(at + marker.size());
 
-    const std::string pagePath = dir + "/index.html";
-    // Written beside the games under a name of its own, then put in place
-    // whole: a reader never sees half a page.
-    const std::string partPath = gamesPath + ".html";
-    {
-        std::ofstream out(partPath, std::ios::out | std::ios::trunc);
-        std::ifstream in(gamesPath);
-        out << head << "[\n";
-        std::string line;
-        for (int written = 0; std::getline(in, line); ++written)
-            out << (written ? ",\n" : "") << line;
-        out << "\n]" << tail;
-        out.close();
-        if (in.bad() || !out) {
-            std::error_code error;
-            std::filesystem::remove(partPath, error);
-            return false;
+    // Written beside the games under a name that goes with them, then put
+    // in place whole: a reader never sees half a page, and what a killed
+    // run left is known for its own.
+    WholeFile out(dir + "/index.html", gamesPath + ".html");
+    std::ifstream in(gamesPath);
+    out.write(head + "[\n");
+    std::string line;
+    for (int written = 0; std::getline(in, line); ++written) {
+        int number = 0;
+        std::string id;
+        bool lacks = false;
+        if (numberAndId(line, &number, &id)) {
+            lacks = lacking.count(number) > 0;
+            // A game whose line says it has no page is not looked for.
+            if (!lacks && withoutRecord && line.find("\"has_page\":false") == std::string::npos &&
+                !id.empty() && !holdsRecordOf(dir + "/" + gameFolderName(number), id, number)) {
+                lacks = true;
+                withoutRecord->push_back(number);
+            }
         }
+        if (written)
+            out.write(",\n");
+        out.write(lacks ? "{\"has_page\":false," + line.substr(1) : line);
     }
-    std::error_code error;
-    std::filesystem::rename(partPath, pagePath, error);
-    if (error) {
-        std::filesystem::remove(partPath, error);
-        return false;
-    }
-    return true;
+    out.write("\n]" + tail);
+    std::string error;
+    return !in.bad() && out.commit(&error);
 }
 
-bool IndexPage::finish(const QJsonObject &summary, const QJsonObject &run) {
-    if (!write(summary, run))
+bool IndexPage::finish(const QJsonObject &summary, const QJsonObject &run,
+                       std::vector<int> *withoutRecord) {
+    if (!writePage(summary, run, withoutRecord))
         return false;
     games.close();
-    std::error_code error;
-    std::filesystem::remove(gamesPath, error);
+    ::unlink(gamesPath.c_str());
+    gamesPath.clear();
     return true;
 }
 

@@ -13,9 +13,9 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <ostream>
+#include <sstream>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -67,7 +67,9 @@ private:
     void record(const tincta::TurnReport &turn);
 
     const GameSetup &setup;
-    std::ofstream traceFile;
+    // The trace of a game with records, kept until the records are written
+    // whole: a few lines a turn.
+    std::ostringstream traceText;
     std::ostream nowhere{nullptr};
     std::ostream &trace;
     tincta::TinctaManager manager;
@@ -77,17 +79,10 @@ private:
     std::string failure;  // setting up a seat failed
 };
 
-// The manager's constructor writes the first trace line, so the file is
-// opened before the manager is made.
-std::ofstream openTrace(const GameSetup &setup) {
-    if (setup.recordDir.empty())
-        return std::ofstream();
-    return std::ofstream(setup.recordDir + "/trace.txt");
-}
-
+// The manager's constructor writes the first trace line, so the trace is
+// chosen before the manager is made.
 GameRun::GameRun(const GameSetup &setup)
-    : setup(setup), traceFile(openTrace(setup)),
-      trace(setup.recordDir.empty() ? nowhere : traceFile), manager(trace, trace) {
+    : setup(setup), trace(setup.recordDir.empty() ? nowhere : traceText), manager(trace, trace) {
     for (int team = 0; team < 2; ++team)
         seat(team);
     manager.setGui(&gui);
@@ -164,7 +159,7 @@ PlayedGame GameRun::play() {
         }
         record(report);
     }
-    played.traceLost = !setup.recordDir.empty() && !traceFile.flush();
+    played.trace = traceText.str();
     return std::move(played);
 }
 

@@ -27,8 +27,8 @@ struct GameSetup {
     // made in it.
     std::string workDir;
     const ProgramLaunch *launch = nullptr;  // how its programs start; never null
-    // An existing directory for the trace and the programs' standard error,
-    // or empty to keep neither.
+    // An existing directory for the programs' standard error, or empty to
+    // keep none and no trace.
     std::string recordDir;
     std::uintmax_t stderrLimit = 0;   // bytes kept of each program's standard error
     InterruptGuard *guard = nullptr;  // never null
@@ -42,8 +42,8 @@ struct PlayedGame {
     // The arena itself failed in the game (it could not make a seat's
     // folder ready); the result is void and charges no player.
     std::string failure;
-    // The trace file of the game's records could not be written whole.
-    bool traceLost = false;
+    // The referee's trace lines of the game, for its records; empty without.
+    std::string trace;
 };
 
 // Plays one game to its end through the referee's own manager and players.

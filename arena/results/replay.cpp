@@ -59,7 +59,7 @@ QJsonObject turnObject(const tincta::TurnReport &turn, const std::string &error,
 
 }  // namespace
 
-std::string replayJson(const tincta::Field &start, const GameRecord &game) {
+QJsonObject replayObject(const tincta::Field &start, const GameRecord &game) {
     QJsonObject replay;
     replay["format"] = "arena-replay";
     replay["version"] = 1;
@@ -76,7 +76,15 @@ std::string replayJson(const tincta::Field &start, const GameRecord &game) {
             turnObject(game.turns[k], k < game.errors.size() ? game.errors[k] : "", game.result));
     replay["turns"] = turns;
     replay["result"] = gameObject(game.result);
+    return replay;
+}
+
+std::string replayText(const QJsonObject &replay) {
     return QJsonDocument(replay).toJson(QJsonDocument::Indented).toStdString();
+}
+
+std::string replayJson(const tincta::Field &start, const GameRecord &game) {
+    return replayText(replayObject(start, game));
 }
 
 }  // namespace arena

@@ -171,30 +171,46 @@ TEST_F(ArenaProgram, VersionIsTheOneThatSummariesRecord) {
 }
 
 TEST_F(ArenaProgram, MisbehavingPlayersAreVerdictsNotFailures) {
-    // A program that starts, but ends without a word once its trial turn
-    // before the first game is played.
-    const std::string path =
-        dir.script("silent", arena_test::onTrialField() + " && echo 3 > tincta.out\nexit 3");
+    // A program that starts, but ends without a word but its error once
+    // its trial turn before the first game is played.
+    const std::string path = dir.script(
+        "silent", arena_test::onTrialField() +
+                      " && echo 3 > tincta.out\necho 'SyntaxError: invalid syntax' >&2\nexit 3");
     const Outcome result = arena({"--json", "--move-limit", "300", nine, path});
     EXPECT_EQ(result.status, 0) << result.err;
     const Results results = resultsOf(result.out);
     ASSERT_EQ(results.games.size(), 2u);
     EXPECT_EQ(results.games.at(0)["teams"][0]["out_reason"].toString(), "bad-colour");
     EXPECT_EQ(results.games.at(0)["teams"][1]["out_reason"].toString(), "no-answer");
-    // The referee's trace lines belong to the games' records; without
-    // them, each failure is told in a line of its own, as its game ends.
+    // Each failure is told in a line of its own, as its game ends.
     const std::string noAnswer =
-        "no-answer: its program exited with status 3 and wrote no tincta.out";
+        "no-answer: its program exited with status 3 and wrote no tincta.out; its standard error "
+        "ended with \"SyntaxError: invalid syntax\"";
     const std::string badColour = "bad-colour: it named colour 9, outside 1..6";
-    std::multiset<std::string> lines;
-    std::istringstream err(result.err);
-    for (std::string line; std::getline(err, line);)
-        lines.insert(line);
-    EXPECT_EQ(lines, (std::multiset<std::string>{
-                         "arena: game 0, team 0 (" + nine + "), turn #0, " + badColour,
-                         "arena: game 0, team 1 (" + path + "), turn #1, " + noAnswer,
-                         "arena: game 1, team 0 (" + path + "), turn #0, " + noAnswer,
-                         "arena: game 1, team 1 (" + nine + "), turn #1, " + badColour}));
+    const auto lines = [](const std::string &text) {
+        std::multiset<std::string> lines;
+        std::istringstream err(text);
+        for (std::string line; std::getline(err, line);)
+            lines.insert(line);
+        return lines;
+    };
+    const std::multiset<std::string> told = {
+        "arena: game 0, team 0 (" + nine + "), turn #0, " + badColour,
+        "arena: game 0, team 1 (" + path + "), turn #1, " + noAnswer,
+        "arena: game 1, team 0 (" + path + "), turn #0, " + noAnswer,
+        "arena: game 1, team 1 (" + nine + "), turn #1, " + badColour};
+    EXPECT_EQ(lines(result.err), told);
+
+    // With records kept, the very same lines, and at the end where the
+    // run's page is.
+    const std::string records = dir.path("records");
+    const Outcome kept = arena({"--json", "--move-limit", "300", "--out", records, nine, path});
+    EXPECT_EQ(kept.status, 0) << kept.err;
+    std::multiset<std::string> withPage = told;
+    withPage.insert("arena: the run's page is '" + records + "/index.html'");
+    EXPECT_EQ(lines(kept.err), withPage);
+    EXPECT_EQ(kept.err.substr(kept.err.rfind("arena: ")),
+              "arena: the run's page is '" + records + "/index.html'\n");
 }
 
 TEST_F(ArenaProgram, ScriptsWithWindowsLineEndsAreNamedSo) {
@@ -409,7 +425,9 @@ TEST_F(ArenaProgram, MapFilesAreReadAsTheRefereeReadsThem) {
     // The short file is played, with a word; the full one without.
     EXPECT_EQ(result.err, "arena: note: map file '" + dir.path("short.map") +
                               "' gives 100 of the field's 1845 cells; the others keep the "
-                              "colours of the random field, as in the referee\n");
+                              "colours of the random field, as in the referee\n"
+                              "arena: the run's page is '" +
+                              out + "/index.html'\n");
 
     const Results results = resultsOf(result.out);
     ASSERT_EQ(results.games.size(), 4u) << "two games per map file";

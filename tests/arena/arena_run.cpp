@@ -1,6 +1,8 @@
 #include "arena_run.h"
 
+#include <QByteArray>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <initializer_list>
 #include <sstream>
 
@@ -30,6 +33,57 @@ QJsonArray without(const QJsonValue &objects, std::initializer_list<const char *
 }
 
 }  // namespace
+
+std::string recordProblems(const std::string &site, int games, std::vector<int> *withoutLink) {
+    // The text of a page's data element.
+    const auto data = [](const std::string &page, const std::string &id) {
+        const std::string open = "<script type=\"application/json\" id=\"" + id + "\">";
+        const std::size_t start = page.find(open);
+        if (start == std::string::npos)
+            return QJsonDocument();
+        const std::size_t from = start + open.size();
+        return QJsonDocument::fromJson(
+            QByteArray::fromStdString(page.substr(from, page.find("</script>", from) - from)));
+    };
+    std::ostringstream problems;
+    const QJsonArray listed = data(readBytes(site + "/index.html"), "games-data").array();
+    if (listed.isEmpty())
+        problems << "the page lists no game\n";
+    for (const QJsonValue &value : listed) {
+        const QJsonObject game = value.toObject();
+        const int number = game["game"].toInt();
+        if (game["has_page"] == false) {
+            withoutLink->push_back(number);
+            continue;
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "/game-%06d/", number);
+        const std::string folder = site + name;
+        const QJsonObject json =
+            QJsonDocument::fromJson(QByteArray::fromStdString(readBytes(folder + "replay.json")))
+                .object();
+        const std::string page = readBytes(folder + "replay.html");
+        const QJsonObject copy = data(page, "replay").object();
+        const QJsonObject links = data(page, "links-data").object();
+        const auto neighbour = [](int n) {
+            char href[40];
+            std::snprintf(href, sizeof href, "../game-%06d/replay.html", n);
+            return QJsonValue(QString(href));
+        };
+        const std::string what = "game " + std::to_string(number) + ": ";
+        for (const QJsonObject &replay : {json, copy})
+            if (replay["result"]["id"] != game["id"] || replay["result"]["game"] != number)
+                problems << what << "its folder holds game " << replay["result"]["game"].toInt(-1)
+                         << " of id " << replay["result"]["id"].toString().toStdString() << "\n";
+        if (page.size() < 8 || page.compare(page.size() - 8, 8, "</html>\n") != 0)
+            problems << what << "its page is cut short\n";
+        const QJsonValue none(QJsonValue::Undefined);
+        if (links["previous"] != (number > 0 ? neighbour(number - 1) : none) ||
+            links["next"] != (number + 1 < games ? neighbour(number + 1) : none))
+            problems << what << "its page links elsewhere\n";
+    }
+    return problems.str();
+}
 
 Outcome arena(const std::vector<std::string> &args, const std::string &workingDir,
               const std::function<void(QProcess &)> &prepare) {

@@ -44,6 +44,13 @@ std::map<std::string, QJsonObject> gamesById(const std::string &text);
 std::vector<std::string> gameLinesOf(const std::string &out);
 std::string joined(const std::vector<std::string> &lines);
 
+// What is wrong with the records of the games that `site`/index.html
+// lists, a line each: a game linked whose folder does not hold it under
+// its number in both replay files, whole, with links to the games beside
+// it (a run of one shard, of `games` games). The games listed without a
+// link go to `withoutLink`, by number.
+std::string recordProblems(const std::string &site, int games, std::vector<int> *withoutLink);
+
 // How often `part` occurs in `text`, overlaps counted.
 std::size_t occurrences(const std::string &text, const std::string &part);
 

@@ -133,8 +133,8 @@ TEST_F(PlayGame, PlaysTheSameTurnsAsTheManagerPlayingDirectly) {
         EXPECT_EQ(game.record.result.teams[0].player, first->name);
         EXPECT_EQ(game.record.result.teams[1].playerIndex, 1);
 
-        // The referee's trace lines of the game, byte for byte, in its records.
-        EXPECT_EQ(dir.read("records/trace.txt"), directTrace);
+        // The referee's trace lines of the game, byte for byte, for its records.
+        EXPECT_EQ(game.trace, directTrace);
     }
 }
 

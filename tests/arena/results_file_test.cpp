@@ -24,12 +24,6 @@ namespace {
 
 using namespace arena_test;
 
-std::string gameFolderName(int number) {
-    char name[32];
-    std::snprintf(name, sizeof name, "game-%06d", number);
-    return name;
-}
-
 // The number of lines of `text` whose type is `type`.
 int linesOf(const std::string &text, const char *type) {
     int count = 0;
@@ -125,6 +119,49 @@ TEST_F(ResultsFile, ARunKilledMidwayIsPlayedOnWithOnlyTheGamesItLacks) {
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.out.rfind("6 games\n", 0), 0u) << again.out;
     EXPECT_EQ(readBytes(results), before);
+}
+
+// A run killed while a game goes on, with --out: its page was kept
+// written while no game ended, and the run after it clears what it left
+// and plays on.
+TEST_F(ResultsFile, AKilledRunsPageAndLeftFilesAreTakenUpByTheNext) {
+    const std::string results = dir.path("results.jsonl");
+    const std::string site = dir.path("site");
+    const std::vector<std::string> options = {"--results", results, "--out", site};
+    QProcess killed;
+    ASSERT_TRUE(startStuck(killed, options)) << "the program never started";
+    // No game ends while the program is stuck; the page is written again
+    // all the same, so that its reader can tell a live run from a dead one.
+    const auto written = [&] {
+        const std::string page = readBytes(site + "/index.html");
+        const std::size_t at = page.find("\"written\":\"");
+        return at == std::string::npos ? std::string() : page.substr(at, 40);
+    };
+    const std::string first = written();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    while (written() == first && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_NE(written(), first) << "the page was not written again while no game ended";
+    EXPECT_NE(readBytes(site + "/index.html").find("\"rewrite_within_s\":11"), std::string::npos);
+    ::kill(static_cast<pid_t>(killed.processId()), SIGKILL);
+    ASSERT_TRUE(killed.waitForFinished(10000));
+    const auto leftOver = [&] {
+        std::vector<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(site))
+            if (entry.path().filename().string()[0] == '.')
+                names.push_back(entry.path().filename().string());
+        return names;
+    };
+    EXPECT_FALSE(leftOver().empty()) << "a killed run leaves its file of games";
+
+    std::filesystem::remove(dir.path("stuck"));
+    const Outcome resumed = arena(stallingRun(options));
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(leftOver(), std::vector<std::string>());
+    std::vector<int> withoutLink;
+    EXPECT_EQ(recordProblems(site, 6, &withoutLink), "");
+    EXPECT_EQ(withoutLink, std::vector<int>());
+    EXPECT_NE(readBytes(site + "/index.html").find("\"state\":\"finished\""), std::string::npos);
 }
 
 // A run that plays no game adds nothing: interrupted before its first game
@@ -301,27 +338,59 @@ TEST_F(ResultsFile, ANewEntrantPlaysOnlyItsOwnPairsAndTheTableCoversAll) {
     EXPECT_EQ(occurrences(page, "\"id\":\""), 12u);
     // b and c's games now have numbers 6 and 7, where their records went:
     // each of the twelve folders holds a game of its own.
-    std::set<std::string> recorded;
-    for (int number = 0; number < 12; ++number) {
-        const QJsonObject replay =
-            QJsonDocument::fromJson(QByteArray::fromStdString(readBytes(
-                                        site + "/" + gameFolderName(number) + "/replay.json")))
-                .object();
-        recorded.insert(replay["result"]["id"].toString().toStdString());
-    }
-    std::set<std::string> all;
-    for (const auto &[id, game] : gamesById(readBytes(results)))
-        all.insert(id);
-    EXPECT_EQ(recorded, all);
+    std::vector<int> withoutLink;
+    EXPECT_EQ(recordProblems(site, 12, &withoutLink), "");
+    EXPECT_EQ(withoutLink, std::vector<int>());
 
-    // Week 1's command counts its own games and leaves d's in the file.
+    // Week 1's command counts its own games and leaves d's in the file, and
+    // d's records that lay where b and c's go are kept aside.
     const Outcome back = arena(week1);
     ASSERT_EQ(back.status, 0) << back.err;
     EXPECT_EQ(jsonLines(back.out).back()["games"].toInt(), 6);
-    EXPECT_EQ(back.err, "arena: '" + results +
+    EXPECT_EQ(back.err, "arena: 2 records of games that this run does not play are kept in '" +
+                            site +
+                            "/.kept-*', where a run that plays them finds them\n"
+                            "arena: '" +
+                            results +
                             "' holds 6 games of other plans (other players, maps or limits); "
-                            "they stay in the file and are not counted here\n");
+                            "they stay in the file and are not counted here\n"
+                            "arena: the run's page is '" +
+                            site + "/index.html'\n");
     EXPECT_EQ(linesOf(readBytes(results), "game"), 12);
+    EXPECT_EQ(recordProblems(site, 6, &withoutLink), "");
+
+    // Week 2's again finds every record where that week numbers it, d's too.
+    const Outcome week2Again = arena(week2);
+    ASSERT_EQ(week2Again.status, 0) << week2Again.err;
+    EXPECT_EQ(jsonLines(week2Again.out).size(), 1u) << "no game played again";
+    EXPECT_EQ(recordProblems(site, 12, &withoutLink), "");
+    EXPECT_EQ(withoutLink, std::vector<int>());
+}
+
+// Three weeks of a season, each with new entrants that number the earlier
+// games anew twice over: every game on the page has its record, under
+// its number, renumbered and linked as that week numbers it.
+TEST_F(ResultsFile, ASeasonOfThreeWeeksKeepsEveryRecordUnderItsGamesNumber) {
+    const std::string results = dir.path("season.jsonl");
+    const std::string site = dir.path("site");
+    std::vector<std::string> players = {"a=stupid", "b=stupid", "c=" + neighbour, "d=stupid"};
+    const std::vector<std::vector<std::string>> arrivals = {
+        {}, {"e=stupid", "f=stupid"}, {"g=" + neighbour, "h=stupid"}};
+    for (const std::vector<std::string> &arriving : arrivals) {
+        players.insert(players.end(), arriving.begin(), arriving.end());
+        SCOPED_TRACE(std::to_string(players.size()) + " players");
+        std::vector<std::string> week = {"--results", results, "--out", site, "--games", "4"};
+        week.insert(week.end(), players.begin(), players.end());
+        const Outcome outcome = arena(week);
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        const int games = static_cast<int>(players.size() * (players.size() - 1) / 2 * 4);
+        std::vector<int> withoutLink;
+        EXPECT_EQ(recordProblems(site, games, &withoutLink), "");
+        EXPECT_EQ(withoutLink, std::vector<int>());
+        EXPECT_EQ(occurrences(readBytes(site + "/index.html"), "\"id\":\""),
+                  static_cast<std::size_t>(games));
+        EXPECT_EQ(outcome.err, "arena: the run's page is '" + site + "/index.html'\n");
+    }
 }
 
 }  // namespace

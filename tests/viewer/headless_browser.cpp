@@ -20,26 +20,14 @@ PageView openPage(const std::string &url, const std::string &pngPath, int width,
         view.error = "no temporary directory for the browser's profile";
         return view;
     }
-    const QStringList arguments = {
-        "--headless",
-        "--no-sandbox",
-        "--disable-gpu",
-        "--disable-quic",
-        "--no-first-run",
-        "--disable-background-networking",
-        "--disable-component-update",
-        "--disable-sync",
-        "--hide-scrollbars",
-        "--force-device-scale-factor=1",
-        // The console goes to standard error, where script errors show.
-        "--enable-logging=stderr",
-        "--v=0",
-        "--user-data-dir=" + profile.path(),
-        QString("--window-size=%1,%2").arg(width).arg(height),
-        "--screenshot=" + QString::fromStdString(pngPath),
-        "--dump-dom",
-        QString::fromStdString(url),
-    };
+    QStringList arguments;
+    for (const std::string &argument :
+         browserArguments(profile.path().toStdString(), width, height))
+        arguments << QString::fromStdString(argument);
+    arguments << "--enable-logging=stderr"  // the console, where script errors show
+              << "--v=0"
+              << "--screenshot=" + QString::fromStdString(pngPath) << "--dump-dom"
+              << QString::fromStdString(url);
     QProcess process;
     process.start(browser, arguments);
     if (!process.waitForFinished(60000)) {
@@ -60,6 +48,21 @@ PageView openPage(const std::string &url, const std::string &pngPath, int width,
             view.scriptErrors += line.toStdString() + "\n";
     view.ok = true;
     return view;
+}
+
+std::vector<std::string> browserArguments(const std::string &profile, int width, int height) {
+    return {"--headless",
+            "--no-sandbox",
+            "--disable-gpu",
+            "--disable-quic",
+            "--no-first-run",
+            "--disable-background-networking",
+            "--disable-component-update",
+            "--disable-sync",
+            "--hide-scrollbars",
+            "--force-device-scale-factor=1",
+            "--user-data-dir=" + profile,
+            "--window-size=" + std::to_string(width) + "," + std::to_string(height)};
 }
 
 std::string fileUrl(const std::string &path, const std::string &fragment) {

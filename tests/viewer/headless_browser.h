@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace viewer_test {
 
@@ -17,6 +18,12 @@ struct PageView {
 // that reaches out to the network, in a window of `width` x `height` CSS
 // pixels at one device pixel each; keeps the screenshot in `pngPath`.
 PageView openPage(const std::string &url, const std::string &pngPath, int width, int height);
+
+// The browser's arguments that every page opened in it shares: headless,
+// with the profile folder `profile`, nothing that reaches out to the
+// network, a window of `width` x `height` CSS pixels at one device pixel
+// each.
+std::vector<std::string> browserArguments(const std::string &profile, int width, int height);
 
 // The file: URL of an absolute path, with `fragment` ("turn=37") if any.
 std::string fileUrl(const std::string &path, const std::string &fragment = "");

@@ -1,8 +1,10 @@
+#include "browser_session.h"
 #include "file_bytes.h"
 #include "headless_browser.h"
 #include "index_page.h"
 #include "page_text.h"
 #include "program_dir.h"
+#include "run_page.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -120,6 +122,183 @@ TEST(RunPage, SaysWhatWasRunAndCanBeReadWhileTheRunGoesOn) {
     ASSERT_TRUE(end.ok) << end.error;
     EXPECT_EQ(elementText(end.dom, "state"), "Finished: 8 of 8 planned games played.");
     EXPECT_EQ(listedGames(end.dom).size(), 8u);
+}
+
+// The run's page as a run writes it while it goes on: `games` games of ann
+// against bob, the page written `age` ago, to be written again within
+// `within` seconds, or in `state`.
+void writeRunPage(const std::string &dir, int games, const char *state = "running",
+                  std::chrono::seconds age = std::chrono::seconds(0), double within = 2) {
+    arena::IndexPage index(dir);
+    for (int number = 0; number < games; ++number) {
+        QJsonArray teams;
+        for (const char *player : {"ann", "bob"})
+            teams.append(QJsonObject{{"player", player},
+                                     {"score", 900 + number % 50},
+                                     {"out_reason", "equal-pairs"},
+                                     {"out_turn", 100 + number % 80}});
+        index.addGame(QJsonObject{{"type", "game"},
+                                  {"game", number},
+                                  {"id", QString("%1").arg(number, 32, 10, QChar('0'))},
+                                  {"map", number / 2},
+                                  {"seed", 1 + number / 2},
+                                  {"turns", 100 + number % 80},
+                                  {"scores", QJsonArray{900, 900}},
+                                  {"winner_team", QJsonValue()},
+                                  {"winner", QJsonValue()},
+                                  {"teams", teams}});
+    }
+    const QJsonObject summary{{"type", "summary"},
+                              {"games", games},
+                              {"planned", 2000},
+                              {"players", QJsonArray{QJsonObject{{"rank", 1}, {"player", "ann"}},
+                                                     QJsonObject{{"rank", 2}, {"player", "bob"}}}}};
+    const bool running = std::string(state) == "running";
+    QJsonObject run = arena::runObject("A season", state, "2024-05-01T14:03:07+02:00",
+                                       running ? std::optional<double>(61) : std::nullopt,
+                                       running ? std::optional<double>(within) : std::nullopt);
+    run["written"] = QString::fromStdString(arena::isoTime(std::chrono::system_clock::now() - age));
+    ASSERT_TRUE(index.finish(summary, run));
+}
+
+// A reader keeps a running run's page open, from a file with no server:
+// it reloads itself as the run writes it anew, the reader's place kept,
+// says when it was written, and that the run is not running once it is
+// not written again in time; a finished run's page stays as it is.
+TEST(RunPage, ALivePageReloadsKeepingTheReadersPlaceAndTellsARunThatStopped) {
+    arena_test::ProgramDir dir;
+    writeRunPage(dir.root(), 1200);
+    viewer_test::BrowserSession browser(1300, 900);
+    std::string error;
+    ASSERT_TRUE(browser.open(viewer_test::fileUrl(dir.path("index.html")), &error)) << error;
+    const auto text = [&](const std::string &expression) {
+        return browser.evaluate(expression).toString().toStdString();
+    };
+    EXPECT_EQ(text("document.getElementById('state').className"), "running");
+    EXPECT_TRUE(std::regex_search(
+        text("document.getElementById('state').textContent"),
+        std::regex("^Running: 1200 of 2000 planned games played, about 1:01 left\\. This page "
+                   "reloads itself as the run goes on; it was written .* \\([0-9]+ s ago\\)\\.$")))
+        << text("document.getElementById('state').textContent");
+
+    // The run writes more games while the reader filters, sorts, turns to
+    // the list's second page and scrolls down.
+    writeRunPage(dir.root(), 1300);
+    const std::string place = R"(
+        (() => {
+          const filter = document.getElementById("filter");
+          filter.value = "bob";
+          filter.dispatchEvent(new Event("input"));
+          const turns = document.querySelectorAll("#games th")[8];
+          turns.click();
+          turns.click();
+          document.getElementById("next").click();
+          window.scrollTo(0, 1234);
+          window.readerMark = 1;
+          return document.getElementById("shown").textContent + " " + window.scrollY;
+        })())";
+    EXPECT_EQ(text(place), "games 501 to 1000 of 1200 1234");
+    ASSERT_TRUE(browser.waitFor("window.readerMark === undefined && document.readyState === "
+                                "'complete'",
+                                20))
+        << "the page did not reload";
+    EXPECT_EQ(text("document.getElementById('shown').textContent"), "games 501 to 1000 of 1300");
+    EXPECT_EQ(text("document.getElementById('filter').value"), "bob");
+    EXPECT_EQ(text("document.querySelectorAll('#games th')[8].dataset.order"), "down");
+    EXPECT_EQ(browser.evaluate("window.scrollY").toInt(), 1234);
+    ASSERT_TRUE(browser.screenshot(dir.path("reloaded.png")));
+
+    // A player's own view, sorted, scrolled: the same after the reload.
+    writeRunPage(dir.root(), 1400);
+    EXPECT_TRUE(browser.evaluate("location.hash = '#player=ann'; true").toBool());
+    ASSERT_TRUE(browser.waitFor("!document.getElementById('player-view').hidden", 10));
+    EXPECT_EQ(text(R"((() => {
+          document.querySelectorAll("#player-games th")[4].click();
+          window.scrollTo(0, 800);
+          window.readerMark = 1;
+          return document.getElementById("player-title").textContent;
+        })())"),
+              "Player ann");
+    ASSERT_TRUE(browser.waitFor("window.readerMark === undefined && document.readyState === "
+                                "'complete'",
+                                20))
+        << "the page did not reload";
+    EXPECT_EQ(text("document.getElementById('player-title').textContent"), "Player ann");
+    EXPECT_FALSE(browser.evaluate("document.getElementById('player-view').hidden").toBool());
+    EXPECT_EQ(text("document.querySelectorAll('#player-games th')[4].dataset.order"), "up");
+    EXPECT_EQ(browser.evaluate("window.scrollY").toInt(), 800);
+    EXPECT_NE(text("document.getElementById('overview').textContent").find("1400 games listed"),
+              std::string::npos);
+
+    // The run is killed: its page is never written again. Reloaded as
+    // before, it says so once it is overdue by the reader's own clock.
+    EXPECT_TRUE(browser.evaluate("location.hash = ''; true").toBool());
+    ASSERT_TRUE(browser.waitFor("document.getElementById('state').className === 'halted'", 40))
+        << text("document.getElementById('state').textContent");
+    const std::string halted = text("document.getElementById('state').textContent");
+    EXPECT_EQ(halted.rfind("Not running: 1400 of 2000 planned games played when this page was "
+                           "written, ",
+                           0),
+              0u)
+        << halted;
+    EXPECT_EQ(halted.find("left"), std::string::npos) << halted;
+    ASSERT_TRUE(browser.screenshot(dir.path("halted.png")));
+
+    // Taken up again and finished: the page shows the end, and stays.
+    writeRunPage(dir.root(), 2000, "finished");
+    ASSERT_TRUE(browser.waitFor("document.getElementById('state').className === 'finished'", 40));
+    EXPECT_TRUE(browser.evaluate("window.readerMark = 1; true").toBool());
+    std::this_thread::sleep_for(std::chrono::seconds(6));
+    EXPECT_EQ(browser.evaluate("window.readerMark").toInt(), 1) << "a finished page reloaded";
+}
+
+// A running page opened long after its run was killed says at once that
+// the run is not running, and gives no time left.
+TEST(RunPage, APageOpenedLongAfterItsRunWasKilledSaysItIsNotRunning) {
+    arena_test::ProgramDir dir;
+    writeRunPage(dir.root(), 40, "running", std::chrono::hours(3), 11);
+    const viewer_test::PageView page = openIndex(dir, dir.path("index.html"), "killed.png", 700);
+    ASSERT_TRUE(page.ok) << page.error;
+    EXPECT_EQ(page.scriptErrors, "");
+    const std::string state = elementText(page.dom, "state");
+    EXPECT_EQ(state.rfind("Not running: 40 of 2000 planned games played when this page was "
+                          "written, ",
+                          0),
+              0u)
+        << state;
+    EXPECT_NE(
+        state.find("(3 hours ago). A running arena writes it again within 11 s, so its run was "
+                   "stopped without finishing"),
+        std::string::npos)
+        << state;
+}
+
+// A record that goes while the run goes on is found missing at its end:
+// the page lists that game without a link and names it, and so does the
+// terminal.
+TEST(RunPage, AGameWhoseRecordWentIsListedWithoutALinkAndNamed) {
+    arena_test::ProgramDir dir;
+    const std::string out = dir.path("out");
+    const std::string remover =
+        dir.script("remover", "[ -d '" + out + "/game-000001' ] && rm -rf '" + out +
+                                  "/game-000000'\n" + arena_test::neighbourScript());
+    QProcess arena;
+    arena.start(ARENA_PROGRAM, {"--out", QString::fromStdString(out), "--jobs", "1",
+                                QString::fromStdString(remover), "stupid"});
+    ASSERT_TRUE(arena.waitForFinished(60000));
+    EXPECT_EQ(arena.exitCode(), 0);
+    const std::string err = arena.readAllStandardError().toStdString();
+    EXPECT_NE(err.find("arena: 1 game on the page has no whole record in '" + out +
+                       "': game 0; the page lists it without a link\n"),
+              std::string::npos)
+        << err;
+    const viewer_test::PageView page = openIndex(dir, out + "/index.html", "lacking.png", 900);
+    ASSERT_TRUE(page.ok) << page.error;
+    EXPECT_EQ(page.scriptErrors, "");
+    EXPECT_EQ(listedGames(page.dom), (std::map<int, bool>{{0, false}, {1, true}}));
+    EXPECT_EQ(elementText(page.dom, "no-records"),
+              "1 game has no record here, so no page of it can be shown: game 0. It is listed "
+              "without a link; the results count it all the same.");
 }
 
 TEST(RunPage, AMergedRunsPageListsEveryGameOnceAndLinksTheGamesItHolds) {
