@@ -65,6 +65,7 @@ std::optional<GameIdentities> GameIdentities::fromPlan(const QJsonObject &plan,
             return std::nullopt;
         }
         identities.seats.push_back(compact(QJsonArray{player["player"], player["command"]}));
+        identities.names.push_back(player["player"].toString().toStdString());
     }
     if (!plan["play"].isObject() || identities.seats.size() < 2) {
         *error = "the plan lacks its players or the settings that change play";
@@ -121,6 +122,19 @@ GameKey GameIdentities::gameKey(int map, int first, int second) const {
                        seats[static_cast<std::size_t>(second)], play);
 }
 
+GameFace GameIdentities::face(int map, int first, int second) const {
+    GameFace face;
+    if (seed)
+        face.seed = static_cast<std::uint32_t>(*seed + map);
+    else
+        face.mapFile = files[static_cast<std::size_t>(map) % files.size()]["map_file"]
+                           .toString()
+                           .toStdString();
+    face.seats[0] = names[static_cast<std::size_t>(first)];
+    face.seats[1] = names[static_cast<std::size_t>(second)];
+    return face;
+}
+
 std::string GameIdentities::gameId(int map, int first, int second) const {
     return idText(gameKey(map, first, second));
 }
@@ -161,6 +175,46 @@ GameKey gameKeyOf(const GameResult &game) {
                   : QJsonValue(QJsonArray{QString::fromStdString(game.mapFile), game.map});
     return pairGameKey("legacy-pair", map, game.teams[0].player, game.teams[1].player,
                        QJsonValue(QJsonValue::Undefined));
+}
+
+GameFace faceOf(const GameResult &game) {
+    GameFace face;
+    face.seed = game.seed;
+    if (!game.seed)
+        face.mapFile = game.mapFile;
+    face.seats[0] = game.teams[0].player;
+    face.seats[1] = game.teams[1].player;
+    return face;
+}
+
+namespace {
+
+QJsonValue mapOf(const GameFace &face) {
+    return face.seed ? QJsonValue(static_cast<double>(*face.seed))
+                     : QJsonValue(QString::fromStdString(face.mapFile));
+}
+
+std::string mapWords(const GameFace &face) {
+    return face.seed ? "seed " + std::to_string(*face.seed) : "map file '" + face.mapFile + "'";
+}
+
+}  // namespace
+
+std::uint64_t faceDigest(const GameFace &face) {
+    const QJsonArray text{mapOf(face), QString::fromStdString(face.seats[0]),
+                          QString::fromStdString(face.seats[1])};
+    return bigEndian(sha256(compact(text)), 0);
+}
+
+std::string faceDifference(const GameFace &line, const GameFace &planned) {
+    std::string text;
+    if (line.seed != planned.seed || line.mapFile != planned.mapFile)
+        text = "the " + mapWords(line) + " where its id has the " + mapWords(planned);
+    if (line.seats[0] != planned.seats[0] || line.seats[1] != planned.seats[1])
+        text += (text.empty() ? "" : ", and ") + std::string("the players '") + line.seats[0] +
+                "' and '" + line.seats[1] + "' where its id has '" + planned.seats[0] + "' and '" +
+                planned.seats[1] + "'";
+    return text;
 }
 
 std::uint64_t outcomeDigest(const GameResult &game) {
