@@ -225,10 +225,8 @@ void ResultsFile::stopSyncing() {
 
 bool ResultsFile::makeDurable(std::string *error) {
     stopSyncing();
-    const bool keeping = interval.count() > 0;
-    interval = std::chrono::milliseconds(0);
     const std::lock_guard<std::mutex> lock(syncLock);
-    if (syncFailure.empty() && keeping)
+    if (syncFailure.empty() && interval.count() > 0)
         syncFailure = sync();
     *error = syncFailure;
     return syncFailure.empty();

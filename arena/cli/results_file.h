@@ -63,8 +63,8 @@ public:
     // else `interval` after the last durable point began, so that one
     // point serves every line that came meanwhile.
     void keepDurable(std::chrono::milliseconds interval);
-    // Makes everything appended durable now and stops the background
-    // work, as a run ends. False, with `error`, when the file could not be
+    // Makes everything appended durable now, and from now on only when
+    // asked, as a run ends. False, with `error`, when the file could not be
     // made durable, now or before.
     bool makeDurable(std::string *error);
 

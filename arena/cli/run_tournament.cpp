@@ -461,6 +461,14 @@ bool RunOutputs::finish(const std::string &poolFailure) {
     const bool failedAlready = !poolFailure.empty();
     if (stopReason.empty())
         stopReason = poolFailure;
+    // The games are made durable before the summary counts them.
+    std::string error;
+    if (results && !resultsFailed && !results->makeDurable(&error)) {
+        resultsFailed = true;
+        if (stopReason.empty())
+            stopReason = error;
+        err << "arena: " << error << "\n";
+    }
     // A run its own failure stopped did not play its plan either: its
     // summary says so, as an interrupted one does, for the merge to tell.
     const bool stopped =
@@ -485,16 +493,10 @@ bool RunOutputs::finish(const std::string &poolFailure) {
     }
     // A run that added no game leaves the file as it was, but for the
     // summary of its plan to a file that holds none (its run was killed),
-    // which a merge needs. Then what the file holds is made durable.
-    std::string error;
+    // which a merge needs; durable too.
     if (results && !resultsFailed && (playedNow > 0 || (!planRecorded && !cut)) &&
-        !results->append(summaryLine(summary), &error)) {
+        (!results->append(summaryLine(summary), &error) || !results->makeDurable(&error))) {
         err << "arena: " << error << "\n";
-        resultsFailed = true;
-    }
-    if (results && !results->makeDurable(&error)) {
-        if (!resultsFailed)
-            err << "arena: " << error << "\n";
         resultsFailed = true;
     }
     if (options.json) {

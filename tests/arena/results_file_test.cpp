@@ -265,20 +265,170 @@ TEST_F(ResultsFile, ALastLineCountsWhenWholeAndIsCutOffWhenNot) {
     }
 }
 
+// Two arenas, each on its own: the second, started while the first runs,
+// must be refused, whatever lock each takes.
 TEST_F(ResultsFile, ASecondArenaOnTheSameFileIsRefused) {
     const std::string results = dir.path("results.jsonl");
-    dir.write("results.jsonl", "");
-    const int held = ::open(results.c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    QProcess first;
+    ASSERT_TRUE(startStuck(first, {"--results", results})) << "the program never started";
+    const std::string before = readBytes(results);
     const Outcome refused = arena({"--results", results, "stupid", "stupid"});
-    ::close(held);
+    const std::string after = readBytes(results);
+    ::kill(static_cast<pid_t>(first.processId()), SIGINT);
+    ASSERT_TRUE(first.waitForFinished(10000));
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(refused.err, "arena: the results file '" + results +
                                "' is in use by another arena; wait for it to end, or give another "
                                "file\n");
-    EXPECT_EQ(readBytes(results), "");
+    EXPECT_EQ(after, before) << "the second arena wrote nothing";
+    EXPECT_EQ(first.exitCode(), 130);
+    // The first one's games, and its summary, each a whole line.
+    EXPECT_EQ(linesOf(readBytes(results), "summary"), 1);
+    EXPECT_EQ(jsonLines(readBytes(results)).size(),
+              static_cast<std::size_t>(lineCount(readBytes(results))));
+}
+
+// The file's name leads elsewhere once the arena has opened it (here its
+// link is pointed at another file by a program during the start before
+// the first game): the arena reads, cuts and appends to the file it
+// opened, and leaves the other alone.
+TEST_F(ResultsFile, ANameLedElsewhereDuringTheRunChangesNothing) {
+    const std::string link = dir.path("results.jsonl");
+    const std::string other = dir.path("other.jsonl");
+    const std::string turning =
+        dir.script("turning", "case $PWD in */preflight-*) ln -sfn '" + other + "' '" + link +
+                                  "';; esac\n" + neighbourScript());
+    const std::vector<std::string> run = {"--json", "--games", "4",    "--results",
+                                          link,     "stupid",  turning};
+    const Outcome whole = arena({"--json", "--games", "4", "stupid", turning});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const std::vector<std::string> lines = gameLinesOf(whole.out);
+    ASSERT_EQ(lines.size(), 4u);
+    // The first file holds half the games and a cut line; the other, lines
+    // of its own that a cut at the first one's length would break.
+    dir.write("first.jsonl", joined({lines[0], lines[1]}) + lines[2].substr(0, 40));
+    dir.write("other.jsonl", joined({lines[3], lines[3], lines[3]}));
+    std::filesystem::remove(link);  // the run above turned it already
+    std::filesystem::create_symlink(dir.path("first.jsonl"), link);
+
+    const Outcome resumed = arena(run);
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(std::filesystem::read_symlink(link), other) << "the link was not turned";
+    EXPECT_EQ(linesOf(resumed.out, "game"), 2);
+    EXPECT_EQ(gamesById(readBytes(dir.path("first.jsonl"))), gamesById(whole.out));
+    EXPECT_EQ(linesOf(readBytes(dir.path("first.jsonl")), "summary"), 1);
+    EXPECT_EQ(readBytes(other), joined({lines[3], lines[3], lines[3]}));
+}
+
+// Fails the Nth write to the results file, for every N of a run, as a disk
+// that fills (half a line written, then no more), one remounted read-only
+// and a failing one do, and a failing durable point: the file stays whole,
+// the table, the summary and the page count what it holds and no more, the
+// run says why it stopped, and the same command then completes the file.
+TEST_F(ResultsFile, AFailedWriteCountsOnlyWhatTheFileHoldsAndARerunCompletesIt) {
+    const std::string results = dir.path("results.jsonl");
+    const std::string site = dir.path("site");
+    // Six games, three at a time, so that games are being played when a
+    // write fails: seven writes, the summary's the last.
+    const std::vector<std::string> plan = {"--jobs", "3",     "--games", "6",      "--results",
+                                           results,  "--out", site,      "stupid", "stupid"};
+    const Outcome clean = arena({"--json", "--games", "6", "stupid", "stupid"});
+    ASSERT_EQ(clean.status, 0) << clean.err;
+
+    struct Fault {
+        const char *call;
+        const char *error;
+        const char *words;
+        bool partly;
+    };
+    const std::vector<Fault> faults = {{"write", "ENOSPC", "No space left on device", true},
+                                       {"write", "EROFS", "Read-only file system", false},
+                                       {"write", "EIO", "Input/output error", false}};
+    struct Case {
+        Fault fault;
+        int after;  // the writes that succeed; -1: not known beforehand
+        bool json;
+    };
+    std::vector<Case> cases;
+    for (const Fault &fault : faults)
+        for (int after = 0; after <= 6; ++after)
+            cases.push_back({fault, after, after % 2 == 0});
+    // A durable point that fails: whenever it comes, nothing after it counts.
+    cases.push_back({{"fdatasync", "EIO", "Input/output error", false}, -1, true});
+    cases.push_back({{"fdatasync", "EIO", "Input/output error", false}, -1, false});
+
+    for (const Case &c : cases) {
+        const std::string what = std::string(c.fault.call) + " " + c.fault.error + " after " +
+                                 std::to_string(c.after) + (c.json ? " --json" : "");
+        std::filesystem::remove(results);
+        std::filesystem::remove_all(site);
+        std::vector<std::string> args = plan;
+        if (c.json)
+            args.insert(args.begin(), "--json");
+        const Outcome failed = arena(args, "", [&](QProcess &process) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("LD_PRELOAD", WRITE_FAULTS);
+            environment.insert("ASAN_OPTIONS",
+                               environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+            environment.insert("ARENA_FAULT_FILE", QString::fromStdString(results));
+            environment.insert("ARENA_FAULT_CALL", c.fault.call);
+            environment.insert("ARENA_FAULT_ERRNO", c.fault.error);
+            environment.insert("ARENA_FAULT_AFTER", QString::number(std::max(c.after, 0)));
+            environment.insert("ARENA_FAULT_SHORT", c.fault.partly ? "1" : "0");
+            process.setProcessEnvironment(environment);
+        });
+        EXPECT_EQ(failed.status, 1) << what << ": " << failed.err;
+        const std::string cause = std::string(c.fault.call) == "write"
+                                      ? "cannot write to the results file '" + results + "': "
+                                      : "cannot make the results file '" + results + "' durable: ";
+        EXPECT_EQ(lineCount(failed.err), 1) << what << ": " << failed.err;
+        EXPECT_EQ(failed.err.rfind("arena: " + cause + c.fault.words, 0), 0u)
+            << what << ": " << failed.err;
+
+        // Whole lines, and as many games as the writes that succeeded.
+        const std::string file = readBytes(results);
+        EXPECT_EQ(jsonLines(file).size(), static_cast<std::size_t>(lineCount(file))) << what;
+        EXPECT_TRUE(file.empty() || file.back() == '\n') << what;
+        const int stored = linesOf(file, "game");
+        if (c.after >= 0) {
+            EXPECT_EQ(stored, std::min(c.after, 6)) << what;
+        }
+        EXPECT_EQ(linesOf(file, "summary"), 0) << what << ": no summary could be written";
+        // Counted: what the file holds, no more.
+        EXPECT_EQ(occurrences(readBytes(site + "/index.html"), "\"id\":\""),
+                  static_cast<std::size_t>(stored))
+            << what;
+        if (c.json) {
+            EXPECT_EQ(linesOf(failed.out, "game"), stored) << what;
+            const QJsonObject summary = jsonLines(failed.out).back();
+            EXPECT_EQ(summary["games"].toInt(), stored) << what;
+            // The last write was the summary's: the run had played its plan.
+            const bool stopped = c.after != 6;
+            EXPECT_EQ(summary["interrupted"].toBool(), stopped) << what;
+            if (stopped) {
+                EXPECT_EQ(summary["stopped"].toString().toStdString().rfind(cause, 0), 0u)
+                    << what << ": " << failed.out;
+            }
+        } else {
+            EXPECT_EQ(failed.out.rfind(std::to_string(stored) + " game", 0), 0u)
+                << what << ": " << failed.out;
+            if (c.after != 6) {
+                EXPECT_NE(failed.out.find("\nthe run stopped after " + std::to_string(stored) +
+                                          " of 6 games: " + cause + c.fault.words + "\n"),
+                          std::string::npos)
+                    << what << ": " << failed.out;
+            }
+        }
+
+        // The same command, with the disk mended, plays what the file lacks.
+        const Outcome rerun = arena(args);
+        ASSERT_EQ(rerun.status, 0) << what << ": " << rerun.err;
+        EXPECT_EQ(rerun.err, "") << what;
+        EXPECT_EQ(gamesById(readBytes(results)), gamesById(clean.out)) << what;
+        EXPECT_EQ(linesOf(readBytes(results), "summary"), 1) << what;
+        EXPECT_EQ(occurrences(readBytes(site + "/index.html"), "\"id\":\""), 6u) << what;
+    }
 }
 
 TEST_F(ResultsFile, AFileThatIsNotTheArenasIsRefused) {
