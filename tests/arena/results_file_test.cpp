@@ -431,6 +431,135 @@ TEST_F(ResultsFile, AFailedWriteCountsOnlyWhatTheFileHoldsAndARerunCompletesIt) 
     }
 }
 
+// Zero bytes at the file's end, as a power cut leaves them where the
+// machine had not written the file out, however many: cut off with a
+// note, and the games they held are played again; a merge leaves them out
+// only when told to.
+TEST_F(ResultsFile, ZerosAPowerCutLeftAreCutOffAndTheirGamesPlayedAgain) {
+    const std::string results = dir.path("results.jsonl");
+    const std::vector<std::string> run = {"--json", "--games",  "4",       "--results",
+                                          results,  "a=stupid", "b=stupid"};
+    ASSERT_EQ(arena(run).status, 0);
+    const std::string whole = readBytes(results);
+    const std::vector<std::string> lines = gameLinesOf(whole);
+    ASSERT_EQ(lines.size(), 4u);
+    struct Case {
+        const char *what;
+        std::string text;
+        std::string note;
+        int played;
+    };
+    const std::vector<Case> cases = {
+        {"a cut line, then more zeros than the longest line",
+         joined({lines[0], lines[1]}) + lines[2].substr(0, 50) + std::string(2 << 20, '\0'),
+         "arena: " + results +
+             ":3: cut short and followed by 2097152 zero bytes (the machine stopped before it "
+             "wrote the file out: a power cut?); both cut off, and the games they held are "
+             "played again\n",
+         2},
+        {"whole games, then zeros where the summary was", joined(lines) + std::string(4096, '\0'),
+         "arena: '" + results +
+             "' ends in 4096 zero bytes (the machine stopped before it wrote the file out: a "
+             "power cut?); cut off, and any games they held are played again\n",
+         0},
+    };
+    for (const Case &c : cases) {
+        dir.write("results.jsonl", c.text);
+        const Outcome resumed = arena(run);
+        ASSERT_EQ(resumed.status, 0) << c.what << ": " << resumed.err;
+        EXPECT_EQ(resumed.err, c.note) << c.what;
+        EXPECT_EQ(linesOf(resumed.out, "game"), c.played) << c.what;
+        const std::string now = readBytes(results);
+        EXPECT_EQ(jsonLines(now).size(), 5u) << c.what << ": four games and a summary";
+        EXPECT_EQ(lineCount(now), 5) << c.what;
+        EXPECT_EQ(gamesById(now), gamesById(whole)) << c.what;
+    }
+
+    dir.write("results.jsonl", whole + std::string(4096, '\0'));
+    const Outcome refused = arena({"--merge", results});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "arena: '" + results +
+                               "' ends in 4096 zero bytes (a power cut?); give --skip-cut to "
+                               "leave such bytes out\n");
+    const Outcome merged = arena({"--skip-cut", "--merge", results});
+    EXPECT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(merged.err,
+              "arena: '" + results + "' ends in 4096 zero bytes (a power cut?); left out\n");
+    EXPECT_EQ(merged.out.rfind("4 games\n", 0), 0u) << merged.out;
+}
+
+// A resume reads its file as strictly as a merge reads it: both refuse the
+// same line, by its number, with status 2, and the file stays as it was.
+TEST_F(ResultsFile, AResumeRefusesTheLinesThatAMergeRefuses) {
+    const std::string results = dir.path("results.jsonl");
+    // One game at a time, so that the lines come in the schedule's order.
+    const std::vector<std::string> run = {"--jobs",    "1",     "--games",  "4",
+                                          "--results", results, "a=stupid", "b=stupid"};
+    ASSERT_EQ(arena(run).status, 0);
+    const std::string whole = readBytes(results);
+    const std::vector<std::string> lines = gameLinesOf(whole);
+    ASSERT_EQ(lines.size(), 4u);
+    const std::string summary = whole.substr(joined(lines).size());
+    // Line `index` (from 0) with `from` replaced by `to`.
+    const auto edited = [&](std::size_t index, const std::string &from, const std::string &to) {
+        std::vector<std::string> changed = lines;
+        const std::size_t at = changed[index].find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos)
+            changed[index].replace(at, from.size(), to);
+        return changed;
+    };
+    std::vector<std::string> again = lines;
+    again.push_back(edited(0, "\"out_turn\":", "\"out_turn\":1")[0]);
+    struct Case {
+        const char *what;
+        std::string text;
+        std::string
+            resumed;  // why the resume refuses it, after "arena: FILE:N: "; empty: it does not
+        std::string merged;  // ... and the merge
+        int line;
+    };
+    const std::string place = results + ":";
+    const std::vector<Case> cases = {
+        {"a copy of a line", joined(lines) + lines[1] + "\n" + summary, "", "", 0},
+        {"a second line of a game with another outcome", joined(again) + summary,
+         "game 0 was played differently at " + place + "1",
+         "game 0 was played differently at " + place + "1", 5},
+        {"another player in a seat",
+         joined(edited(1, "\"player\":\"a\"", "\"player\":\"mallory\"")) + summary,
+         "the game line holds the players 'b' and 'mallory' where its id has 'b' and 'a'",
+         "the game line's map or players are not those of its id", 2},
+        {"another seed", joined(edited(2, "\"seed\":2", "\"seed\":7")) + summary,
+         "the game line holds the seed 7 where its id has the seed 2",
+         "the game line's map or players are not those of its id", 3},
+        {"a score beyond 32 bits",
+         joined(edited(3, "\"score\":", "\"score\":3000000000,\"x\":")) + summary,
+         "the score of team 0 of the game line is not a whole number from 0 to 1845",
+         "the score of team 0 of the game line is not a whole number from 0 to 1845", 4},
+        {"negative turns", joined(edited(0, "\"turns\":", "\"turns\":-")) + summary,
+         "the number of turns of the game line is not a whole number from 0 to 2147483647",
+         "the number of turns of the game line is not a whole number from 0 to 2147483647", 1},
+    };
+    for (const Case &c : cases) {
+        dir.write("results.jsonl", c.text);
+        const Outcome resumed = arena(run);
+        const Outcome merged = arena({"--merge", results});
+        EXPECT_EQ(readBytes(results), c.text) << c.what;
+        if (c.resumed.empty()) {
+            EXPECT_EQ(resumed.status, 0) << c.what << ": " << resumed.err;
+            EXPECT_EQ(resumed.out.rfind("4 games\n", 0), 0u) << c.what << ": " << resumed.out;
+            EXPECT_EQ(merged.status, 0) << c.what << ": " << merged.err;
+            continue;
+        }
+        const std::string start = "arena: " + place + std::to_string(c.line) + ": ";
+        EXPECT_EQ(resumed.status, 2) << c.what;
+        EXPECT_EQ(resumed.err.rfind(start + c.resumed, 0), 0u) << c.what << ": " << resumed.err;
+        EXPECT_EQ(lineCount(resumed.err), 1) << c.what << ": " << resumed.err;
+        EXPECT_EQ(merged.status, 2) << c.what;
+        EXPECT_EQ(merged.err.rfind(start + c.merged, 0), 0u) << c.what << ": " << merged.err;
+    }
+}
+
 TEST_F(ResultsFile, AFileThatIsNotTheArenasIsRefused) {
     dir.write("notes.txt", "a line of my own\n");
     const std::string results = dir.path("results.jsonl");
