@@ -84,20 +84,9 @@ bool ResultsFile::read(const std::function<std::string(GameResult &&, std::uint3
     *usage = false;
     const ResultsRead read = readResults(
         descriptor, filePath, game, [&](const QJsonObject &head, std::uint32_t) { summary(head); });
-    switch (read.end) {
-    case ResultsRead::End::Whole:
-    case ResultsRead::End::Cut:
-        break;
-    case ResultsRead::End::Failed:
-        *error = "cannot read the results file '" + filePath + "': " + read.why;
-        return false;
-    case ResultsRead::End::Foreign:
-        *usage = true;
-        *error = read.place + ": " + read.why + "; give --results a file of the arena's";
-        return false;
-    case ResultsRead::End::Refused:
-        *usage = true;
-        *error = read.place + ": " + read.why;
+    *error = read.stop(filePath, "give --results a file of the arena's");
+    if (!error->empty()) {
+        *usage = read.end != ResultsRead::End::Failed;
         return false;
     }
     const bool cut = read.end == ResultsRead::End::Cut;

@@ -73,20 +73,9 @@ bool ResultsMerge::read(const std::string &path, std::ostream &notes, std::strin
         fd, path, [&](GameResult &&game, std::uint32_t line) { return add(game, fileIndex, line); },
         [&](const QJsonObject &head, std::uint32_t line) { noteSummary(head, line); });
     ::close(fd);
-    switch (read.end) {
-    case ResultsRead::End::Whole:
-    case ResultsRead::End::Cut:
-        break;
-    case ResultsRead::End::Failed:
-        *error = "cannot read '" + path + "': " + read.why;
+    *error = read.stop(path, "is this a file of its JSON lines?");
+    if (!error->empty())
         return false;
-    case ResultsRead::End::Foreign:
-        *error = read.place + ": " + read.why + "; is this a file of its JSON lines?";
-        return false;
-    case ResultsRead::End::Refused:
-        *error = read.place + ": " + read.why;
-        return false;
-    }
     // A run that was killed leaves its last line unfinished; a power cut,
     // zero bytes where the machine had not written the file out.
     const bool cut = read.end == ResultsRead::End::Cut;

@@ -207,6 +207,21 @@ ResultsRead readResults(int fd, const std::string &name,
     }
 }
 
+std::string ResultsRead::stop(const std::string &name, const std::string &hint) const {
+    switch (end) {
+    case End::Whole:
+    case End::Cut:
+        break;
+    case End::Failed:
+        return "cannot read '" + name + "': " + why;
+    case End::Foreign:
+        return place + ": " + why + "; " + hint;
+    case End::Refused:
+        return place + ": " + why;
+    }
+    return std::string();
+}
+
 std::string playedDifferently(int index, const std::string &first) {
     return "game " + std::to_string(index) + " was played differently at " + first +
            " (a program that does not play the same way twice, or runs given different "

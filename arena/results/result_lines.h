@@ -80,6 +80,11 @@ struct ResultsRead {
     std::uint64_t zeros = 0;
     // The last line that counts lacks its line end.
     bool lacksLineEnd = false;
+
+    // Why the reading cannot go on, in one line, after Failed, Foreign and
+    // Refused (`name` names the file, `hint` follows a line that is not the
+    // arena's); empty after Whole and Cut.
+    std::string stop(const std::string &name, const std::string &hint) const;
 };
 
 // Reads the file open at `fd`, from its start, as ResultLines reads it:

@@ -220,9 +220,12 @@ TEST_F(ResultsFile, ACutLastLineIsDroppedWithANoteAndItsGamePlayedAgain) {
     EXPECT_EQ(gamesById(readBytes(results)), gamesById(joined(lines)));
 }
 
-// What a run left at the end of the file: a whole game that lacks only its
-// line end counts, a cut summary too long to read whole is cut off like
-// any cut line; either way the lines appended after it stay whole.
+// What a run, or the machine, left at the end of the file: a whole game
+// that lacks only its line end counts, a cut summary too long to read
+// whole is cut off like any cut line, and zero bytes, as a power cut
+// leaves them where the machine had not written the file out, however
+// many, are cut off with the cut line before them; either way the lines
+// appended after it stay whole.
 TEST_F(ResultsFile, ALastLineCountsWhenWholeAndIsCutOffWhenNot) {
     const std::string results = dir.path("results.jsonl");
     const std::vector<std::string> run = {"--results", results,  "--games",
@@ -249,6 +252,18 @@ TEST_F(ResultsFile, ALastLineCountsWhenWholeAndIsCutOffWhenNot) {
              ":4: cut short (the run that wrote it did not finish); dropped, and its game is "
              "played again\n",
          3},
+        {"a cut line, then more zeros than the longest line",
+         three + lines[3].substr(0, 50) + std::string(2 << 20, '\0'),
+         "arena: " + results +
+             ":4: cut short and followed by 2097152 zero bytes (the machine stopped before it "
+             "wrote the file out: a power cut?); both cut off, and the games they held are "
+             "played again\n",
+         3},
+        {"whole games, then zeros where the summary was", joined(lines) + std::string(4096, '\0'),
+         "arena: '" + results +
+             "' ends in 4096 zero bytes (the machine stopped before it wrote the file out: a "
+             "power cut?); cut off, and any games they held are played again\n",
+         0},
     };
     for (const Case &c : cases) {
         dir.write("results.jsonl", c.text);
@@ -431,51 +446,12 @@ TEST_F(ResultsFile, AFailedWriteCountsOnlyWhatTheFileHoldsAndARerunCompletesIt) 
     }
 }
 
-// Zero bytes at the file's end, as a power cut leaves them where the
-// machine had not written the file out, however many: cut off with a
-// note, and the games they held are played again; a merge leaves them out
-// only when told to.
-TEST_F(ResultsFile, ZerosAPowerCutLeftAreCutOffAndTheirGamesPlayedAgain) {
+// A merge leaves zero bytes at a file's end out only when told to, as it
+// does a cut line.
+TEST_F(ResultsFile, AMergeLeavesZerosAtTheEndOutOnlyWithSkipCut) {
     const std::string results = dir.path("results.jsonl");
-    const std::vector<std::string> run = {"--json", "--games",  "4",       "--results",
-                                          results,  "a=stupid", "b=stupid"};
-    ASSERT_EQ(arena(run).status, 0);
-    const std::string whole = readBytes(results);
-    const std::vector<std::string> lines = gameLinesOf(whole);
-    ASSERT_EQ(lines.size(), 4u);
-    struct Case {
-        const char *what;
-        std::string text;
-        std::string note;
-        int played;
-    };
-    const std::vector<Case> cases = {
-        {"a cut line, then more zeros than the longest line",
-         joined({lines[0], lines[1]}) + lines[2].substr(0, 50) + std::string(2 << 20, '\0'),
-         "arena: " + results +
-             ":3: cut short and followed by 2097152 zero bytes (the machine stopped before it "
-             "wrote the file out: a power cut?); both cut off, and the games they held are "
-             "played again\n",
-         2},
-        {"whole games, then zeros where the summary was", joined(lines) + std::string(4096, '\0'),
-         "arena: '" + results +
-             "' ends in 4096 zero bytes (the machine stopped before it wrote the file out: a "
-             "power cut?); cut off, and any games they held are played again\n",
-         0},
-    };
-    for (const Case &c : cases) {
-        dir.write("results.jsonl", c.text);
-        const Outcome resumed = arena(run);
-        ASSERT_EQ(resumed.status, 0) << c.what << ": " << resumed.err;
-        EXPECT_EQ(resumed.err, c.note) << c.what;
-        EXPECT_EQ(linesOf(resumed.out, "game"), c.played) << c.what;
-        const std::string now = readBytes(results);
-        EXPECT_EQ(jsonLines(now).size(), 5u) << c.what << ": four games and a summary";
-        EXPECT_EQ(lineCount(now), 5) << c.what;
-        EXPECT_EQ(gamesById(now), gamesById(whole)) << c.what;
-    }
-
-    dir.write("results.jsonl", whole + std::string(4096, '\0'));
+    ASSERT_EQ(arena({"--games", "4", "--results", results, "stupid", "stupid"}).status, 0);
+    dir.write("results.jsonl", readBytes(results) + std::string(4096, '\0'));
     const Outcome refused = arena({"--merge", results});
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(refused.err, "arena: '" + results +
