@@ -18,10 +18,6 @@ std::string compact(const QJsonArray &array) {
     return QJsonDocument(array).toJson(QJsonDocument::Compact).toStdString();
 }
 
-std::string compact(const QJsonObject &object) {
-    return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
-}
-
 QByteArray sha256(const std::string &text) {
     return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256);
 }
@@ -217,21 +213,20 @@ std::string faceDifference(const GameFace &line, const GameFace &planned) {
     return text;
 }
 
+// Built by hand rather than as JSON: a resume and a merge take it of every
+// game they read, and writing numbers as JSON text costs more than the
+// rest of reading a line. Each text is prefixed by its length, so that no
+// two outcomes give one description.
 std::uint64_t outcomeDigest(const GameResult &game) {
-    QJsonArray teams;
+    std::string text = std::to_string(game.turns);
     for (const TeamResult &team : game.teams) {
-        QJsonObject object{{"player", QString::fromStdString(team.player)},
-                           {"score", team.score},
-                           {"out_turn", team.outTurn},
-                           {"out_reason", tincta::verdictName(team.verdict)},
-                           {"moves", static_cast<int>(team.moveMs.size())}};
-        if (team.value)
-            object["out_value"] = *team.value;
-        if (!team.signal.empty())
-            object["signal"] = QString::fromStdString(team.signal);
-        teams.append(object);
+        text += '|' + std::to_string(team.player.size()) + ':' + team.player;
+        text += '|' + std::to_string(team.score) + '|' + std::to_string(team.outTurn) + '|' +
+                tincta::verdictName(team.verdict) + '|' + std::to_string(team.moveMs.size()) +
+                '|' + (team.value ? std::to_string(*team.value) : "-");
+        text += '|' + std::to_string(team.signal.size()) + ':' + team.signal;
     }
-    return bigEndian(sha256(compact(QJsonObject{{"turns", game.turns}, {"teams", teams}})), 0);
+    return bigEndian(sha256(text), 0);
 }
 
 std::string sha256Hex(const std::string &bytes) {
