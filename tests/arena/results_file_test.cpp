@@ -344,9 +344,9 @@ TEST_F(ResultsFile, ANameLedElsewhereDuringTheRunChangesNothing) {
 TEST_F(ResultsFile, AFailedWriteCountsOnlyWhatTheFileHoldsAndARerunCompletesIt) {
     const std::string results = dir.path("results.jsonl");
     const std::string site = dir.path("site");
-    // Six games, three at a time, so that games are being played when a
+    // Six games, two at a time, so that a game is being played when a
     // write fails: seven writes, the summary's the last.
-    const std::vector<std::string> plan = {"--jobs", "3",     "--games", "6",      "--results",
+    const std::vector<std::string> plan = {"--jobs", "2",     "--games", "6",      "--results",
                                            results,  "--out", site,      "stupid", "stupid"};
     const Outcome clean = arena({"--json", "--games", "6", "stupid", "stupid"});
     ASSERT_EQ(clean.status, 0) << clean.err;
