@@ -321,7 +321,7 @@ void RunOutputs::stopFor(const std::string &failure) {
         stopReason = failure;
     if (progress)
         progress->finish();
-    err << "arena: " << failure << "; the run stops\n";
+    err << "arena: " << printable(failure) << "; the run stops\n";
 }
 
 // Into the standings, and into the SPRT when the game completed a pair.
@@ -507,7 +507,7 @@ bool RunOutputs::finish(const std::string &poolFailure) {
             out << "\n" << sprt->line() << "\n";
         if (stopped && !stopReason.empty())
             out << "\nthe run stopped after " << done << " of " << planned
-                << " games: " << stopReason << "\n";
+                << " games: " << printable(stopReason) << "\n";
     }
     checkWritten();
     return !recordsFailed && !writeFailed && !resultsFailed;
@@ -589,7 +589,8 @@ bool readEarlierGames(const ArenaOptions &options, ResultsFile &file, PlannedGam
     bool usage = false;
     std::string error;
     if (!file.read(game, summary, err, &usage, &error)) {
-        err << "arena: " << error << "\n";
+        // It may name the players of a line that was edited by hand.
+        err << "arena: " << printable(error) << "\n";
         *status = usage ? kExitUsage : kExitFailed;
         return false;
     }
