@@ -222,8 +222,8 @@ std::uint64_t outcomeDigest(const GameResult &game) {
     for (const TeamResult &team : game.teams) {
         text += '|' + std::to_string(team.player.size()) + ':' + team.player;
         text += '|' + std::to_string(team.score) + '|' + std::to_string(team.outTurn) + '|' +
-                tincta::verdictName(team.verdict) + '|' + std::to_string(team.moveMs.size()) +
-                '|' + (team.value ? std::to_string(*team.value) : "-");
+                tincta::verdictName(team.verdict) + '|' + std::to_string(team.moveMs.size()) + '|' +
+                (team.value ? std::to_string(*team.value) : "-");
         text += '|' + std::to_string(team.signal.size()) + ':' + team.signal;
     }
     return bigEndian(sha256(text), 0);
