@@ -185,21 +185,24 @@ GameFace faceOf(const GameResult &game) {
 
 namespace {
 
-QJsonValue mapOf(const GameFace &face) {
-    return face.seed ? QJsonValue(static_cast<double>(*face.seed))
-                     : QJsonValue(QString::fromStdString(face.mapFile));
-}
-
 std::string mapWords(const GameFace &face) {
     return face.seed ? "seed " + std::to_string(*face.seed) : "map file '" + face.mapFile + "'";
 }
 
+// A text as a part of a description: prefixed by its length, so that no
+// two lists of texts give one description.
+std::string part(const std::string &text) {
+    return std::to_string(text.size()) + ':' + text;
+}
+
 }  // namespace
 
+// Written by hand, as the outcome's digest is (below): a merge takes it of
+// every game it reads.
 std::uint64_t faceDigest(const GameFace &face) {
-    const QJsonArray text{mapOf(face), QString::fromStdString(face.seats[0]),
-                          QString::fromStdString(face.seats[1])};
-    return bigEndian(sha256(compact(text)), 0);
+    return bigEndian(sha256((face.seed ? std::to_string(*face.seed) : part(face.mapFile)) + '|' +
+                            part(face.seats[0]) + '|' + part(face.seats[1])),
+                     0);
 }
 
 std::string faceDifference(const GameFace &line, const GameFace &planned) {
@@ -215,16 +218,15 @@ std::string faceDifference(const GameFace &line, const GameFace &planned) {
 
 // Built by hand rather than as JSON: a resume and a merge take it of every
 // game they read, and writing numbers as JSON text costs more than the
-// rest of reading a line. Each text is prefixed by its length, so that no
-// two outcomes give one description.
+// rest of reading a line.
 std::uint64_t outcomeDigest(const GameResult &game) {
     std::string text = std::to_string(game.turns);
     for (const TeamResult &team : game.teams) {
-        text += '|' + std::to_string(team.player.size()) + ':' + team.player;
+        text += '|' + part(team.player);
         text += '|' + std::to_string(team.score) + '|' + std::to_string(team.outTurn) + '|' +
                 tincta::verdictName(team.verdict) + '|' + std::to_string(team.moveMs.size()) + '|' +
                 (team.value ? std::to_string(*team.value) : "-");
-        text += '|' + std::to_string(team.signal.size()) + ':' + team.signal;
+        text += '|' + part(team.signal);
     }
     return bigEndian(sha256(text), 0);
 }

@@ -43,11 +43,6 @@ struct GameFace {
     std::optional<std::uint32_t> seed;
     std::string mapFile;  // without a seed
     std::string seats[2];
-
-    bool operator==(const GameFace &other) const {
-        return seed == other.seed && mapFile == other.mapFile && seats[0] == other.seats[0] &&
-               seats[1] == other.seats[1];
-    }
 };
 
 // What makes the games of one plan those games, never their numbers in a
