@@ -73,8 +73,12 @@ long long endOfData(int fd, std::uint64_t size) {
         const ssize_t got = ::pread(fd, block.data(), length, static_cast<off_t>(at - length));
         if (got < 0 && errno == EINTR)
             continue;
-        if (got != static_cast<ssize_t>(length))
+        if (got < 0)
             return -1;
+        if (got != static_cast<ssize_t>(length)) {
+            errno = 0;  // it shrank
+            return -1;
+        }
         for (std::size_t i = length; i > 0; --i)
             if (block[i - 1] != '\0')
                 return static_cast<long long>(at - length + i);

@@ -72,8 +72,8 @@ struct ResultsRead {
     End end = End::Whole;
     std::string place;  // "name:line" of the line that ended the reading
     std::string why;
-    // After Whole and Cut: the bytes at the file's start that hold whole
-    // lines, and the zero bytes that it ended in (what a power cut leaves
+    // After Whole and Cut, of a regular file: the bytes at the file's
+    // start that hold whole lines, and the zero bytes that it ended in (what a power cut leaves
     // where the machine had not yet written a file's last blocks out). The
     // rest, a cut line and the zeros, belongs to no game.
     std::uint64_t keep = 0;
