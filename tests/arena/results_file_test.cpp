@@ -397,8 +397,16 @@ TEST_F(ResultsFile, AFailedWriteCountsOnlyWhatTheFileHoldsAndARerunCompletesIt) 
         const std::string cause = std::string(c.fault.call) == "write"
                                       ? "cannot write to the results file '" + results + "': "
                                       : "cannot make the results file '" + results + "' durable: ";
-        EXPECT_EQ(lineCount(failed.err), 1) << what << ": " << failed.err;
-        EXPECT_EQ(failed.err.rfind("arena: " + cause + c.fault.words, 0), 0u)
+        // One line of the failure, and one of where the page is (first
+        // when the summary's write failed, which comes after the page's).
+        const std::string pageLine = "arena: the run's page is '" + site + "/index.html'\n";
+        std::string failure = failed.err;
+        const std::size_t page = failure.find(pageLine);
+        EXPECT_NE(page, std::string::npos) << what << ": " << failed.err;
+        if (page != std::string::npos)
+            failure.erase(page, pageLine.size());
+        EXPECT_EQ(lineCount(failure), 1) << what << ": " << failed.err;
+        EXPECT_EQ(failure.rfind("arena: " + cause + c.fault.words, 0), 0u)
             << what << ": " << failed.err;
 
         // Whole lines, and as many games as the writes that succeeded.
@@ -439,7 +447,7 @@ TEST_F(ResultsFile, AFailedWriteCountsOnlyWhatTheFileHoldsAndARerunCompletesIt) 
         // The same command, with the disk mended, plays what the file lacks.
         const Outcome rerun = arena(args);
         ASSERT_EQ(rerun.status, 0) << what << ": " << rerun.err;
-        EXPECT_EQ(rerun.err, "") << what;
+        EXPECT_EQ(rerun.err, pageLine) << what;
         EXPECT_EQ(gamesById(readBytes(results)), gamesById(clean.out)) << what;
         EXPECT_EQ(linesOf(readBytes(results), "summary"), 1) << what;
         EXPECT_EQ(occurrences(readBytes(site + "/index.html"), "\"id\":\""), 6u) << what;
