@@ -42,6 +42,9 @@ struct ArenaOptions {
     std::uint64_t diskMiB = 64;        // what each seat's folder may hold
     // --env: NAME (passed on from the arena's environment) or NAME=VALUE.
     std::vector<std::string> environment;
+    // Whether the results file is made durable (fdatasync) as the run goes
+    // on and at its end; no option sets it: off only to measure its cost.
+    bool syncResults = true;
 };
 
 // With --sprt, --games is at most this, so that the summary's LLR after

@@ -175,6 +175,16 @@ PlanCheck checkPlans(const ResultsMerge &merge, bool combine) {
             const ScheduledGame game = schedule.at(position);
             const GameKey key = identities->gameKey(game.map, game.seats[0], game.seats[1]);
             const bool present = merge.has(key);
+            std::string where;
+            if (present &&
+                !merge.shows(key,
+                             faceDigest(identities->face(game.map, game.seats[0], game.seats[1])),
+                             &where)) {
+                check.refusal = where +
+                                ": the game line's map or players are not those of its id (a "
+                                "line edited by hand?); mend or remove it";
+                return check;
+            }
             auto &tally = perShard[game.index % count + 1];
             ++tally.second;
             // A decided SPRT planned the games it played.

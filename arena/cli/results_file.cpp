@@ -5,8 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <optional>
+#include <filesystem>
 #include <ostream>
 
 #include <fcntl.h>
@@ -17,6 +16,11 @@
 namespace arena {
 
 ResultsFile::~ResultsFile() {
+    stopSyncing();
+    if (interval.count() > 0)
+        sync();
+    if (folder >= 0)
+        ::close(folder);
     if (descriptor >= 0)
         ::close(descriptor);
 }
@@ -34,7 +38,7 @@ bool ResultsFile::open(const std::string &path, std::string *error) {
         *error = "the results file '" + path + "' is not a regular file";
         return false;
     }
-    // The lock goes with the descriptor, so it ends with the arena however
+    // The lock goes with the open file, so it ends with the arena however
     // the arena ends.
     if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
         *error = errno == EWOULDBLOCK
@@ -43,7 +47,23 @@ bool ResultsFile::open(const std::string &path, std::string *error) {
                      : "cannot lock the results file '" + path + "': " + std::strerror(errno);
         return false;
     }
+    length = static_cast<std::uint64_t>(info.st_size);
+    // An empty file may have just been made: its name is durable only once
+    // its folder is.
+    if (info.st_size == 0) {
+        const std::string own = realPath();
+        if (!own.empty())
+            folder = ::open(std::filesystem::path(own).parent_path().c_str(),
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
     return true;
+}
+
+std::string ResultsFile::realPath() const {
+    std::error_code error;
+    const std::filesystem::path own =
+        std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(descriptor), error);
+    return error ? std::string() : own.string();
 }
 
 bool ResultsFile::isFileOf(int fd) const {
@@ -53,51 +73,63 @@ bool ResultsFile::isFileOf(int fd) const {
            own.st_dev == other.st_dev && own.st_ino == other.st_ino;
 }
 
-bool ResultsFile::read(const std::function<void(GameResult &&)> &game,
+std::string ResultsFile::failure(const char *doing, int error) const {
+    return std::string("cannot ") + doing + " the results file '" + filePath +
+           "': " + std::strerror(error);
+}
+
+bool ResultsFile::read(const std::function<std::string(GameResult &&, std::uint32_t)> &game,
                        const std::function<void(const QJsonObject &)> &summary, std::ostream &notes,
                        bool *usage, std::string *error) {
     *usage = false;
-    std::ifstream file(filePath, std::ios::binary);
-    if (!file) {
-        *error = "cannot read the results file '" + filePath + "'";
+    const ResultsRead read = readResults(
+        descriptor, filePath, game, [&](const QJsonObject &head, std::uint32_t) { summary(head); });
+    *error = read.stop(filePath, "give --results a file of the arena's");
+    if (!error->empty()) {
+        *usage = read.end != ResultsRead::End::Failed;
         return false;
     }
-    ResultLines lines(file, filePath);
-    for (;;) {
-        switch (lines.next()) {
-        case ResultLines::Read::Game:
-            game(std::move(lines.game()));
-            break;
-        case ResultLines::Read::Summary:
-            summary(lines.summary());
-            break;
-        case ResultLines::Read::End:
-            lineEndDue = lines.lacksLineEnd();
-            return true;
-        case ResultLines::Read::Failed:
-            *error = "cannot read the results file '" + filePath + "'";
+    const bool cut = read.end == ResultsRead::End::Cut;
+    if (read.keep < length) {
+        // Left by a run that died while writing, or by a power cut: its
+        // games are played again.
+        if (::ftruncate(descriptor, static_cast<off_t>(read.keep)) != 0) {
+            *error = failure("cut the unfinished end off", errno);
             return false;
-        case ResultLines::Read::Foreign:
-            *usage = true;
-            *error = lines.place() + ": " + lines.why() + "; give --results a file of the arena's";
-            return false;
-        case ResultLines::Read::Cut:
-            // Left by a run that died while writing it: its game is played
-            // again.
-            if (::ftruncate(descriptor, static_cast<off_t>(lines.start())) != 0) {
-                *error = "cannot cut the unfinished last line off the results file '" + filePath +
-                         "': " + std::strerror(errno);
-                return false;
-            }
-            notes << "arena: " << lines.place()
-                  << ": cut short (the run that wrote it did not finish); dropped, and its game "
-                     "is played again\n";
-            return true;
         }
+        length = read.keep;
     }
+    const std::string zeros =
+        read.zeros == 0
+            ? std::string()
+            : std::to_string(read.zeros) + (read.zeros == 1 ? " zero byte" : " zero bytes");
+    const char *why = "the machine stopped before it wrote the file out: a power cut?";
+    if (cut && read.zeros > 0)
+        notes << "arena: " << read.place << ": cut short and followed by " << zeros << " (" << why
+              << "); both cut off, and the games they held are played again\n";
+    else if (cut)
+        notes << "arena: " << read.place
+              << ": cut short (the run that wrote it did not finish); dropped, and its game "
+                 "is played again\n";
+    else if (read.zeros > 0)
+        notes << "arena: '" << filePath << "' ends in " << zeros << " (" << why
+              << "); cut off, and any games they held are played again\n";
+    lineEndDue = !cut && read.lacksLineEnd;
+    return true;
 }
 
 bool ResultsFile::append(const std::string &line, std::string *error) {
+    {
+        const std::lock_guard<std::mutex> lock(syncLock);
+        if (!syncFailure.empty()) {
+            *error = syncFailure;
+            return false;
+        }
+    }
+    if (broken) {
+        *error = "the results file '" + filePath + "' failed before";
+        return false;
+    }
     // A last line that a run left without its line end gets it first.
     const std::string text = (lineEndDue ? "\n" : "") + line + "\n";
     std::size_t written = 0;
@@ -106,14 +138,87 @@ bool ResultsFile::append(const std::string &line, std::string *error) {
         if (wrote < 0 && errno == EINTR)
             continue;
         if (wrote <= 0) {
-            *error = "cannot write to the results file '" + filePath +
-                     "': " + std::strerror(wrote < 0 ? errno : ENOSPC);
+            *error = failure("write to", wrote < 0 ? errno : ENOSPC);
+            broken = true;
+            // What went out of the line is no line: without it the file
+            // stays whole. Should that fail too, the next run cuts it off.
+            if (written > 0)
+                (void)::ftruncate(descriptor, static_cast<off_t>(length));
             return false;
         }
         written += static_cast<std::size_t>(wrote);
     }
+    length += text.size();
     lineEndDue = false;
+    if (interval.count() > 0) {
+        const std::lock_guard<std::mutex> lock(syncLock);
+        unsynced = true;
+        syncWake.notify_one();
+    }
     return true;
+}
+
+std::string ResultsFile::sync() {
+    while (::fdatasync(descriptor) != 0)
+        if (errno != EINTR)
+            return "cannot make the results file '" + filePath +
+                   "' durable: " + std::strerror(errno);
+    if (folder >= 0) {
+        while (::fsync(folder) != 0)
+            if (errno != EINTR)
+                return "cannot make the folder of the results file '" + filePath +
+                       "' durable: " + std::strerror(errno);
+        ::close(folder);
+        folder = -1;
+    }
+    return std::string();
+}
+
+void ResultsFile::keepDurable(std::chrono::milliseconds every) {
+    stopSyncing();
+    interval = every;
+    stopping = false;
+    if (interval.count() > 0)
+        syncer = std::thread(&ResultsFile::keepSyncing, this);
+}
+
+void ResultsFile::keepSyncing() {
+    std::unique_lock<std::mutex> lock(syncLock);
+    Clock::time_point last = Clock::now() - interval;
+    for (;;) {
+        syncWake.wait(lock, [this] { return stopping || unsynced; });
+        // One durable point an interval at most: the lines that come until
+        // it begins share it.
+        if (stopping || syncWake.wait_until(lock, last + interval, [this] { return stopping; }))
+            return;
+        unsynced = false;
+        last = Clock::now();
+        lock.unlock();
+        const std::string failed = sync();
+        lock.lock();
+        if (!failed.empty() && syncFailure.empty())
+            syncFailure = failed;
+    }
+}
+
+void ResultsFile::stopSyncing() {
+    if (!syncer.joinable())
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(syncLock);
+        stopping = true;
+    }
+    syncWake.notify_one();
+    syncer.join();
+}
+
+bool ResultsFile::makeDurable(std::string *error) {
+    stopSyncing();
+    const std::lock_guard<std::mutex> lock(syncLock);
+    if (syncFailure.empty() && interval.count() > 0)
+        syncFailure = sync();
+    *error = syncFailure;
+    return syncFailure.empty();
 }
 
 }  // namespace arena

@@ -16,6 +16,7 @@
 #include "processor_slots.h"
 #include "program_setup.h"
 #include "progress_bar.h"
+#include "result_lines.h"
 #include "results_file.h"
 #include "run_page.h"
 #include "scratch_space.h"
@@ -60,6 +61,10 @@ constexpr double kPageIntervalSeconds = 3.0;
 // that its run is not running.
 constexpr double kPageBeatSeconds = 10.0;
 
+// How long at most a line of the results file waits to be made durable
+// while the run goes on, once the durable point before it is done.
+constexpr std::chrono::milliseconds kDurableInterval{1000};
+
 // The path of a regular file that a standard stream writes to, or empty.
 std::string regularFileOf(int fd) {
     struct stat info;
@@ -73,7 +78,8 @@ std::string regularFileOf(int fd) {
 // The arena's own places, which no sandbox shows: the scratch directory,
 // the records, the results file and the regular files that its output and
 // messages go to.
-std::vector<std::string> arenaPlaces(const ArenaOptions &options, const std::string &scratch) {
+std::vector<std::string> arenaPlaces(const ArenaOptions &options, const std::string &scratch,
+                                     const ResultsFile *results) {
     std::vector<std::string> places = {scratch};
     std::error_code failure;
     if (!options.outDir.empty())
@@ -83,8 +89,13 @@ std::vector<std::string> arenaPlaces(const ArenaOptions &options, const std::str
         if (!file.empty())
             places.push_back(file);
     }
-    if (!options.resultsFile.empty())
-        places.push_back(fs::absolute(options.resultsFile, failure).lexically_normal().string());
+    if (results) {
+        // The file that was opened, wherever its name leads now.
+        const std::string own = results->realPath();
+        places.push_back(
+            !own.empty() ? own
+                         : fs::absolute(options.resultsFile, failure).lexically_normal().string());
+    }
     return places;
 }
 
@@ -122,10 +133,11 @@ public:
     void testPair(const SprtSettings &settings, const std::string &player,
                   const std::string &opponent);
 
-    // Writes the summary, the table and the run's page. False when results
-    // or records were lost; `failedAlready` when the run stopped for a
-    // failure that was told, and says no more of the page.
-    bool finish(bool failedAlready);
+    // Writes the summary, the table and the run's page, and makes the
+    // results file durable. False when results or records were lost;
+    // `poolFailure` is a failure of the arena's in a game that stopped the
+    // run, which was told, and after which no more is said of the page.
+    bool finish(const std::string &poolFailure);
 
     int done = 0;  // the games counted, earlier ones included
 
@@ -157,6 +169,9 @@ private:
     // Tells, once, what of the records could not be written: `failure`,
     // "cannot write 'PATH'".
     void recordsLost(const std::string &failure);
+    // Tells the failure that stops the run, which the table and the
+    // summary name too.
+    void stopFor(const std::string &failure);
     std::string pageLost() const { return "cannot write '" + options.outDir + "/index.html'"; }
 
     const ArenaOptions &options;
@@ -188,6 +203,7 @@ private:
     bool recordsFailed = false;
     bool writeFailed = false;
     int playedNow = 0;
+    std::string stopReason;  // the first failure of the arena's own that stopped the run
 
     ResultsFile *results = nullptr;  // with --results
     bool planRecorded = false;       // the results file holds a summary of this plan
@@ -297,9 +313,15 @@ void RunOutputs::recordsLost(const std::string &failure) {
     if (recordsFailed)
         return;
     recordsFailed = true;
+    stopFor(failure);
+}
+
+void RunOutputs::stopFor(const std::string &failure) {
+    if (stopReason.empty())
+        stopReason = failure;
     if (progress)
         progress->finish();
-    err << "arena: " << failure << "; the run stops\n";
+    err << "arena: " << printable(failure) << "; the run stops\n";
 }
 
 // Into the standings, and into the SPRT when the game completed a pair.
@@ -346,20 +368,28 @@ bool RunOutputs::gameEnded(const GameSetup &setup, const PlayedGame &played) {
         lost = "cannot write '" + setup.recordDir + "'";
     const std::lock_guard<std::mutex> lock(resultsLock);
     timeLeft->ended((setup.index - (options.shardIndex - 1)) / options.shardCount, now());
+    // Each line goes out whole as soon as its game ends, so that an
+    // interrupted run leaves complete lines behind. A game counts only once
+    // the results file holds its line: after a failure to write there,
+    // neither it nor any game still being played does, and each is played
+    // again by the next run.
+    const std::string line = results || options.json ? gameLine(result) : std::string();
+    std::string error;
+    if (results && (resultsFailed || !results->append(line, &error))) {
+        if (!resultsFailed) {
+            resultsFailed = true;
+            stopFor(error);
+        }
+        // Its record would show a game that no results hold.
+        std::error_code ignored;
+        if (!setup.recordDir.empty())
+            fs::remove_all(setup.recordDir, ignored);
+        return false;
+    }
     if (lost.empty() && index && !index->addGame(gameObject(result)))
         lost = pageLost();
     count(result);
     tellFailures(result);
-    // Each line goes out whole as soon as its game ends, so that an
-    // interrupted run leaves complete lines behind.
-    const std::string line = results || options.json ? gameLine(result) : std::string();
-    std::string error;
-    if (results && !results->append(line, &error)) {
-        if (!resultsFailed)
-            err << "arena: " << error << "\n";
-        resultsFailed = true;
-        return false;
-    }
     if (options.json) {
         out << line << "\n";
         if (!checkWritten())
@@ -413,6 +443,8 @@ bool RunOutputs::checkWritten() {
     if (flushed(out, &error))
         return true;
     writeFailed = true;
+    if (stopReason.empty())
+        stopReason = "cannot write the results: " + error;
     // A reader that went away has interrupted the run already, which says
     // enough.
     if (!guard.interrupted())
@@ -420,18 +452,31 @@ bool RunOutputs::checkWritten() {
     return false;
 }
 
-bool RunOutputs::finish(bool failedAlready) {
+bool RunOutputs::finish(const std::string &poolFailure) {
     stopBeat();
     progress->finish();
     const bool interrupted = guard.interrupted();
     if (interrupted)
         err << "arena: interrupted; " << done << " of " << planned << " games played\n";
+    const bool failedAlready = !poolFailure.empty();
+    if (stopReason.empty())
+        stopReason = poolFailure;
+    // The games are made durable before the summary counts them.
+    std::string error;
+    if (results && !resultsFailed && !results->makeDurable(&error)) {
+        resultsFailed = true;
+        if (stopReason.empty())
+            stopReason = error;
+        err << "arena: " << error << "\n";
+    }
     // A run its own failure stopped did not play its plan either: its
     // summary says so, as an interrupted one does, for the merge to tell.
     const bool stopped =
         !interrupted && (failedAlready || recordsFailed || writeFailed || resultsFailed);
     const bool cut = interrupted || stopped;
-    const QJsonObject summary = this->summary(cut);
+    QJsonObject summary = this->summary(cut);
+    if (stopped && !stopReason.empty())
+        summary["stopped"] = QString::fromStdString(stopReason);
     const char *state = interrupted ? "interrupted" : stopped ? "stopped" : "finished";
     // The page's last write looks for the record of every game it lists.
     std::vector<int> withoutRecord;
@@ -448,10 +493,9 @@ bool RunOutputs::finish(bool failedAlready) {
     }
     // A run that added no game leaves the file as it was, but for the
     // summary of its plan to a file that holds none (its run was killed),
-    // which a merge needs.
-    std::string error;
+    // which a merge needs; durable too.
     if (results && !resultsFailed && (playedNow > 0 || (!planRecorded && !cut)) &&
-        !results->append(summaryLine(summary), &error)) {
+        (!results->append(summaryLine(summary), &error) || !results->makeDurable(&error))) {
         err << "arena: " << error << "\n";
         resultsFailed = true;
     }
@@ -461,6 +505,9 @@ bool RunOutputs::finish(bool failedAlready) {
         out << standingsTable(standings, options.moveLimitMs);
         if (sprt)
             out << "\n" << sprt->line() << "\n";
+        if (stopped && !stopReason.empty())
+            out << "\nthe run stopped after " << done << " of " << planned
+                << " games: " << printable(stopReason) << "\n";
     }
     checkWritten();
     return !recordsFailed && !writeFailed && !resultsFailed;
@@ -503,22 +550,38 @@ bool readEarlierGames(const ArenaOptions &options, ResultsFile &file, PlannedGam
     bool planRecorded = false;
     bool failed = false;
     long long outside = 0;
-    const auto game = [&](GameResult &&result) {
-        const long long position = planned.find(gameKeyOf(result));
+    // As strict as a merge: a line must show the game its id stands for,
+    // and a second line of a game must give the same outcome.
+    const auto game = [&](GameResult &&result, std::uint32_t line) -> std::string {
+        const GameKey key = gameKeyOf(result);
+        const long long position = planned.find(key);
         if (position < 0) {
             ++outside;
-            return;
+            return std::string();
         }
-        if (planned.played[static_cast<std::size_t>(position)])
-            return;
-        planned.played[static_cast<std::size_t>(position)] = true;
-        ++planned.playedCount;
+        const ScheduledGame scheduled = plan.schedule.at(position);
+        const std::string differs =
+            faceDifference(faceOf(result), plan.identities.face(scheduled.map, scheduled.seats[0],
+                                                                scheduled.seats[1]));
+        if (!differs.empty())
+            return "the game line holds " + differs +
+                   " (a line edited by hand?); mend or remove it";
+        std::uint32_t first = 0;
+        switch (planned.note(key, outcomeDigest(result), line, &first)) {
+        case PlannedGames::Seen::Again:
+            return std::string();
+        case PlannedGames::Seen::Different:
+            return playedDifferently(result.index, file.path() + ":" + std::to_string(first));
+        case PlannedGames::Seen::First:
+            break;
+        }
         // Numbered as this run's schedule numbers it, for its pages.
-        const int number = plan.schedule.at(position).index;
+        const int number = scheduled.index;
         if (!options.outDir.empty())
             records.add(result.id, number);
         result.index = number;
         failed = !outputs.addEarlier(result) || failed;
+        return std::string();
     };
     const auto summary = [&](const QJsonObject &head) {
         planRecorded = planRecorded || head["settings"].toObject()["plan"].toObject() == ownPlan;
@@ -526,7 +589,8 @@ bool readEarlierGames(const ArenaOptions &options, ResultsFile &file, PlannedGam
     bool usage = false;
     std::string error;
     if (!file.read(game, summary, err, &usage, &error)) {
-        err << "arena: " << error << "\n";
+        // It may name the players of a line that was edited by hand.
+        err << "arena: " << printable(error) << "\n";
         *status = usage ? kExitUsage : kExitFailed;
         return false;
     }
@@ -610,8 +674,8 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
     RunGames games;
     ProgramSetup programs;
     int status = 0;
-    if (!programs.make(options, jobs, arenaPlaces(options, scratch.path()), plan.players,
-                       &games.launch, err, &error, &status)) {
+    if (!programs.make(options, jobs, arenaPlaces(options, scratch.path(), results.get()),
+                       plan.players, &games.launch, err, &error, &status)) {
         err << "arena: " << printable(error) << "\n";
         return status;
     }
@@ -651,10 +715,12 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
             outputs.testPair(*plan.settings.sprt, plan.players[0].name, plan.players[1].name);
         if (!results ||
             readEarlierGames(options, *results, *planned, plan, outputs, err, &status)) {
+            if (results && options.syncResults)
+                results->keepDurable(kDurableInterval);
             GamePool pool(games, jobs, guard, outputs, err);
             if (outputs.start(whole - (planned ? planned->playedCount : 0)))
                 pool.run();
-            const bool written = outputs.finish(pool.failed());
+            const bool written = outputs.finish(pool.failure());
             if (guard.interrupted())
                 status = 128 + guard.signal();
             else if (!written || pool.failed())

@@ -67,8 +67,10 @@ void GamePool::work(int slot) {
 void GamePool::fail(int index, const std::string &failure) {
     const std::lock_guard<std::mutex> lock(errorLock);
     stopped = true;
-    if (!arenaFailed.exchange(true))
-        err << "arena: game " << index << " cannot go on: " << failure << "; the run stops\n";
+    if (arenaFailed.exchange(true))
+        return;
+    failureText = "game " + std::to_string(index) + " cannot go on: " + failure;
+    err << "arena: " << failureText << "; the run stops\n";
 }
 
 GameSetup GamePool::setupOf(const ScheduledGame &game, int slot, std::string *failure) const {

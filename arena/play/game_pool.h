@@ -64,8 +64,10 @@ public:
     // refuses a game or the arena fails in one.
     void run();
 
-    // The arena itself failed in a game (it said so on `err`).
+    // The arena itself failed in a game (it said so on `err`), and how:
+    // "game 3 cannot go on: ...", or empty.
     bool failed() const { return arenaFailed; }
+    const std::string &failure() const { return failureText; }
 
 private:
     void work(int slot);
@@ -84,7 +86,8 @@ private:
     std::atomic<long long> next{0};
     std::atomic<bool> stopped{false};  // no game is started after that
     std::atomic<bool> arenaFailed{false};
-    std::mutex errorLock;  // one failure at a time reaches `err`
+    std::mutex errorLock;  // one failure at a time reaches `err`; guards failureText
+    std::string failureText;
 };
 
 }  // namespace arena

@@ -18,10 +18,6 @@ std::string compact(const QJsonArray &array) {
     return QJsonDocument(array).toJson(QJsonDocument::Compact).toStdString();
 }
 
-std::string compact(const QJsonObject &object) {
-    return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
-}
-
 QByteArray sha256(const std::string &text) {
     return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256);
 }
@@ -65,6 +61,7 @@ std::optional<GameIdentities> GameIdentities::fromPlan(const QJsonObject &plan,
             return std::nullopt;
         }
         identities.seats.push_back(compact(QJsonArray{player["player"], player["command"]}));
+        identities.names.push_back(player["player"].toString().toStdString());
     }
     if (!plan["play"].isObject() || identities.seats.size() < 2) {
         *error = "the plan lacks its players or the settings that change play";
@@ -121,6 +118,19 @@ GameKey GameIdentities::gameKey(int map, int first, int second) const {
                        seats[static_cast<std::size_t>(second)], play);
 }
 
+GameFace GameIdentities::face(int map, int first, int second) const {
+    GameFace face;
+    if (seed)
+        face.seed = static_cast<std::uint32_t>(*seed + map);
+    else
+        face.mapFile = files[static_cast<std::size_t>(map) % files.size()]["map_file"]
+                           .toString()
+                           .toStdString();
+    face.seats[0] = names[static_cast<std::size_t>(first)];
+    face.seats[1] = names[static_cast<std::size_t>(second)];
+    return face;
+}
+
 std::string GameIdentities::gameId(int map, int first, int second) const {
     return idText(gameKey(map, first, second));
 }
@@ -163,21 +173,62 @@ GameKey gameKeyOf(const GameResult &game) {
                        QJsonValue(QJsonValue::Undefined));
 }
 
+GameFace faceOf(const GameResult &game) {
+    GameFace face;
+    face.seed = game.seed;
+    if (!game.seed)
+        face.mapFile = game.mapFile;
+    face.seats[0] = game.teams[0].player;
+    face.seats[1] = game.teams[1].player;
+    return face;
+}
+
+namespace {
+
+std::string mapWords(const GameFace &face) {
+    return face.seed ? "seed " + std::to_string(*face.seed) : "map file '" + face.mapFile + "'";
+}
+
+// A text as a part of a description: prefixed by its length, so that no
+// two lists of texts give one description.
+std::string part(const std::string &text) {
+    return std::to_string(text.size()) + ':' + text;
+}
+
+}  // namespace
+
+// Written by hand, as the outcome's digest is (below): a merge takes it of
+// every game it reads.
+std::uint64_t faceDigest(const GameFace &face) {
+    return bigEndian(sha256((face.seed ? std::to_string(*face.seed) : part(face.mapFile)) + '|' +
+                            part(face.seats[0]) + '|' + part(face.seats[1])),
+                     0);
+}
+
+std::string faceDifference(const GameFace &line, const GameFace &planned) {
+    std::string text;
+    if (line.seed != planned.seed || line.mapFile != planned.mapFile)
+        text = "the " + mapWords(line) + " where its id has the " + mapWords(planned);
+    if (line.seats[0] != planned.seats[0] || line.seats[1] != planned.seats[1])
+        text += (text.empty() ? "" : ", and ") + std::string("the players '") + line.seats[0] +
+                "' and '" + line.seats[1] + "' where its id has '" + planned.seats[0] + "' and '" +
+                planned.seats[1] + "'";
+    return text;
+}
+
+// Built by hand rather than as JSON: a resume and a merge take it of every
+// game they read, and writing numbers as JSON text costs more than the
+// rest of reading a line.
 std::uint64_t outcomeDigest(const GameResult &game) {
-    QJsonArray teams;
+    std::string text = std::to_string(game.turns);
     for (const TeamResult &team : game.teams) {
-        QJsonObject object{{"player", QString::fromStdString(team.player)},
-                           {"score", team.score},
-                           {"out_turn", team.outTurn},
-                           {"out_reason", tincta::verdictName(team.verdict)},
-                           {"moves", static_cast<int>(team.moveMs.size())}};
-        if (team.value)
-            object["out_value"] = *team.value;
-        if (!team.signal.empty())
-            object["signal"] = QString::fromStdString(team.signal);
-        teams.append(object);
+        text += '|' + part(team.player);
+        text += '|' + std::to_string(team.score) + '|' + std::to_string(team.outTurn) + '|' +
+                tincta::verdictName(team.verdict) + '|' + std::to_string(team.moveMs.size()) + '|' +
+                (team.value ? std::to_string(*team.value) : "-");
+        text += '|' + part(team.signal);
     }
-    return bigEndian(sha256(compact(QJsonObject{{"turns", game.turns}, {"teams", teams}})), 0);
+    return bigEndian(sha256(text), 0);
 }
 
 std::string sha256Hex(const std::string &bytes) {

@@ -36,6 +36,15 @@ struct GameKeyHash {
     }
 };
 
+// What a game line shows of what makes it that game: its map's seed or
+// file, and the name of the player in each seat. A line whose face is not
+// that of its id was not written so by the run that played it.
+struct GameFace {
+    std::optional<std::uint32_t> seed;
+    std::string mapFile;  // without a seed
+    std::string seats[2];
+};
+
 // What makes the games of one plan those games, never their numbers in a
 // schedule: where each map comes from (the seed that drew it, or a map
 // file's path, a digest of its bytes and which of its uses in a pair it
@@ -57,11 +66,14 @@ public:
     // 32 hexadecimal digits of a key.
     std::string gameId(int map, int first, int second) const;
     GameKey gameKey(int map, int first, int second) const;
+    // What the line of that game shows of it.
+    GameFace face(int map, int first, int second) const;
 
     int players() const { return static_cast<int>(seats.size()); }
 
 private:
     std::vector<std::string> seats;  // each player as canonical JSON text
+    std::vector<std::string> names;  // ... and its name alone
     std::optional<std::uint32_t> seed;
     std::vector<QJsonObject> files;  // {"map_file", "sha256"} of each map file in turn
     std::vector<int> fileUses;       // how often each file's text occurs in `files`
@@ -77,6 +89,13 @@ std::optional<GameKey> keyOfId(const std::string &id);
 // which wrote none, from what the line holds (the seed, or the map file and
 // the map's number, and the players' names in the two seats).
 GameKey gameKeyOf(const GameResult &game);
+
+// What `game`'s line shows of its identity, a digest of that to keep, and
+// how a line's face differs from the one its id stands for, in words
+// ("the players mallory and b where its id has a and b"); empty when alike.
+GameFace faceOf(const GameResult &game);
+std::uint64_t faceDigest(const GameFace &face);
+std::string faceDifference(const GameFace &line, const GameFace &planned);
 
 // A digest of how the game went: the turns, and each team's player, score,
 // verdict and moves. The times of the moves, the game's and map's numbers

@@ -1,5 +1,6 @@
 #include "game_result.h"
 
+#include "field.h"
 #include "game_identity.h"
 #include "terminal_text.h"
 
@@ -61,46 +62,94 @@ bool isInt(const QJsonValue &value) {
     return value.isDouble() && value.toDouble() == std::floor(value.toDouble());
 }
 
-bool readTeam(const QJsonValue &value, TeamResult &team, std::string *error) {
+constexpr long long kMostInt = std::numeric_limits<int>::max();
+// The largest whole number that a JSON number holds exactly.
+constexpr long long kMostExact = 1LL << 53;
+
+// Reads the numbers of a game line, each in the range that the arena
+// writes, so that a number out of range (a score of 3000000000, 1e300, a
+// negative turn) refuses the line rather than being read as 0. The first
+// one that is not says so in `error`.
+class Numbers {
+public:
+    explicit Numbers(std::string *error) : error(error) {}
+
+    // The whole number `key` of `object` holds, from `low` to `high`.
+    long long whole(const QJsonObject &object, const char *key, long long low, long long high,
+                    const std::string &what) {
+        const QJsonValue value = object[QLatin1String(key)];
+        if (isInt(value) && value.toDouble() >= static_cast<double>(low) &&
+            value.toDouble() <= static_cast<double>(high))
+            return static_cast<long long>(value.toDouble());
+        refuse(what + " is not a whole number from " + std::to_string(low) + " to " +
+               std::to_string(high));
+        return low;
+    }
+    // The same of a key that a line may leave out.
+    std::optional<long long> optionalWhole(const QJsonObject &object, const char *key,
+                                           long long low, long long high, const std::string &what) {
+        if (!object.contains(QLatin1String(key)))
+            return std::nullopt;
+        return whole(object, key, low, high, what);
+    }
+    // The times of `key`, each a number of milliseconds from 0.
+    std::vector<double> times(const QJsonObject &object, const char *key, const std::string &what) {
+        std::vector<double> times;
+        for (const QJsonValue &ms : object[QLatin1String(key)].toArray()) {
+            if (!ms.isDouble() || !std::isfinite(ms.toDouble()) || ms.toDouble() < 0) {
+                refuse(what + " is not a number of milliseconds from 0");
+                return {};
+            }
+            times.push_back(ms.toDouble());
+        }
+        return times;
+    }
+
+    bool ok() const { return error->empty(); }
+
+private:
+    void refuse(const std::string &why) {
+        if (error->empty())
+            *error = why;
+    }
+    std::string *error;
+};
+
+bool readTeam(const QJsonValue &value, int index, TeamResult &team, std::string *error) {
     const QJsonObject object = value.toObject();
     const QJsonValue reason = object["out_reason"];
     const auto verdict = tincta::verdictFromName(reason.toString().toStdString());
-    if (!value.isObject() || !object["player"].isString() || !isInt(object["player_index"]) ||
-        !isInt(object["score"]) || !isInt(object["out_turn"]) || !verdict ||
+    if (!value.isObject() || !object["player"].isString() || !verdict ||
         !object["move_ms"].isArray()) {
         *error = "a team of the game line lacks a field or has one of the wrong type";
         return false;
     }
+    const std::string of = " of team " + std::to_string(index) + " of the game line";
+    Numbers numbers(error);
     team.player = object["player"].toString().toStdString();
-    team.playerIndex = object["player_index"].toInt();
-    team.score = object["score"].toInt();
-    team.outTurn = object["out_turn"].toInt();
+    team.playerIndex = static_cast<int>(
+        numbers.whole(object, "player_index", 0, kMostInt, "the player_index" + of));
+    team.score =
+        static_cast<int>(numbers.whole(object, "score", 0, tincta::kCells, "the score" + of));
+    team.outTurn =
+        static_cast<int>(numbers.whole(object, "out_turn", -1, kMostInt, "the out_turn" + of));
     team.verdict = *verdict;
-    if (isInt(object["out_value"]))
-        team.value = object["out_value"].toInt();
-    for (const QJsonValue &ms : object["move_ms"].toArray()) {
-        if (!ms.isDouble()) {
-            *error = "a move time of the game line is not a number";
-            return false;
-        }
-        team.moveMs.push_back(ms.toDouble());
-    }
-    for (const QJsonValue &ms : object["cpu_ms"].toArray()) {
-        if (!ms.isDouble()) {
-            *error = "a CPU time of the game line is not a number";
-            return false;
-        }
-        team.cpuMs.push_back(ms.toDouble());
-    }
+    if (const auto colour = numbers.optionalWhole(object, "out_value", -kMostInt - 1, kMostInt,
+                                                  "the out_value" + of))
+        team.value = static_cast<int>(*colour);
+    team.moveMs = numbers.times(object, "move_ms", "a move time" + of);
+    team.cpuMs = numbers.times(object, "cpu_ms", "a CPU time" + of);
     if (object["signal"].isString())
         team.signal = object["signal"].toString().toStdString();
-    if (isInt(object["exit_status"]))
-        team.exitStatus = object["exit_status"].toInt();
-    if (isInt(object["output_bytes"]))
-        team.outputBytes = static_cast<long long>(object["output_bytes"].toDouble());
+    if (const auto status =
+            numbers.optionalWhole(object, "exit_status", 0, 255, "the exit_status" + of))
+        team.exitStatus = static_cast<int>(*status);
+    team.outputBytes =
+        numbers.optionalWhole(object, "output_bytes", 0, kMostExact, "the output_bytes" + of)
+            .value_or(0);
     team.outWords = object["out_words"].toString().toStdString();
     team.stderrTail = object["stderr_tail"].toString().toStdString();
-    return true;
+    return numbers.ok();
 }
 
 }  // namespace
@@ -163,8 +212,7 @@ std::optional<GameResult> parseGameLine(const std::string &line, std::string *er
     if (type == QLatin1String("summary"))
         return std::nullopt;
     const QJsonArray teams = object["teams"].toArray();
-    if (type != QLatin1String("game") || !isInt(object["game"]) || !isInt(object["map"]) ||
-        !isInt(object["turns"]) || teams.size() != 2) {
+    if (type != QLatin1String("game") || teams.size() != 2) {
         *error = "not a game line of the arena";
         return std::nullopt;
     }
@@ -180,15 +228,21 @@ std::optional<GameResult> parseGameLine(const std::string &line, std::string *er
             return std::nullopt;
         }
     }
-    game.index = object["game"].toInt();
-    game.map = object["map"].toInt();
-    game.turns = object["turns"].toInt();
+    Numbers numbers(error);
+    game.index = static_cast<int>(
+        numbers.whole(object, "game", 0, kMostInt, "the game number of the game line"));
+    game.map = static_cast<int>(
+        numbers.whole(object, "map", 0, kMostInt, "the map number of the game line"));
+    game.turns = static_cast<int>(
+        numbers.whole(object, "turns", 0, kMostInt, "the number of turns of the game line"));
+    if (!numbers.ok())
+        return std::nullopt;
     if (isInt(object["seed"]))
         game.seed = static_cast<std::uint32_t>(object["seed"].toDouble());
     else
         game.mapFile = object["map_file"].toString().toStdString();
     for (int team = 0; team < 2; ++team)
-        if (!readTeam(teams[team], game.teams[team], error))
+        if (!readTeam(teams[team], team, game.teams[team], error))
             return std::nullopt;
     return game;
 }

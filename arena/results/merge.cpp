@@ -3,9 +3,13 @@
 #include "game_result.h"
 #include "result_lines.h"
 
-#include <filesystem>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <ostream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace arena {
 
@@ -52,65 +56,64 @@ void ResultsMerge::noteSummary(const QJsonObject &head, std::uint32_t line) {
 }
 
 bool ResultsMerge::read(const std::string &path, std::ostream &notes, std::string *error) {
-    std::error_code failure;
-    if (std::filesystem::is_directory(path, failure)) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info;
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
         *error = "'" + path + "' is a directory; --merge reads files of JSON lines";
         return false;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        *error = "cannot open '" + path + "'";
+    if (fd < 0) {
+        *error = "cannot open '" + path + "': " + std::strerror(errno);
         return false;
     }
     paths.push_back(path);
-    ResultLines lines(file, path);
-    for (;;) {
-        const ResultLines::Read got = lines.next();
-        const std::uint32_t number = static_cast<std::uint32_t>(lines.number());
-        switch (got) {
-        case ResultLines::Read::Game:
-            if (!add(lines.game(), number, error))
-                return false;
-            break;
-        case ResultLines::Read::Summary:
-            noteSummary(lines.summary(), number);
-            break;
-        case ResultLines::Read::End:
-            return true;
-        case ResultLines::Read::Failed:
-            *error = "cannot read '" + path + "'";
-            return false;
-        case ResultLines::Read::Foreign:
-            *error = lines.place() + ": " + lines.why() + "; is this a file of its JSON lines?";
-            return false;
-        case ResultLines::Read::Cut:
-            // A run that was killed leaves its last line unfinished.
-            if (!skipCut) {
-                *error = lines.place() +
-                         ": cut short (the run that wrote it did not finish?); give --skip-cut to "
-                         "leave such lines out";
-                return false;
-            }
-            notes << "arena: " << lines.place() << ": cut short; left out\n";
-            return true;
-        }
+    const std::uint32_t fileIndex = static_cast<std::uint32_t>(paths.size() - 1);
+    const ResultsRead read = readResults(
+        fd, path, [&](GameResult &&game, std::uint32_t line) { return add(game, fileIndex, line); },
+        [&](const QJsonObject &head, std::uint32_t line) { noteSummary(head, line); });
+    ::close(fd);
+    *error = read.stop(path, "is this a file of its JSON lines?");
+    if (!error->empty())
+        return false;
+    // A run that was killed leaves its last line unfinished; a power cut,
+    // zero bytes where the machine had not written the file out.
+    const bool cut = read.end == ResultsRead::End::Cut;
+    if (!cut && read.zeros == 0)
+        return true;
+    const std::string what =
+        (cut ? read.place + ": cut short" : "'" + path + "'") +
+        (read.zeros == 0
+             ? std::string()
+             : std::string(cut ? " and followed by " : " ends in ") + std::to_string(read.zeros) +
+                   (read.zeros == 1 ? " zero byte" : " zero bytes") + " (a power cut?)");
+    if (!skipCut) {
+        *error = what + (cut && read.zeros == 0 ? " (the run that wrote it did not finish?)" : "") +
+                 "; give --skip-cut to leave such " + (cut ? "lines" : "bytes") + " out";
+        return false;
     }
+    notes << "arena: " << what << "; left out\n";
+    return true;
 }
 
-bool ResultsMerge::add(const GameResult &game, std::uint32_t line, std::string *error) {
-    const std::uint32_t fileIndex = static_cast<std::uint32_t>(paths.size() - 1);
+std::string ResultsMerge::add(const GameResult &game, std::uint32_t fileIndex, std::uint32_t line) {
     const std::uint64_t outcome = outcomeDigest(game);
-    const auto [entry, added] = seen.try_emplace(gameKeyOf(game), Seen{outcome, fileIndex, line});
+    const auto [entry, added] =
+        seen.try_emplace(gameKeyOf(game), Seen{outcome, faceDigest(faceOf(game)), fileIndex, line});
     if (added) {
         merged.add(game);
-        return true;
+        return std::string();
     }
     if (entry->second.outcome == outcome)
+        return std::string();
+    return playedDifferently(game.index, place(entry->second.file, entry->second.line));
+}
+
+bool ResultsMerge::shows(const GameKey &key, std::uint64_t face, std::string *where) const {
+    const auto found = seen.find(key);
+    if (found == seen.end() || found->second.face == face)
         return true;
-    *error = place(fileIndex, line) + ": game " + std::to_string(game.index) +
-             " was played differently at " + place(entry->second.file, entry->second.line) +
-             " (a program that does not play the same way twice, or runs given different "
-             "players, maps or limits?); keep one of the two";
+    *where = place(found->second.file, found->second.line);
     return false;
 }
 

@@ -29,9 +29,9 @@ struct RunRecord {
 // never by its number in a schedule: a game that several files hold counts
 // once, and one game with two different outcomes stops the merge (its
 // move times may differ; they are not compared). Lines are read in bounded
-// memory, as ResultLines reads them, and only keys and digests are kept per game, a few dozen
-// bytes, so that merging millions of games stays small. The summaries' plans are kept for the
-// caller to check that the games complete them.
+// memory, as readResults reads them for a resume too, and only keys and digests are kept per game,
+// a few dozen bytes, so that merging millions of games stays small. The summaries' plans are kept
+// for the caller to check that the games complete them.
 class ResultsMerge {
 public:
     // With `skipCut`, a file's last line that was cut short (a run that was
@@ -46,6 +46,10 @@ public:
     const std::vector<RunRecord> &runs() const { return records; }
 
     bool has(const GameKey &key) const { return seen.count(key) != 0; }
+    // Whether the line of the game with `key`, if one was read, shows the
+    // face whose faceDigest is `face`; false, with the place of the line
+    // in `where`, when it shows another (a line edited by hand).
+    bool shows(const GameKey &key, std::uint64_t face, std::string *where) const;
     // Every distinct game read, with the place it was first read at.
     void forEachGame(const std::function<void(const GameKey &, const std::string &)> &visit) const;
 
@@ -57,12 +61,14 @@ private:
     // Where a game was first seen and what it held.
     struct Seen {
         std::uint64_t outcome = 0;
+        std::uint64_t face = 0;  // faceDigest of its line
         std::uint32_t file = 0;
         std::uint32_t line = 0;
     };
 
     void noteSummary(const QJsonObject &head, std::uint32_t line);
-    bool add(const GameResult &game, std::uint32_t line, std::string *error);
+    // Empty, or why the game line is refused.
+    std::string add(const GameResult &game, std::uint32_t file, std::uint32_t line);
     std::string place(std::uint32_t file, std::uint32_t line) const;
 
     bool skipCut;

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -58,5 +59,46 @@ private:
     std::string problem;
     bool unterminated = false;
 };
+
+// How a whole file of results was read by readResults.
+struct ResultsRead {
+    enum class End {
+        Whole,    // every line was read
+        Cut,      // the last line was cut short (`place`); `keep` is where it starts
+        Foreign,  // `place` holds a line that the arena does not write: `why`
+        Refused,  // a game line was refused: `place`, `why`
+        Failed,   // the file could not be read: `why`
+    };
+    End end = End::Whole;
+    std::string place;  // "name:line" of the line that ended the reading
+    std::string why;
+    // After Whole and Cut, of a regular file: the bytes at the file's
+    // start that hold whole lines, and the zero bytes that it ended in (what a power cut leaves
+    // where the machine had not yet written a file's last blocks out). The
+    // rest, a cut line and the zeros, belongs to no game.
+    std::uint64_t keep = 0;
+    std::uint64_t zeros = 0;
+    // The last line that counts lacks its line end.
+    bool lacksLineEnd = false;
+
+    // Why the reading cannot go on, in one line, after Failed, Foreign and
+    // Refused (`name` names the file, `hint` follows a line that is not the
+    // arena's); empty after Whole and Cut.
+    std::string stop(const std::string &name, const std::string &hint) const;
+};
+
+// Reads the file open at `fd`, from its start, as ResultLines reads it:
+// the one reading of a results file for a run that resumes it and for a
+// merge. `game` gets each game line and its line number, and refuses it
+// by saying why (the reading then stops); `summary` gets each summary's
+// head. Zero bytes at the end of a regular file are not read as a line:
+// they are a tail that a power cut left, reported in `zeros`.
+ResultsRead readResults(int fd, const std::string &name,
+                        const std::function<std::string(GameResult &&, std::uint32_t)> &game,
+                        const std::function<void(const QJsonObject &, std::uint32_t)> &summary);
+
+// Why a game line that another line of the file, at `first` ("name:line"),
+// gives another outcome is refused: the same in a resume and in a merge.
+std::string playedDifferently(int index, const std::string &first);
 
 }  // namespace arena

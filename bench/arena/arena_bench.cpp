@@ -9,6 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -37,6 +40,52 @@ void BM_StupidGames(benchmark::State &state) {
         static_cast<double>(state.iterations()) * kGamesPerRun, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_StupidGames)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The cost of making the results file durable as a run goes on: a run of
+// state.range(0) greedy games (the fastest there are, so the most lines a
+// second) on state.range(1) jobs, with --results to a fresh file in
+// TMPDIR, without durable points and with them (fdatasync at most every
+// second and at the end). The runs go without, with, with, without, so
+// that a machine whose speed drifts moves both alike. Reported: the
+// seconds of a run each way and their ratio; on a shared machine take the
+// median of several repetitions.
+void BM_DurableResultsOverNone(benchmark::State &state) {
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("arena-durable-bench-" + std::to_string(::getpid()) + ".jsonl"))
+                                 .string();
+    ArenaOptions options;
+    options.players = {"stupid", "stupid"};
+    options.games = static_cast<int>(state.range(0));
+    options.gamesGiven = true;
+    options.jobs = static_cast<int>(state.range(1));
+    options.resultsFile = file;
+    double seconds[2] = {0.0, 0.0};
+    for (auto _ : state) {
+        for (const bool sync : {false, true, true, false}) {
+            std::filesystem::remove(file);
+            options.syncResults = sync;
+            std::ostringstream out;
+            std::ostringstream err;
+            const auto start = std::chrono::steady_clock::now();
+            if (runTournament(options, out, err, false) != 0) {
+                state.SkipWithError(err.str().c_str());
+                break;
+            }
+            seconds[sync] +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+    }
+    std::filesystem::remove(file);
+    const double runs = 2.0 * static_cast<double>(state.iterations());
+    state.counters["s without"] = seconds[0] / runs;
+    state.counters["s durable"] = seconds[1] / runs;
+    state.counters["x without"] = seconds[0] > 0 ? seconds[1] / seconds[0] : 0.0;
+}
+BENCHMARK(BM_DurableResultsOverNone)
+    ->Args({100000, 4})
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 // One estimate of the time left, as the progress bar asks for it after
 // each game: the games to come played out on the jobs, here 20000 of them

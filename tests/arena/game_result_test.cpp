@@ -146,5 +146,57 @@ TEST(GameResult, OtherLinesAreRefusedWithAReason) {
     EXPECT_EQ(error, "") << "a summary line is no error";
 }
 
+// A number beyond what the arena writes refuses the line, naming the
+// number, rather than being read as 0 or cut to fit.
+TEST(GameResult, NumbersOutOfRangeAreRefusedNotReadAsZero) {
+    const std::string good = gameLine(sample());
+    const auto with = [&good](const std::string &from, const std::string &to) {
+        std::string line = good;
+        const std::size_t at = line.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? line : line.replace(at, from.size(), to);
+    };
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {with("\"score\":12", "\"score\":3000000000"),
+         "the score of team 0 of the game line is not a whole number from 0 to 1845"},
+        {with("\"score\":40", "\"score\":1e300"),
+         "the score of team 1 of the game line is not a whole number from 0 to 1845"},
+        {with("\"score\":12", "\"score\":1846"),
+         "the score of team 0 of the game line is not a whole number from 0 to 1845"},
+        {with("\"turns\":9", "\"turns\":-9"),
+         "the number of turns of the game line is not a whole number from 0 to 2147483647"},
+        {with("\"game\":17", "\"game\":2147483648"),
+         "the game number of the game line is not a whole number from 0 to 2147483647"},
+        {with("\"out_turn\":4", "\"out_turn\":-2"),
+         "the out_turn of team 0 of the game line is not a whole number from -1 to 2147483647"},
+        {with("\"out_value\":9", "\"out_value\":1e10"),
+         "the out_value of team 0 of the game line is not a whole number from -2147483648 to "
+         "2147483647"},
+        {with("\"exit_status\":3", "\"exit_status\":256"),
+         "the exit_status of team 0 of the game line is not a whole number from 0 to 255"},
+        {with("\"player_index\":2", "\"player_index\":-1"),
+         "the player_index of team 0 of the game line is not a whole number from 0 to "
+         "2147483647"},
+        {with("12.345", "-1"),
+         "a move time of team 0 of the game line is not a number of milliseconds from 0"},
+    };
+    for (const auto &[line, why] : cases) {
+        std::string error;
+        EXPECT_FALSE(parseGameLine(line, &error)) << why;
+        EXPECT_EQ(error, why);
+    }
+    // The ends of each range are the arena's own.
+    GameResult extreme = sample();
+    extreme.teams[0].score = 1845;
+    extreme.teams[1].score = 0;
+    extreme.teams[0].exitStatus = 255;
+    extreme.teams[0].value = -2147483647 - 1;
+    extreme.index = 2147483647;
+    std::string error;
+    const std::optional<GameResult> back = parseGameLine(gameLine(extreme), &error);
+    ASSERT_TRUE(back) << error;
+    expectSame(*back, extreme);
+}
+
 }  // namespace
 }  // namespace arena

@@ -220,9 +220,12 @@ TEST_F(ResultsFile, ACutLastLineIsDroppedWithANoteAndItsGamePlayedAgain) {
     EXPECT_EQ(gamesById(readBytes(results)), gamesById(joined(lines)));
 }
 
-// What a run left at the end of the file: a whole game that lacks only its
-// line end counts, a cut summary too long to read whole is cut off like
-// any cut line; either way the lines appended after it stay whole.
+// What a run, or the machine, left at the end of the file: a whole game
+// that lacks only its line end counts, a cut summary too long to read
+// whole is cut off like any cut line, and zero bytes, as a power cut
+// leaves them where the machine had not written the file out, however
+// many, are cut off with the cut line before them; either way the lines
+// appended after it stay whole.
 TEST_F(ResultsFile, ALastLineCountsWhenWholeAndIsCutOffWhenNot) {
     const std::string results = dir.path("results.jsonl");
     const std::vector<std::string> run = {"--results", results,  "--games",
@@ -249,6 +252,18 @@ TEST_F(ResultsFile, ALastLineCountsWhenWholeAndIsCutOffWhenNot) {
              ":4: cut short (the run that wrote it did not finish); dropped, and its game is "
              "played again\n",
          3},
+        {"a cut line, then more zeros than the longest line",
+         three + lines[3].substr(0, 50) + std::string(2 << 20, '\0'),
+         "arena: " + results +
+             ":4: cut short and followed by 2097152 zero bytes (the machine stopped before it "
+             "wrote the file out: a power cut?); both cut off, and the games they held are "
+             "played again\n",
+         3},
+        {"whole games, then zeros where the summary was", joined(lines) + std::string(4096, '\0'),
+         "arena: '" + results +
+             "' ends in 4096 zero bytes (the machine stopped before it wrote the file out: a "
+             "power cut?); cut off, and any games they held are played again\n",
+         0},
     };
     for (const Case &c : cases) {
         dir.write("results.jsonl", c.text);
@@ -265,20 +280,268 @@ TEST_F(ResultsFile, ALastLineCountsWhenWholeAndIsCutOffWhenNot) {
     }
 }
 
+// Two arenas, each on its own: the second, started while the first runs,
+// must be refused, whatever lock each takes.
 TEST_F(ResultsFile, ASecondArenaOnTheSameFileIsRefused) {
     const std::string results = dir.path("results.jsonl");
-    dir.write("results.jsonl", "");
-    const int held = ::open(results.c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    QProcess first;
+    ASSERT_TRUE(startStuck(first, {"--results", results})) << "the program never started";
+    const std::string before = readBytes(results);
     const Outcome refused = arena({"--results", results, "stupid", "stupid"});
-    ::close(held);
+    const std::string after = readBytes(results);
+    ::kill(static_cast<pid_t>(first.processId()), SIGINT);
+    ASSERT_TRUE(first.waitForFinished(10000));
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(refused.err, "arena: the results file '" + results +
                                "' is in use by another arena; wait for it to end, or give another "
                                "file\n");
-    EXPECT_EQ(readBytes(results), "");
+    EXPECT_EQ(after, before) << "the second arena wrote nothing";
+    EXPECT_EQ(first.exitCode(), 130);
+    // The first one's games, and its summary, each a whole line.
+    EXPECT_EQ(linesOf(readBytes(results), "summary"), 1);
+    EXPECT_EQ(jsonLines(readBytes(results)).size(),
+              static_cast<std::size_t>(lineCount(readBytes(results))));
+}
+
+// The file's name leads elsewhere once the arena has opened it (here its
+// link is pointed at another file by a program during the start before
+// the first game): the arena reads, cuts and appends to the file it
+// opened, and leaves the other alone.
+TEST_F(ResultsFile, ANameLedElsewhereDuringTheRunChangesNothing) {
+    const std::string link = dir.path("results.jsonl");
+    const std::string other = dir.path("other.jsonl");
+    const std::string turning =
+        dir.script("turning", "case $PWD in */preflight-*) ln -sfn '" + other + "' '" + link +
+                                  "';; esac\n" + neighbourScript());
+    const std::vector<std::string> run = {"--json", "--games", "4",    "--results",
+                                          link,     "stupid",  turning};
+    const Outcome whole = arena({"--json", "--games", "4", "stupid", turning});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const std::vector<std::string> lines = gameLinesOf(whole.out);
+    ASSERT_EQ(lines.size(), 4u);
+    // The first file holds half the games and a cut line; the other, lines
+    // of its own that a cut at the first one's length would break.
+    dir.write("first.jsonl", joined({lines[0], lines[1]}) + lines[2].substr(0, 40));
+    dir.write("other.jsonl", joined({lines[3], lines[3], lines[3]}));
+    std::filesystem::remove(link);  // the run above turned it already
+    std::filesystem::create_symlink(dir.path("first.jsonl"), link);
+
+    const Outcome resumed = arena(run);
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(std::filesystem::read_symlink(link), other) << "the link was not turned";
+    EXPECT_EQ(linesOf(resumed.out, "game"), 2);
+    EXPECT_EQ(gamesById(readBytes(dir.path("first.jsonl"))), gamesById(whole.out));
+    EXPECT_EQ(linesOf(readBytes(dir.path("first.jsonl")), "summary"), 1);
+    EXPECT_EQ(readBytes(other), joined({lines[3], lines[3], lines[3]}));
+}
+
+// Fails the Nth write to the results file, for every N of a run, as a disk
+// that fills (half a line written, then no more), one remounted read-only
+// and a failing one do, and a failing durable point: the file stays whole,
+// the table, the summary and the page count what it holds and no more, the
+// run says why it stopped, and the same command then completes the file.
+TEST_F(ResultsFile, AFailedWriteCountsOnlyWhatTheFileHoldsAndARerunCompletesIt) {
+    const std::string results = dir.path("results.jsonl");
+    const std::string site = dir.path("site");
+    // Six games, two at a time, so that a game is being played when a
+    // write fails: seven writes, the summary's the last.
+    const std::vector<std::string> plan = {"--jobs", "2",     "--games", "6",      "--results",
+                                           results,  "--out", site,      "stupid", "stupid"};
+    const Outcome clean = arena({"--json", "--games", "6", "stupid", "stupid"});
+    ASSERT_EQ(clean.status, 0) << clean.err;
+
+    struct Fault {
+        const char *call;
+        const char *error;
+        const char *words;
+        bool partly;
+    };
+    const std::vector<Fault> faults = {{"write", "ENOSPC", "No space left on device", true},
+                                       {"write", "EROFS", "Read-only file system", false},
+                                       {"write", "EIO", "Input/output error", false}};
+    struct Case {
+        Fault fault;
+        int after;  // the writes that succeed; -1: not known beforehand
+        bool json;
+    };
+    std::vector<Case> cases;
+    for (const Fault &fault : faults)
+        for (int after = 0; after <= 6; ++after)
+            cases.push_back({fault, after, after % 2 == 0});
+    // A durable point that fails: whenever it comes, nothing after it counts.
+    cases.push_back({{"fdatasync", "EIO", "Input/output error", false}, -1, true});
+    cases.push_back({{"fdatasync", "EIO", "Input/output error", false}, -1, false});
+
+    for (const Case &c : cases) {
+        const std::string what = std::string(c.fault.call) + " " + c.fault.error + " after " +
+                                 std::to_string(c.after) + (c.json ? " --json" : "");
+        std::filesystem::remove(results);
+        std::filesystem::remove_all(site);
+        std::vector<std::string> args = plan;
+        if (c.json)
+            args.insert(args.begin(), "--json");
+        const Outcome failed = arena(args, "", [&](QProcess &process) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("LD_PRELOAD", WRITE_FAULTS);
+            environment.insert("ASAN_OPTIONS",
+                               environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+            environment.insert("ARENA_FAULT_FILE", QString::fromStdString(results));
+            environment.insert("ARENA_FAULT_CALL", c.fault.call);
+            environment.insert("ARENA_FAULT_ERRNO", c.fault.error);
+            environment.insert("ARENA_FAULT_AFTER", QString::number(std::max(c.after, 0)));
+            environment.insert("ARENA_FAULT_SHORT", c.fault.partly ? "1" : "0");
+            process.setProcessEnvironment(environment);
+        });
+        EXPECT_EQ(failed.status, 1) << what << ": " << failed.err;
+        const std::string cause = std::string(c.fault.call) == "write"
+                                      ? "cannot write to the results file '" + results + "': "
+                                      : "cannot make the results file '" + results + "' durable: ";
+        // One line of the failure, and one of where the page is (first
+        // when the summary's write failed, which comes after the page's).
+        const std::string pageLine = "arena: the run's page is '" + site + "/index.html'\n";
+        std::string failure = failed.err;
+        const std::size_t page = failure.find(pageLine);
+        EXPECT_NE(page, std::string::npos) << what << ": " << failed.err;
+        if (page != std::string::npos)
+            failure.erase(page, pageLine.size());
+        EXPECT_EQ(lineCount(failure), 1) << what << ": " << failed.err;
+        EXPECT_EQ(failure.rfind("arena: " + cause + c.fault.words, 0), 0u)
+            << what << ": " << failed.err;
+
+        // Whole lines, and as many games as the writes that succeeded.
+        const std::string file = readBytes(results);
+        EXPECT_EQ(jsonLines(file).size(), static_cast<std::size_t>(lineCount(file))) << what;
+        EXPECT_TRUE(file.empty() || file.back() == '\n') << what;
+        const int stored = linesOf(file, "game");
+        if (c.after >= 0) {
+            EXPECT_EQ(stored, std::min(c.after, 6)) << what;
+        }
+        EXPECT_EQ(linesOf(file, "summary"), 0) << what << ": no summary could be written";
+        // Counted: what the file holds, no more.
+        EXPECT_EQ(occurrences(readBytes(site + "/index.html"), "\"id\":\""),
+                  static_cast<std::size_t>(stored))
+            << what;
+        if (c.json) {
+            EXPECT_EQ(linesOf(failed.out, "game"), stored) << what;
+            const QJsonObject summary = jsonLines(failed.out).back();
+            EXPECT_EQ(summary["games"].toInt(), stored) << what;
+            // The last write was the summary's: the run had played its plan.
+            const bool stopped = c.after != 6;
+            EXPECT_EQ(summary["interrupted"].toBool(), stopped) << what;
+            if (stopped) {
+                EXPECT_EQ(summary["stopped"].toString().toStdString().rfind(cause, 0), 0u)
+                    << what << ": " << failed.out;
+            }
+        } else {
+            EXPECT_EQ(failed.out.rfind(std::to_string(stored) + " game", 0), 0u)
+                << what << ": " << failed.out;
+            if (c.after != 6) {
+                EXPECT_NE(failed.out.find("\nthe run stopped after " + std::to_string(stored) +
+                                          " of 6 games: " + cause + c.fault.words + "\n"),
+                          std::string::npos)
+                    << what << ": " << failed.out;
+            }
+        }
+
+        // The same command, with the disk mended, plays what the file lacks.
+        const Outcome rerun = arena(args);
+        ASSERT_EQ(rerun.status, 0) << what << ": " << rerun.err;
+        EXPECT_EQ(rerun.err, pageLine) << what;
+        EXPECT_EQ(gamesById(readBytes(results)), gamesById(clean.out)) << what;
+        EXPECT_EQ(linesOf(readBytes(results), "summary"), 1) << what;
+        EXPECT_EQ(occurrences(readBytes(site + "/index.html"), "\"id\":\""), 6u) << what;
+    }
+}
+
+// A merge leaves zero bytes at a file's end out only when told to, as it
+// does a cut line.
+TEST_F(ResultsFile, AMergeLeavesZerosAtTheEndOutOnlyWithSkipCut) {
+    const std::string results = dir.path("results.jsonl");
+    ASSERT_EQ(arena({"--games", "4", "--results", results, "stupid", "stupid"}).status, 0);
+    dir.write("results.jsonl", readBytes(results) + std::string(4096, '\0'));
+    const Outcome refused = arena({"--merge", results});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "arena: '" + results +
+                               "' ends in 4096 zero bytes (a power cut?); give --skip-cut to "
+                               "leave such bytes out\n");
+    const Outcome merged = arena({"--skip-cut", "--merge", results});
+    EXPECT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(merged.err,
+              "arena: '" + results + "' ends in 4096 zero bytes (a power cut?); left out\n");
+    EXPECT_EQ(merged.out.rfind("4 games\n", 0), 0u) << merged.out;
+}
+
+// A resume reads its file as strictly as a merge reads it: both refuse the
+// same line, by its number, with status 2, and the file stays as it was.
+TEST_F(ResultsFile, AResumeRefusesTheLinesThatAMergeRefuses) {
+    const std::string results = dir.path("results.jsonl");
+    // One game at a time, so that the lines come in the schedule's order.
+    const std::vector<std::string> run = {"--jobs",    "1",     "--games",  "4",
+                                          "--results", results, "a=stupid", "b=stupid"};
+    ASSERT_EQ(arena(run).status, 0);
+    const std::string whole = readBytes(results);
+    const std::vector<std::string> lines = gameLinesOf(whole);
+    ASSERT_EQ(lines.size(), 4u);
+    const std::string summary = whole.substr(joined(lines).size());
+    // Line `index` (from 0) with `from` replaced by `to`.
+    const auto edited = [&](std::size_t index, const std::string &from, const std::string &to) {
+        std::vector<std::string> changed = lines;
+        const std::size_t at = changed[index].find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos)
+            changed[index].replace(at, from.size(), to);
+        return changed;
+    };
+    std::vector<std::string> again = lines;
+    again.push_back(edited(0, "\"out_turn\":", "\"out_turn\":1")[0]);
+    struct Case {
+        const char *what;
+        std::string text;
+        std::string
+            resumed;  // why the resume refuses it, after "arena: FILE:N: "; empty: it does not
+        std::string merged;  // ... and the merge
+        int line;
+    };
+    const std::string place = results + ":";
+    const std::vector<Case> cases = {
+        {"a copy of a line", joined(lines) + lines[1] + "\n" + summary, "", "", 0},
+        {"a second line of a game with another outcome", joined(again) + summary,
+         "game 0 was played differently at " + place + "1",
+         "game 0 was played differently at " + place + "1", 5},
+        {"another player in a seat",
+         joined(edited(1, "\"player\":\"a\"", "\"player\":\"mallory\"")) + summary,
+         "the game line holds the players 'b' and 'mallory' where its id has 'b' and 'a'",
+         "the game line's map or players are not those of its id", 2},
+        {"another seed", joined(edited(2, "\"seed\":2", "\"seed\":7")) + summary,
+         "the game line holds the seed 7 where its id has the seed 2",
+         "the game line's map or players are not those of its id", 3},
+        {"a score beyond 32 bits",
+         joined(edited(3, "\"score\":", "\"score\":3000000000,\"x\":")) + summary,
+         "the score of team 0 of the game line is not a whole number from 0 to 1845",
+         "the score of team 0 of the game line is not a whole number from 0 to 1845", 4},
+        {"negative turns", joined(edited(0, "\"turns\":", "\"turns\":-")) + summary,
+         "the number of turns of the game line is not a whole number from 0 to 2147483647",
+         "the number of turns of the game line is not a whole number from 0 to 2147483647", 1},
+    };
+    for (const Case &c : cases) {
+        dir.write("results.jsonl", c.text);
+        const Outcome resumed = arena(run);
+        const Outcome merged = arena({"--merge", results});
+        EXPECT_EQ(readBytes(results), c.text) << c.what;
+        if (c.resumed.empty()) {
+            EXPECT_EQ(resumed.status, 0) << c.what << ": " << resumed.err;
+            EXPECT_EQ(resumed.out.rfind("4 games\n", 0), 0u) << c.what << ": " << resumed.out;
+            EXPECT_EQ(merged.status, 0) << c.what << ": " << merged.err;
+            continue;
+        }
+        const std::string start = "arena: " + place + std::to_string(c.line) + ": ";
+        EXPECT_EQ(resumed.status, 2) << c.what;
+        EXPECT_EQ(resumed.err.rfind(start + c.resumed, 0), 0u) << c.what << ": " << resumed.err;
+        EXPECT_EQ(lineCount(resumed.err), 1) << c.what << ": " << resumed.err;
+        EXPECT_EQ(merged.status, 2) << c.what;
+        EXPECT_EQ(merged.err.rfind(start + c.merged, 0), 0u) << c.what << ": " << merged.err;
+    }
 }
 
 TEST_F(ResultsFile, AFileThatIsNotTheArenasIsRefused) {
