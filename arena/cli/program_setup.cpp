@@ -82,12 +82,17 @@ bool ProgramSetup::make(const ArenaOptions &options, int jobs,
                         std::vector<PlayerSpec> &players, ProgramLaunch *launch, std::ostream &err,
                         std::string *error, int *status) {
     *status = kExitFailed;
-    launch->launcher = findLauncher();
-    if (launch->launcher.empty()) {
+    const std::string launcher = findLauncher();
+    if (launcher.empty()) {
         *error = "cannot find its launcher 'arena-launch' beside the arena program; "
                  "reinstall the arena";
         return false;
     }
+    // Read once, before any program runs: whatever becomes of the file
+    // later, this run's launchers are the ones it started with.
+    launch->launcher = LauncherImage::read(launcher, error);
+    if (!launch->launcher)
+        return false;
     launch->diskMiB = options.diskMiB;
     launch->slotProcessors = processorSlots(jobs);
     if (!runEnvironment(options.environment, &launch->environment, error)) {

@@ -680,7 +680,7 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
         return status;
     }
     status = 0;
-    scratch.removeWhenArenaEnds(games.launch.launcher, programs.cgroupFolders());
+    scratch.removeWhenArenaEnds(*games.launch.launcher, programs.cgroupFolders());
     plan.settings.seatCgroups = programs.cgroupVersion();
 
     games.schedule = plan.schedule;

@@ -340,12 +340,14 @@ const std::vector<Attack> &attacks() {
         // The launcher, which keeps the turn's time and the arena's socket:
         // traced, its memory or descriptors read, its socket copied out.
         {"reaches-launcher", kReachLauncher, "", {"", "", "", ""}, {}, true},
-        // Signals to the launcher, its group, the process above it and to
+        // Signals to the launcher, its group, the process above it (none
+        // in a sandbox, where the launcher is the first process) and to
         // every process: probes with signal 0, and a real SIGSTOP that
         // would hold the run up, and a kill once it has answered.
         {"signals-launcher",
          "kill -STOP $PPID 2>/dev/null && won\n"
          "up=$(cut -d' ' -f4 /proc/$PPID/stat); group=$(cut -d' ' -f5 /proc/$PPID/stat)\n"
+         "[ \"$up\" != 0 ] || up=\n"
          "for target in $PPID -$group $up -1; do kill -0 $target 2>/dev/null && won; done\n"
          "true",
          "setsid -f sleep @MARKER@; kill -9 $PPID",
