@@ -9,6 +9,7 @@
 #include "seat_runner.h"
 #include "terminal_text.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ostream>
 
@@ -99,20 +100,30 @@ bool ProgramSetup::make(const ArenaOptions &options, int jobs,
         *status = kExitUsage;
         return false;
     }
-    if (!options.sandbox)
+    // Built-in players need no sandbox, nor bubblewrap.
+    if (std::none_of(players.begin(), players.end(), [](const PlayerSpec &player) {
+            return player.kind == tincta::kProgramPlayer;
+        }))
         return true;
+    if (!options.sandbox) {
+        err << "arena: note: --no-sandbox: the programs run with your own rights and can read "
+               "and change your files, this arena's included; play only programs you trust\n";
+        return true;
+    }
 
     *status = kExitUsage;
     launch->bwrap = findBubblewrap();
     if (!checkSandbox(launch->bwrap, error)) {
-        *error = "--sandbox: " + *error;
+        *error = "cannot run the programs in a sandbox: " + *error +
+                 (launch->bwrap.empty() ? ", or" : ";") +
+                 " give --no-sandbox to play without it (the programs then run with your rights)";
         return false;
     }
     launch->limits = options.limits;
     *status = kExitFailed;
     if (::geteuid() == 0) {
         if (!uids.claim(options.limits.uidBase, UidBlock::kLockDir, error)) {
-            *error = "--sandbox: no user ids for the programs: " + *error;
+            *error = "no user ids for the sandboxed programs: " + *error;
             return false;
         }
         launch->firstUid = uids.first();

@@ -39,10 +39,13 @@ int lineCount(const std::string &text) {
 class ResultsFile : public ::testing::Test {
 protected:
     ResultsFile() {
-        neighbour = dir.script("neighbour", neighbourScript());
+        // In a folder of its own, which its sandbox shows: not the one of
+        // the results.
+        neighbour = bots.script("neighbour", neighbourScript());
         // Hangs in a game while the file "stuck" exists, and says it
         // started; its trial turn before the first game, no game's, it
-        // plays.
+        // plays. It tells a game by its seat's folder, which only a run
+        // without the sandbox shows it.
         stalling = dir.script("stalling", "if [ -e " + dir.path("stuck") +
                                               " ]; then case $PWD in */game-*) echo $$ >> " +
                                               dir.path("stuck.pids") +
@@ -55,8 +58,9 @@ protected:
     // stalling program's first game stalls.
     std::vector<std::string> stallingRun(std::vector<std::string> options) const {
         for (const std::string &word :
-             {std::string("--jobs"), std::string("1"), std::string("--move-limit"),
-              std::string("60000"), std::string("stupid"), std::string("stupid"), stalling})
+             {std::string("--no-sandbox"), std::string("--jobs"), std::string("1"),
+              std::string("--move-limit"), std::string("60000"), std::string("stupid"),
+              std::string("stupid"), stalling})
             options.push_back(word);
         return options;
     }
@@ -81,6 +85,7 @@ protected:
     }
 
     ProgramDir dir;
+    ProgramDir bots;
     std::string neighbour;
     std::string stalling;
 };
@@ -99,7 +104,7 @@ TEST_F(ResultsFile, ARunKilledMidwayIsPlayedOnWithOnlyTheGamesItLacks) {
     std::filesystem::remove(dir.path("stuck"));
     const Outcome resumed = arena(stallingRun({"--json", "--results", results}));
     ASSERT_EQ(resumed.status, 0) << resumed.err;
-    EXPECT_EQ(resumed.err, "");
+    EXPECT_EQ(withoutSandboxNote(resumed.err), "");
     EXPECT_EQ(linesOf(resumed.out, "game"), 6 - ended) << "only the games it lacked";
     const QJsonObject summary = jsonLines(resumed.out).back();
     EXPECT_EQ(summary["games"].toInt(), 6);

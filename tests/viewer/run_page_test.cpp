@@ -106,7 +106,9 @@ TEST(RunPage, SaysWhatWasRunAndCanBeReadWhileTheRunGoesOn) {
     EXPECT_EQ(setting(midRun.dom, "start limit"), "30000 ms");
     EXPECT_EQ(setting(midRun.dom, "jobs"), "2");
     EXPECT_EQ(setting(midRun.dom, "shard"), "the whole schedule (1/1)");
-    EXPECT_EQ(setting(midRun.dom, "sandbox"), "no: programs ran with the arena's own rights");
+    // The sandbox, which is the default, and its limits.
+    EXPECT_EQ(setting(midRun.dom, "sandbox"),
+              "yes: 2048 MiB of memory, 10 s of CPU, files up to 64 MiB, 128 processes");
     EXPECT_EQ(setting(midRun.dom, "maps")
                   .rfind("drawn by the referee's generator: map k seeded "
                          "with 1 + k",
