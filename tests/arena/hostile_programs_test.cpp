@@ -215,10 +215,8 @@ import ctypes, os, time
 libc = ctypes.CDLL(None, use_errno=True)
 child = os.fork()
 if child == 0:
-    libc.ptrace(0, 0, 0, 0)  # PTRACE_TRACEME
     time.sleep(5)
     os._exit(0)
-time.sleep(0.05)
 traced = libc.ptrace(16, child, 0, 0) == 0  # PTRACE_ATTACH
 os.kill(child, 9)
 os.waitpid(child, 0)
