@@ -217,7 +217,7 @@ TEST_F(ArenaProgram, ScriptsWithWindowsLineEndsAreNamedSo) {
     const std::string windows = "its #! line ends with a carriage return (Windows line ends)";
     const auto script = [this](const std::string &name, const std::string &line) {
         dir.write(name, "#!" + line + "\r\necho 3 > tincta.out\r\n");
-        fs::permissions(dir.path(name), fs::perms::owner_all);
+        arena_test::openToEveryone(dir.path(name));
         return dir.path(name);
     };
     // "/bin/sh\r" is not there: refused before the first game.
@@ -242,9 +242,15 @@ TEST_F(ArenaProgram, ScriptsWithWindowsLineEndsAreNamedSo) {
 }
 
 TEST_F(ArenaProgram, ProgramsThatGiveNoAnswerToTheirTrialTurnStopTheRunBeforeAnyGame) {
-    dir.write("shouted", "\x1b]0;owned\x07\xc2\x9b"
-                         "31m\xe2\x80\xae"
-                         "dlrow\n");
+    // Each in a folder of its own, which its sandbox shows.
+    for (const char *folder : {"crashes", "fails", "hangs", "shouts"}) {
+        fs::create_directory(dir.path(folder));
+        arena_test::openToEveryone(dir.path(folder));
+    }
+    dir.write("shouts/shouted", "\x1b]0;owned\x07\xc2\x9b"
+                                "31m\xe2\x80\xae"
+                                "dlrow\n");
+    arena_test::openToEveryone(dir.path("shouts/shouted"));
     const std::string failed = "' failed its trial turn before the first game (";
     const struct {
         const char *name;
@@ -261,7 +267,7 @@ TEST_F(ArenaProgram, ProgramsThatGiveNoAnswerToTheirTrialTurnStopTheRunBeforeAny
         {"hangs", "exec sleep 60",
          "timed out: its program was still running after N ms); its standard error was empty"},
         // What reaches the organiser's terminal from it is inert.
-        {"shouts", "cat " + dir.path("shouted") + " >&2\nexit 1",
+        {"shouts", "cat " + dir.path("shouts/shouted") + " >&2\nexit 1",
          "no answer: its program exited with status 1 and wrote no tincta.out); its standard "
          "error ended with \"?]0;owned???31m???dlrow\""},
     };
@@ -272,7 +278,8 @@ TEST_F(ArenaProgram, ProgramsThatGiveNoAnswerToTheirTrialTurnStopTheRunBeforeAny
     std::vector<std::string> args = {"--move-limit", "300"};
     std::string expected;
     for (const auto &player : failing) {
-        args.push_back(std::string(player.name) + "=" + dir.script(player.name, player.body));
+        args.push_back(std::string(player.name) + "=" +
+                       dir.script(std::string(player.name) + "/bot", player.body));
         expected += "arena: player '" + std::string(player.name) + failed + player.line + "\n";
     }
     args.insert(args.end(), {"bad=" + bad, "corner=" + corner, "stupid"});

@@ -692,10 +692,11 @@ protected:
     std::string ownArena() {
         const std::string made = arena_test::arenaForEveryone(copies.emplace_back(), ARENA_PROGRAM);
         const fs::path bin = fs::path(made).parent_path();
-        if (mode.asUser && ::geteuid() == 0)
+        if (mode.asUser && ::geteuid() == 0) {
             for (const fs::path &path : {bin, fs::path(made), bin / "arena-launch"})
                 EXPECT_EQ(
                     ::chown(path.c_str(), arena_test::kOrdinaryUser, arena_test::kOrdinaryUser), 0);
+        }
         return made;
     }
 

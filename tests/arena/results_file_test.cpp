@@ -661,4 +661,51 @@ TEST_F(ResultsFile, ASeasonOfThreeWeeksKeepsEveryRecordUnderItsGamesNumber) {
     }
 }
 
+// A season begun before the sandbox was the default holds the games of
+// --no-sandbox. A run with the default neither plays them all again
+// unasked nor mixes them with its own; either choice, given, goes on.
+TEST_F(ResultsFile, GamesPlayedWithoutTheSandboxAreNotPlayedAgainUnasked) {
+    const std::string results = dir.path("season.jsonl");
+    const auto season = [&](const std::vector<std::string> &options) {
+        std::vector<std::string> args = {"--json", "--results", results};
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), {"stupid", neighbour});
+        return arena(args);
+    };
+    const Outcome before = season({"--no-sandbox"});
+    ASSERT_EQ(before.status, 0) << before.err;
+    const std::string held = readBytes(results);
+
+    const Outcome unasked = season({});
+    EXPECT_EQ(unasked.status, 2);
+    EXPECT_EQ(unasked.out, "");
+    EXPECT_EQ(unasked.err, "arena: '" + results +
+                               "' holds 2 games of this plan played without the sandbox, as runs "
+                               "before it was the default played them; give --no-sandbox to go "
+                               "on with them, or --sandbox to play them again in the sandbox\n");
+    EXPECT_EQ(readBytes(results), held);
+
+    const Outcome unsandboxed = season({"--no-sandbox"});
+    ASSERT_EQ(unsandboxed.status, 0) << unsandboxed.err;
+    EXPECT_EQ(linesOf(unsandboxed.out, "game"), 0);
+    // Asked for, the sandbox plays them again: games of their own.
+    const Outcome sandboxed = season({"--sandbox"});
+    ASSERT_EQ(sandboxed.status, 0) << sandboxed.err;
+    EXPECT_EQ(linesOf(sandboxed.out, "game"), 2);
+    // The default's games are those of --sandbox: it goes on with them.
+    const Outcome later = season({});
+    ASSERT_EQ(later.status, 0) << later.err;
+    EXPECT_EQ(linesOf(later.out, "game"), 0);
+    const Outcome fresh = arena({"--json", "stupid", neighbour});
+    ASSERT_EQ(fresh.status, 0) << fresh.err;
+    const auto ids = [](const Outcome &run) {
+        std::set<std::string> found;
+        for (const auto &[id, game] : gamesById(run.out))
+            found.insert(id);
+        return found;
+    };
+    EXPECT_EQ(ids(fresh), ids(sandboxed));
+    EXPECT_NE(ids(fresh), ids(before));
+}
+
 }  // namespace
