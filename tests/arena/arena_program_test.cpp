@@ -202,8 +202,10 @@ TEST_F(ArenaProgram, MisbehavingPlayersAreVerdictsNotFailures) {
     EXPECT_EQ(lines(result.err), told);
 
     // With records kept, the very same lines, and at the end where the
-    // run's page is.
-    const std::string records = dir.path("records");
+    // run's page is. The records lie apart from the program's folder,
+    // which its sandbox then shows.
+    const ProgramDir apart;
+    const std::string records = apart.path("records");
     const Outcome kept = arena({"--json", "--move-limit", "300", "--out", records, nine, path});
     EXPECT_EQ(kept.status, 0) << kept.err;
     std::multiset<std::string> withPage = told;

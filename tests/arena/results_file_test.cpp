@@ -316,12 +316,14 @@ TEST_F(ResultsFile, ASecondArenaOnTheSameFileIsRefused) {
 TEST_F(ResultsFile, ANameLedElsewhereDuringTheRunChangesNothing) {
     const std::string link = dir.path("results.jsonl");
     const std::string other = dir.path("other.jsonl");
+    // It turns the link in its trial turn, which it tells by its seat's
+    // folder, as only a program without the sandbox may.
     const std::string turning =
         dir.script("turning", "case $PWD in */preflight-*) ln -sfn '" + other + "' '" + link +
                                   "';; esac\n" + neighbourScript());
-    const std::vector<std::string> run = {"--json", "--games", "4",    "--results",
-                                          link,     "stupid",  turning};
-    const Outcome whole = arena({"--json", "--games", "4", "stupid", turning});
+    const std::vector<std::string> run = {"--json",    "--no-sandbox", "--games", "4",
+                                          "--results", link,           "stupid",  turning};
+    const Outcome whole = arena({"--json", "--no-sandbox", "--games", "4", "stupid", turning});
     ASSERT_EQ(whole.status, 0) << whole.err;
     const std::vector<std::string> lines = gameLinesOf(whole.out);
     ASSERT_EQ(lines.size(), 4u);

@@ -277,7 +277,7 @@ TEST(RunPage, APageOpenedLongAfterItsRunWasKilledSaysItIsNotRunning) {
 
 // A record that goes while the run goes on is found missing at its end:
 // the page lists that game without a link and names it, and so does the
-// terminal.
+// terminal. A program removes it, as only one without the sandbox can.
 TEST(RunPage, AGameWhoseRecordWentIsListedWithoutALinkAndNamed) {
     arena_test::ProgramDir dir;
     const std::string out = dir.path("out");
@@ -285,7 +285,7 @@ TEST(RunPage, AGameWhoseRecordWentIsListedWithoutALinkAndNamed) {
         dir.script("remover", "[ -d '" + out + "/game-000001' ] && rm -rf '" + out +
                                   "/game-000000'\n" + arena_test::neighbourScript());
     QProcess arena;
-    arena.start(ARENA_PROGRAM, {"--out", QString::fromStdString(out), "--jobs", "1",
+    arena.start(ARENA_PROGRAM, {"--no-sandbox", "--out", QString::fromStdString(out), "--jobs", "1",
                                 QString::fromStdString(remover), "stupid"});
     ASSERT_TRUE(arena.waitForFinished(60000));
     EXPECT_EQ(arena.exitCode(), 0);
