@@ -30,6 +30,7 @@ constexpr OptionSpec kOptions[] = {
     {"json", nullptr},
     {"merge", nullptr},
     {"sandbox", nullptr},
+    {"no-sandbox", nullptr},
     {"skip-cut", nullptr},
     {"allow-incomplete", nullptr},
     {"combine", nullptr},
@@ -186,7 +187,10 @@ bool Reader::read() {
     options.version = has("version");
     options.json = has("json");
     options.merge = has("merge");
-    options.sandbox = has("sandbox");
+    if (has("sandbox") && has("no-sandbox"))
+        return fail("options '--sandbox' and '--no-sandbox' do not go together");
+    options.sandbox = !has("no-sandbox");
+    options.sandboxGiven = has("sandbox") || has("no-sandbox");
     options.skipCut = has("skip-cut");
     options.allowIncomplete = has("allow-incomplete");
     options.combine = has("combine");
@@ -377,9 +381,8 @@ command text that names an existing file relative to the current directory
 (the program itself when it holds a "/", or a script it is given) is made
 absolute first. A program gets a clean environment (PATH, HOME and TMPDIR
 its folder, LANG), runs under a seccomp filter, on the processors of its
-game's slot, and nothing it starts outlives its turn. Without --sandbox a
-program runs with the arena's own rights: give --sandbox to programs you do
-not trust.
+game's slot, in a sandbox of its seat (below), and nothing it starts
+outlives its turn.
 
 Every map is played twice, once from each seat, so that no player gains from
 the corner it starts in; team 0 moves first.
@@ -438,15 +441,20 @@ Options:
   --env NAME         pass NAME from the arena's environment to every program
                      (or NAME=VALUE, a value that counts in the games'
                      identity, recorded only as its SHA-256); repeatable
-  --sandbox          run every program in a sandbox (bubblewrap, Debian
+  --no-sandbox       run the programs without a sandbox, with the rights of
+                     the user who runs the arena: they can read and change
+                     that user's files, the arena's own included. Only for
+                     programs you trust that far. By default (--sandbox)
+                     every program runs in a sandbox (bubblewrap, Debian
                      package bubblewrap) of its seat: its own PID, network,
-                     IPC and UTS namespaces and no network, only the system's
-                     folders (/usr, /bin, /lib*, /etc) and its own files
-                     read-only, a fresh /proc, the null and random devices,
-                     its folder as its own bounded /tmp, and the limits
-                     below. A run that cannot make the sandbox stops before
-                     the first game (exit 2); it never runs a program
-                     without it.
+                     IPC and UTS namespaces and no network, only the
+                     system's folders (/usr, /bin, /lib*, /etc) and its own
+                     files read-only, a fresh /proc, the null and random
+                     devices, its folder as its own bounded /tmp, and the
+                     limits below. A run with programs that cannot make the
+                     sandbox stops before the first game (exit 2); it never
+                     runs a program without it unasked.
+  --sandbox          the default: every program in a sandbox of its seat
   --memory-limit M   address space of each sandboxed process, in MiB
                      (default 2048), and memory of each seat as a whole where
                      the arena may make cgroups
@@ -486,8 +494,9 @@ value), "corner-colour" (the colour of either corner), "not-started",
 ends when both teams are out; the higher score wins.
 
 A game is known by its map (the seed, or the map file and a digest of its
-bytes), the name and command of the player in each seat, and the limits
-and sandbox limits, never by its number in a schedule.
+bytes), the name and command of the player in each seat, and the limits,
+the sandbox (or --no-sandbox) and its limits, never by its number in a
+schedule.
 
 Standings: per player the rating and its interval, the points (a win 1, a
 draw 1/2), games, wins, draws, losses, mean score, mean margin (own score

@@ -35,9 +35,11 @@ struct ArenaOptions {
     std::string outDir;
     std::string title;                         // of the run's page; empty: the players and the date
     std::uintmax_t stderrLimit = 1024 * 1024;  // bytes kept of each program's standard error
-    bool sandbox = false;                      // --sandbox: every program in a sandbox of its seat
-    SandboxLimits limits;                      // what a sandboxed program may use
-    std::string resultsFile;  // --results: the log of games that a run adds to and resumes from
+    // Every program in a sandbox of its seat, unless --no-sandbox.
+    bool sandbox = true;
+    bool sandboxGiven = false;  // --sandbox or --no-sandbox was given
+    SandboxLimits limits;       // what a sandboxed program may use
+    std::string resultsFile;    // --results: the log of games that a run adds to and resumes from
     std::optional<SprtSettings> sprt;  // --sprt: play map pairs until the test decides
     std::uint64_t diskMiB = 64;        // what each seat's folder may hold
     // --env: NAME (passed on from the arena's environment) or NAME=VALUE.

@@ -9,6 +9,7 @@
 #include "seat_runner.h"
 #include "terminal_text.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ostream>
 
@@ -82,32 +83,47 @@ bool ProgramSetup::make(const ArenaOptions &options, int jobs,
                         std::vector<PlayerSpec> &players, ProgramLaunch *launch, std::ostream &err,
                         std::string *error, int *status) {
     *status = kExitFailed;
-    launch->launcher = findLauncher();
-    if (launch->launcher.empty()) {
+    const std::string launcher = findLauncher();
+    if (launcher.empty()) {
         *error = "cannot find its launcher 'arena-launch' beside the arena program; "
                  "reinstall the arena";
         return false;
     }
+    // Read once, before any program runs: whatever becomes of the file
+    // later, this run's launchers are the ones it started with.
+    launch->launcher = LauncherImage::read(launcher, error);
+    if (!launch->launcher)
+        return false;
     launch->diskMiB = options.diskMiB;
     launch->slotProcessors = processorSlots(jobs);
     if (!runEnvironment(options.environment, &launch->environment, error)) {
         *status = kExitUsage;
         return false;
     }
-    if (!options.sandbox)
+    // Built-in players need no sandbox, nor bubblewrap.
+    if (std::none_of(players.begin(), players.end(), [](const PlayerSpec &player) {
+            return player.kind == tincta::kProgramPlayer;
+        }))
         return true;
+    if (!options.sandbox) {
+        err << "arena: note: --no-sandbox: the programs run with your own rights and can read "
+               "and change your files, this arena's included; play only programs you trust\n";
+        return true;
+    }
 
     *status = kExitUsage;
     launch->bwrap = findBubblewrap();
     if (!checkSandbox(launch->bwrap, error)) {
-        *error = "--sandbox: " + *error;
+        *error = "cannot run the programs in a sandbox: " + *error +
+                 (launch->bwrap.empty() ? ", or" : ";") +
+                 " give --no-sandbox to play without it (the programs then run with your rights)";
         return false;
     }
     launch->limits = options.limits;
     *status = kExitFailed;
     if (::geteuid() == 0) {
         if (!uids.claim(options.limits.uidBase, UidBlock::kLockDir, error)) {
-            *error = "--sandbox: no user ids for the programs: " + *error;
+            *error = "no user ids for the sandboxed programs: " + *error;
             return false;
         }
         launch->firstUid = uids.first();

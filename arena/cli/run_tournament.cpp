@@ -529,13 +529,31 @@ bool temporaryDirectoryOk(std::ostream &err) {
     return false;
 }
 
+// The games of the plan as a run without the sandbox plays them, when this
+// run has the sandbox by default alone: runs made before it was the
+// default played them so. Null otherwise.
+std::unique_ptr<PlannedGames> unsandboxedGames(const ArenaOptions &options,
+                                               const TournamentPlan &plan) {
+    if (!options.sandbox || options.sandboxGiven)
+        return nullptr;
+    RunSettings settings = plan.settings;
+    settings.sandbox = false;
+    std::string error;
+    const std::optional<GameIdentities> identities =
+        GameIdentities::fromPlan(planObject(settings), &error);
+    return identities ? std::make_unique<PlannedGames>(plan.schedule, *identities) : nullptr;
+}
+
 // The games of the results file that the run plans count as played; the
 // rest stay in the file, uncounted. False, with the exit status in
-// `status`, when the file cannot be read.
+// `status`, when the file cannot be read, or when it holds this plan's
+// games as played without the sandbox and none in it, which a run with the
+// sandbox by default would otherwise play all over again unasked.
 bool readEarlierGames(const ArenaOptions &options, ResultsFile &file, PlannedGames &planned,
                       const TournamentPlan &plan, RunOutputs &outputs, std::ostream &err,
                       int *status) {
     const QJsonObject ownPlan = planObject(plan.settings);
+    const std::unique_ptr<PlannedGames> unsandboxed = unsandboxedGames(options, plan);
     const int step = options.shardCount;
     const long long whole = plan.schedule.wholeSize();
     EarlierRecords records(
@@ -550,6 +568,7 @@ bool readEarlierGames(const ArenaOptions &options, ResultsFile &file, PlannedGam
     bool planRecorded = false;
     bool failed = false;
     long long outside = 0;
+    long long withoutSandbox = 0;
     // As strict as a merge: a line must show the game its id stands for,
     // and a second line of a game must give the same outcome.
     const auto game = [&](GameResult &&result, std::uint32_t line) -> std::string {
@@ -557,6 +576,8 @@ bool readEarlierGames(const ArenaOptions &options, ResultsFile &file, PlannedGam
         const long long position = planned.find(key);
         if (position < 0) {
             ++outside;
+            if (unsandboxed && unsandboxed->find(key) >= 0)
+                ++withoutSandbox;
             return std::string();
         }
         const ScheduledGame scheduled = plan.schedule.at(position);
@@ -592,6 +613,15 @@ bool readEarlierGames(const ArenaOptions &options, ResultsFile &file, PlannedGam
         // It may name the players of a line that was edited by hand.
         err << "arena: " << printable(error) << "\n";
         *status = usage ? kExitUsage : kExitFailed;
+        return false;
+    }
+    if (withoutSandbox > 0 && planned.playedCount == 0) {
+        err << "arena: '" << file.path() << "' holds " << withoutSandbox
+            << (withoutSandbox == 1 ? " game" : " games")
+            << " of this plan played without the sandbox, as runs before it was the default "
+               "played them; give --no-sandbox to go on with them, or --sandbox to play them "
+               "again in the sandbox\n";
+        *status = kExitUsage;
         return false;
     }
     if (failed || (!options.outDir.empty() && !records.settle(err, &error))) {
@@ -680,7 +710,7 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
         return status;
     }
     status = 0;
-    scratch.removeWhenArenaEnds(games.launch.launcher, programs.cgroupFolders());
+    scratch.removeWhenArenaEnds(*games.launch.launcher, programs.cgroupFolders());
     plan.settings.seatCgroups = programs.cgroupVersion();
 
     games.schedule = plan.schedule;

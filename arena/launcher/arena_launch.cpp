@@ -57,6 +57,7 @@
 #include <fcntl.h>
 #include <getopt.h>
 #include <linux/capability.h>
+#include <linux/close_range.h>
 #include <poll.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
@@ -272,10 +273,12 @@ private:
 // Everything that a game's turns share, made once: the seat's file system,
 // the filter, the program's image; then the launcher's own rights go.
 void Launcher::setUp() {
-    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM, 0, 0, 0);
     self = ::getpid();
+    // In a sandbox the launcher is the first process of its PID namespace,
+    // whose end ends every process in it, however stopped: it may die at
+    // once. Elsewhere it ends what it started first.
+    ::prctl(PR_SET_PDEATHSIG, self == 1 ? SIGKILL : SIGTERM, 0, 0, 0);
     if (options.seatTmpfs) {
         // The sandbox made it; only its bounds are set here, the number of
         // files among them, which the sandbox cannot set.
@@ -289,8 +292,10 @@ void Launcher::setUp() {
     GuardedProcesses guarded;
     guarded.launcher = self;
     guarded.launcherGroup = ::getpgrp();
+    // In a sandbox nothing is above it in its PID namespace: its parent,
+    // outside it, has no id there.
     guarded.parent = ::getppid();
-    guarded.parentGroup = ::getpgid(guarded.parent);
+    guarded.parentGroup = guarded.parent > 0 ? ::getpgid(guarded.parent) : 0;
     ProgramImage image;
     std::vector<sock_filter> filter;
     std::string error;
@@ -647,6 +652,13 @@ int removeWhenClosed(const std::vector<std::string> &dirs) {
 }
 
 int main(int argc, char **argv) {
+    // Out of reach of every process of its user from the start: no trace,
+    // no look at its memory, descriptors or environment.
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    // Its own program's file goes, and whatever else it inherited beyond
+    // its streams and its control socket goes no further.
+    ::close(kImageFd);
+    ::syscall(SYS_close_range, kImageFd, ~0U, CLOSE_RANGE_CLOEXEC);
     if (argc >= 3 && std::strcmp(argv[1], "--remove-when-closed") == 0)
         return removeWhenClosed(std::vector<std::string>(argv + 2, argv + argc));
     Launcher launcher(parseOptions(argc, argv));

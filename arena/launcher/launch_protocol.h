@@ -15,6 +15,12 @@ namespace arena::launch {
 
 constexpr int kControlFd = 3;
 
+// The launcher's own program: the arena starts every launcher from a copy
+// that it holds open, which the launcher finds as descriptor 4 and closes
+// at once. In a sandbox bubblewrap runs it by this path.
+constexpr int kImageFd = 4;
+constexpr char kImagePath[] = "/proc/self/fd/4";
+
 // The field file's text is 41 lines of 45 digits; a request carries no more.
 constexpr int kMaxFieldBytes = 4096;
 

@@ -15,7 +15,8 @@
 namespace arena::launch {
 
 // The processes that a program may not signal: its launcher, and the one
-// above it (the arena, or the sandbox's first process).
+// above it (the arena; in a sandbox the launcher is the first process of
+// its PID namespace, and none is above it there).
 struct GuardedProcesses {
     pid_t launcher = 0;
     pid_t launcherGroup = 0;

@@ -1,5 +1,6 @@
 #include "child_processes.h"
 
+#include "launch_protocol.h"
 #include "process_children.h"
 #include "processor_slots.h"
 
@@ -73,25 +74,29 @@ pid_t startChild(const std::vector<std::string> &argv, const std::string &dir,
         for (const int procs : placement.cgroups)
             if (::write(procs, "0", 1) != 1)
                 ::_exit(127);
-        int fds[4] = {-1, -1, streams.error, streams.control};
+        int fds[5] = {-1, -1, streams.error, streams.control, streams.image};
         for (int target = 0; target < 3; ++target)
             if (fds[target] < 0 && (fds[target] = ::open("/dev/null", O_RDWR)) < 0)
                 ::_exit(127);
-        for (int target = 0; target < 4; ++target) {
-            if (fds[target] < 0)
-                continue;
-            if (fds[target] == target)
-                ::fcntl(target, F_SETFD, 0);
-            else if (::dup2(fds[target], target) < 0)
+        // Every source out of the way of the targets first, so that placing
+        // one never closes another.
+        for (int &fd : fds)
+            if (fd >= 0 && fd < 5 && (fd = ::fcntl(fd, F_DUPFD, 5)) < 0)
                 ::_exit(127);
-        }
+        for (int target = 0; target < 5; ++target)
+            if (fds[target] >= 0 ? ::dup2(fds[target], target) < 0
+                                 : ::close(target) != 0 && errno != EBADF)
+                ::_exit(127);
         if (!placement.processors.empty() &&
             ::sched_setaffinity(0, sizeof processors, &processors) != 0)
             ::_exit(127);
-        ::syscall(SYS_close_range, 4U, ~0U, 0U);
+        ::syscall(SYS_close_range, 5U, ~0U, 0U);
         if (directory && ::chdir(directory) != 0)
             ::_exit(127);
-        ::execve(args[0], args.data(), envp);
+        if (streams.runImage)
+            ::syscall(SYS_execveat, launch::kImageFd, "", args.data(), envp, AT_EMPTY_PATH);
+        else
+            ::execve(args[0], args.data(), envp);
         ::_exit(127);
     }
     if (pid > 0)

@@ -14,13 +14,18 @@ namespace arena {
 // Makes this process a child subreaper. Once per run, before any game.
 void becomeSubreaper();
 
-// What a new child gets as its standard error and its descriptor 3; every
-// other descriptor is closed in it, so it inherits nothing else of the
-// arena. Its standard input and output are the null device, and so is its
-// standard error when left at -1; a control left at -1 is not there.
+// What a new child gets as its standard error, its descriptor 3 and its
+// descriptor 4; every other descriptor is closed in it, so it inherits
+// nothing else of the arena. Its standard input and output are the null
+// device, and so is its standard error when left at -1; a control or an
+// image left at -1 is not there.
 struct ChildStreams {
     int error = -1;
     int control = -1;
+    // An open program file, at descriptor 4 (launch::kImageFd).
+    int image = -1;
+    // The child runs the image itself; argv[0] only names it.
+    bool runImage = false;
 };
 
 // Where a new child runs, beyond its streams; inherited by all it starts.

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "launcher_image.h"
 #include "player_factory.h"
 #include "sandbox.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,7 +31,7 @@ std::vector<std::string> baseEnvironment();
 
 // How the programs of a run are started.
 struct ProgramLaunch {
-    std::string launcher;  // the launcher program
+    std::shared_ptr<const LauncherImage> launcher;  // the launcher program
     // What every program's environment holds besides HOME and TMPDIR (its
     // folder): PATH, LANG and whatever --env passes, NAME=VALUE.
     std::vector<std::string> environment = baseEnvironment();

@@ -72,8 +72,11 @@ bool isSharedPlace(const std::string &folder) {
 }  // namespace
 
 std::vector<std::string> sandboxArguments(const std::string &bwrap, const SandboxSeat &seat) {
+    // The command is the first process of its PID namespace: no
+    // process of bubblewrap's own, which would run under the program's
+    // user without its filter, is left in the program's reach.
     std::vector<std::string> args = {
-        bwrap,           "--die-with-parent", "--new-session", "--unshare-pid",
+        bwrap,           "--die-with-parent", "--new-session", "--unshare-pid",        "--as-pid-1",
         "--unshare-net", "--unshare-ipc",     "--unshare-uts", "--unshare-cgroup-try",
     };
     // The launcher bounds the seat's file system and then gives up what it
@@ -137,8 +140,6 @@ std::vector<std::string> sandboxArguments(const std::string &bwrap, const Sandbo
         args.insert(args.end(), {"--ro-bind", path, path});
         bound.push_back(path);
     }
-    if (!seat.launcher.empty())
-        args.insert(args.end(), {"--ro-bind", seat.launcher, kSandboxLauncher});
     // The keys of the machine's users are no business of the program's.
     args.insert(args.end(), {"--ro-bind", "/dev/null", "/proc/keys", "--ro-bind", "/dev/null",
                              "/proc/key-users"});

@@ -27,24 +27,23 @@ struct SandboxLimits {
 // Where a sandboxed program runs: its folder, which is also its /tmp, a
 // file system of its seat's own, bounded in bytes and files.
 inline constexpr char kSandboxSeatDir[] = "/tmp";
-// Where the launcher lies inside a sandbox.
-inline constexpr char kSandboxLauncher[] = "/.arena-launch";
 
 // The sandbox of one seat of one game.
 struct SandboxSeat {
     // Shown read-only where they lie: the files the program's command
     // names, and the folders that its sandbox may show of them.
     std::vector<std::string> shown;
-    std::string launcher;                        // the launcher program, shown at kSandboxLauncher
     std::uint64_t seatBytes = 64 * 1024 * 1024;  // the size of its file system
     bool asRoot = false;                         // the arena runs as root
 };
 
 // The bubblewrap command line, up to and including "--", that runs what
-// follows it in the seat's sandbox: its own PID, network, IPC and UTS
-// namespaces, the system's folders (/usr, /bin, /lib*, /etc) and what the
-// seat shows read-only, a fresh /proc, the null, zero, full and random
-// devices, its own bounded /tmp as its folder, and death with the arena.
+// follows it in the seat's sandbox as the first process of its own PID
+// namespace (no process of bubblewrap's is left in there), with its own
+// network, IPC and UTS namespaces, the system's folders (/usr, /bin, /lib*,
+// /etc) and what the seat shows read-only, a fresh /proc, the null, zero,
+// full and random devices, its own bounded /tmp as its folder, and death
+// with the arena.
 // Nothing else of the machine is there: no /home, /root, /run, /var, /srv,
 // /mnt, /media, /opt, nor the arena's own folders.
 std::vector<std::string> sandboxArguments(const std::string &bwrap, const SandboxSeat &seat);

@@ -2,6 +2,7 @@
 
 #include "child_processes.h"
 #include "file_tree.h"
+#include "launcher_image.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -30,16 +31,22 @@ ScratchSpace::~ScratchSpace() {
     launch::removeName(path.parent_path().string(), path.filename().string(), &error);
 }
 
-void ScratchSpace::removeWhenArenaEnds(const std::string &launcher,
+void ScratchSpace::removeWhenArenaEnds(const LauncherImage &launcher,
                                        const std::vector<std::string> &alsoFolders) const {
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0)
         return;
     ChildStreams streams;
     streams.control = pipe[0];
-    std::vector<std::string> argv = {launcher, "--remove-when-closed", root};
+    streams.image = launcher.descriptor();
+    streams.runImage = true;
+    std::vector<std::string> argv = {launcher.path(), "--remove-when-closed", root};
     argv.insert(argv.end(), alsoFolders.begin(), alsoFolders.end());
-    startChild(argv, std::string(), streams);
+    // The arena's environment may hold secrets (--env NAME): none of it.
+    const std::vector<std::string> noEnvironment;
+    ChildPlacement placement;
+    placement.environment = &noEnvironment;
+    startChild(argv, std::string(), streams, placement);
     ::close(pipe[0]);
     // The write end stays open, unused, for as long as the arena lives.
 }

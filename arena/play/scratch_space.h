@@ -5,6 +5,8 @@
 
 namespace arena {
 
+class LauncherImage;
+
 // A directory of the arena's own (mode 0700) in $TMPDIR (or /tmp), in which
 // each game gets a folder for its seats. It goes when the object does,
 // whatever its programs left in it, and, once `removeWhenArenaEnds` was
@@ -22,8 +24,9 @@ public:
     // Leaves `launcher` waiting on a pipe that only this process holds
     // open: when the arena ends in any way, even by SIGKILL, it removes the
     // directory, and each of `alsoFolders` (the run's cgroups, leaves
-    // first). (A run that ends normally removes them first itself.)
-    void removeWhenArenaEnds(const std::string &launcher,
+    // first). (A run that ends normally removes them first itself.) It gets
+    // nothing of the arena's environment.
+    void removeWhenArenaEnds(const LauncherImage &launcher,
                              const std::vector<std::string> &alsoFolders = {}) const;
 
 private:

@@ -80,6 +80,10 @@ bool programsDoing(int error) {
 
 }  // namespace
 
+bool lateMove(std::int64_t wallMicroseconds, int moveLimitMs) {
+    return wallMicroseconds > static_cast<std::int64_t>(moveLimitMs) * 1000;
+}
+
 std::string findLauncher() {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -118,7 +122,6 @@ SeatSettings seatSettings(const ProgramLaunch &launch, const PlayerSpec &player,
     SandboxSeat &sandbox = settings.sandbox;
     sandbox.shown =
         player.shown.empty() ? namedPaths(settings.command, settings.programFile) : player.shown;
-    sandbox.launcher = launch.launcher;
     sandbox.seatBytes = launch.diskMiB * 1024 * 1024;
     sandbox.asRoot = ::geteuid() == 0;
     settings.uid = launch.firstUid + static_cast<std::uint32_t>(seat);
@@ -144,13 +147,14 @@ void SeatRunner::dropAnswer() {
 SeatRunner::Launch SeatRunner::startLauncher(std::string *fault) {
     std::vector<std::string> argv;
     if (sandboxed()) {
+        // bubblewrap runs the launcher from the descriptor it inherits.
         argv = sandboxArguments(settings.bwrap, settings.sandbox);
-        argv.push_back(kSandboxLauncher);
+        argv.push_back(launch::kImagePath);
         const std::vector<std::string> limits =
             limitArguments(settings.limits, settings.sandbox.asRoot, settings.uid);
         argv.insert(argv.end(), limits.begin(), limits.end());
     } else {
-        argv.push_back(settings.launcher);
+        argv.push_back(settings.launcher->path());
     }
     const std::string bounds = std::to_string(settings.diskMiB * 1024 * 1024) + ":" +
                                std::to_string(seatFiles(settings.diskMiB));
@@ -175,6 +179,8 @@ SeatRunner::Launch SeatRunner::startLauncher(std::string *fault) {
     ChildStreams streams;
     streams.error = log;
     streams.control = sockets[1];
+    streams.image = settings.launcher->descriptor();
+    streams.runImage = !sandboxed();
     ChildPlacement placement;
     placement.environment = &settings.environment;
     placement.processors = settings.processors;
@@ -353,9 +359,7 @@ void SeatRunner::run(tincta::MoveRecord &move) {
     if (answered == Wait::Got && reply.reply == launch::Finished) {
         // A move that took longer than the limit is late, whatever else the
         // launcher said of it.
-        const bool late =
-            reply.wallMicroseconds > static_cast<std::int64_t>(settings.moveLimitMs) * 1000;
-        if (reply.timedOut || late) {
+        if (reply.timedOut || lateMove(reply.wallMicroseconds, settings.moveLimitMs)) {
             move.failure = Verdict::TimedOut;
         } else if (WIFSIGNALED(reply.value)) {
             move.signal = WTERMSIG(reply.value);

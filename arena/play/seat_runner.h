@@ -6,6 +6,7 @@
 #include "sandbox.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -26,10 +27,10 @@ struct SeatSettings {
     std::string errorLog;  // the program's standard error, appended; empty: discarded
     int startLimitMs = 30000;
     int moveLimitMs = 3000;
-    std::string launcher;                  // the launcher program
-    std::vector<std::string> environment;  // all the program gets, NAME=VALUE
-    std::uint64_t diskMiB = 64;            // what its folder may hold
-    std::vector<int> processors;           // where it runs; empty: anywhere
+    std::shared_ptr<const LauncherImage> launcher;  // the launcher program
+    std::vector<std::string> environment;           // all the program gets, NAME=VALUE
+    std::uint64_t diskMiB = 64;                     // what its folder may hold
+    std::vector<int> processors;                    // where it runs; empty: anywhere
     // Run in a sandbox, through this bubblewrap, when not empty.
     std::string bwrap;
     SandboxSeat sandbox;
@@ -120,6 +121,10 @@ private:
 // cut to 200 bytes and printable (terminal_text.h): what a
 // launcher or bubblewrap said as it failed. Empty when there is none.
 std::string launcherWords(const std::string &log, std::uintmax_t offset = 0);
+
+// Whether a move that took `wallMicroseconds` by its launcher's clock is
+// late: longer than the move limit. A move of the limit exactly is in time.
+bool lateMove(std::int64_t wallMicroseconds, int moveLimitMs);
 
 // The launcher program beside the arena's own, or where an installation
 // keeps it; empty when there is none.

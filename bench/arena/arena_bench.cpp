@@ -118,7 +118,12 @@ void BM_LookaheadGame(benchmark::State &state) {
         return;
     }
     ProgramLaunch launch;
-    launch.launcher = findLauncher();
+    std::string error;
+    launch.launcher = LauncherImage::read(findLauncher(), &error);
+    if (!launch.launcher) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
     InterruptGuard guard(2);
     GameSetup setup;
     setup.launch = &launch;

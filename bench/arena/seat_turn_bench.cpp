@@ -103,11 +103,15 @@ class Seat {
 public:
     explicit Seat(bool sandboxed) {
         keepToSlot();
-        launch.launcher = findLauncher();
+        std::string error;
+        launch.launcher = LauncherImage::read(findLauncher(), &error);
+        if (!launch.launcher) {
+            why = error;
+            return;
+        }
         launch.slotProcessors = {slotProcessor()};
         if (sandboxed) {
             launch.bwrap = findBubblewrap();
-            std::string error;
             if (!checkSandbox(launch.bwrap, &error)) {
                 why = "bubblewrap cannot make its sandbox here";
                 return;

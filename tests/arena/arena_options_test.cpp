@@ -36,6 +36,28 @@ TEST(ArenaOptions, DefaultsAreTheReferees) {
     EXPECT_EQ(options.shardCount, 1);
     EXPECT_FALSE(options.json);
     EXPECT_FALSE(options.merge);
+    EXPECT_TRUE(options.sandbox);
+    EXPECT_FALSE(options.sandboxGiven);
+}
+
+TEST(ArenaOptions, TheSandboxIsTheDefaultAndMayBeNamedOrRefused) {
+    const struct {
+        std::vector<std::string> args;
+        bool sandbox;
+        bool given;
+    } cases[] = {
+        {{"a", "b"}, true, false},
+        {{"--sandbox", "a", "b"}, true, true},
+        {{"--no-sandbox", "a", "b"}, false, true},
+    };
+    for (const auto &c : cases) {
+        const Parsed parsed = parse(c.args);
+        ASSERT_EQ(parsed.error, "") << c.args.front();
+        EXPECT_EQ(parsed.options.sandbox, c.sandbox) << c.args.front();
+        EXPECT_EQ(parsed.options.sandboxGiven, c.given) << c.args.front();
+    }
+    EXPECT_EQ(parse({"--sandbox", "--no-sandbox", "a", "b"}).error,
+              "options '--sandbox' and '--no-sandbox' do not go together");
 }
 
 TEST(ArenaOptions, ReadsEveryOptionInBothSpellings) {
@@ -159,10 +181,27 @@ TEST(ArenaOptions, HelpAndVersionNeedNoPlayers) {
 
 TEST(ArenaOptions, HelpNamesEveryOption) {
     const std::string help = arenaHelp();
-    for (const char *option :
-         {"--games", "--seed", "--map", "--jobs", "--shard", "--start-limit", "--move-limit",
-          "--json", "--out", "--stderr-limit", "--title", "--merge", "--results", "--sprt",
-          "--sprt-alpha", "--sprt-beta", "--allow-incomplete", "--combine", "--help"})
+    for (const char *option : {"--games",
+                               "--seed",
+                               "--map",
+                               "--jobs",
+                               "--shard",
+                               "--start-limit",
+                               "--move-limit",
+                               "--json",
+                               "--out",
+                               "--stderr-limit",
+                               "--title",
+                               "--merge",
+                               "--results",
+                               "--sprt",
+                               "--sprt-alpha",
+                               "--sprt-beta",
+                               "--allow-incomplete",
+                               "--combine",
+                               "--no-sandbox",
+                               "--sandbox",
+                               "--help"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_NE(help.find("--version"), std::string::npos);
     EXPECT_NE(help.find("--seed 1"), std::string::npos) << "the referee's own field";

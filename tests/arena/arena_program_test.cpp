@@ -202,8 +202,10 @@ TEST_F(ArenaProgram, MisbehavingPlayersAreVerdictsNotFailures) {
     EXPECT_EQ(lines(result.err), told);
 
     // With records kept, the very same lines, and at the end where the
-    // run's page is.
-    const std::string records = dir.path("records");
+    // run's page is. The records lie apart from the program's folder,
+    // which its sandbox then shows.
+    const ProgramDir apart;
+    const std::string records = apart.path("records");
     const Outcome kept = arena({"--json", "--move-limit", "300", "--out", records, nine, path});
     EXPECT_EQ(kept.status, 0) << kept.err;
     std::multiset<std::string> withPage = told;
@@ -217,7 +219,7 @@ TEST_F(ArenaProgram, ScriptsWithWindowsLineEndsAreNamedSo) {
     const std::string windows = "its #! line ends with a carriage return (Windows line ends)";
     const auto script = [this](const std::string &name, const std::string &line) {
         dir.write(name, "#!" + line + "\r\necho 3 > tincta.out\r\n");
-        fs::permissions(dir.path(name), fs::perms::owner_all);
+        arena_test::openToEveryone(dir.path(name));
         return dir.path(name);
     };
     // "/bin/sh\r" is not there: refused before the first game.
@@ -242,9 +244,15 @@ TEST_F(ArenaProgram, ScriptsWithWindowsLineEndsAreNamedSo) {
 }
 
 TEST_F(ArenaProgram, ProgramsThatGiveNoAnswerToTheirTrialTurnStopTheRunBeforeAnyGame) {
-    dir.write("shouted", "\x1b]0;owned\x07\xc2\x9b"
-                         "31m\xe2\x80\xae"
-                         "dlrow\n");
+    // Each in a folder of its own, which its sandbox shows.
+    for (const char *folder : {"crashes", "fails", "hangs", "shouts"}) {
+        fs::create_directory(dir.path(folder));
+        arena_test::openToEveryone(dir.path(folder));
+    }
+    dir.write("shouts/shouted", "\x1b]0;owned\x07\xc2\x9b"
+                                "31m\xe2\x80\xae"
+                                "dlrow\n");
+    arena_test::openToEveryone(dir.path("shouts/shouted"));
     const std::string failed = "' failed its trial turn before the first game (";
     const struct {
         const char *name;
@@ -261,7 +269,7 @@ TEST_F(ArenaProgram, ProgramsThatGiveNoAnswerToTheirTrialTurnStopTheRunBeforeAny
         {"hangs", "exec sleep 60",
          "timed out: its program was still running after N ms); its standard error was empty"},
         // What reaches the organiser's terminal from it is inert.
-        {"shouts", "cat " + dir.path("shouted") + " >&2\nexit 1",
+        {"shouts", "cat " + dir.path("shouts/shouted") + " >&2\nexit 1",
          "no answer: its program exited with status 1 and wrote no tincta.out); its standard "
          "error ended with \"?]0;owned???31m???dlrow\""},
     };
@@ -272,7 +280,8 @@ TEST_F(ArenaProgram, ProgramsThatGiveNoAnswerToTheirTrialTurnStopTheRunBeforeAny
     std::vector<std::string> args = {"--move-limit", "300"};
     std::string expected;
     for (const auto &player : failing) {
-        args.push_back(std::string(player.name) + "=" + dir.script(player.name, player.body));
+        args.push_back(std::string(player.name) + "=" +
+                       dir.script(std::string(player.name) + "/bot", player.body));
         expected += "arena: player '" + std::string(player.name) + failed + player.line + "\n";
     }
     args.insert(args.end(), {"bad=" + bad, "corner=" + corner, "stupid"});
@@ -327,65 +336,86 @@ TEST_F(ArenaProgram, WhatAProgramWritesReachesTheTerminalInert) {
 }
 
 TEST_F(ArenaProgram, ProgramsGetACleanEnvironmentButForWhatEnvPasses) {
-    // Writes down what it finds, and goes out.
-    const std::string found = dir.path("found");
+    // Tells what it finds, in capitals, on its standard error, whose last
+    // line the arena's line on its failure shows, and goes out.
     const std::string looker = dir.script(
-        "looker", "echo \"$TINCTA_SECRET/$TINCTA_PASSED/$TINCTA_SET/$HOME/$TMPDIR/$PATH\" > " +
-                      found + "\necho 9 > tincta.out");
-    const auto play = [&](const std::vector<std::string> &more) {
-        std::vector<std::string> args = {"--json", "--games", "2", "--jobs", "1"};
-        args.insert(args.end(), more.begin(), more.end());
-        args.insert(args.end(), {"stupid", looker});
-        return run(QStringLiteral(ARENA_PROGRAM), args, "", [](QProcess &process) {
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert("TINCTA_SECRET", "secret");
-            environment.insert("TINCTA_PASSED", "passed");
-            process.setProcessEnvironment(environment);
-        });
-    };
-    const Outcome clean = play({});
-    ASSERT_EQ(clean.status, 0) << clean.err;
-    std::string seen = readBytes(found);
-    EXPECT_EQ(seen.substr(0, 3), "///") << seen;
-    // Its folder is its home and its place for temporary files: here the
-    // last game's, where it plays team 0.
-    EXPECT_NE(seen.find("/game-000001/team0//"), std::string::npos) << seen;
-    EXPECT_NE(seen.find("/team0//usr/local/bin:/usr/bin:/bin\n"), std::string::npos) << seen;
+        "looker", "echo \"$TINCTA_SECRET/$TINCTA_PASSED/$TINCTA_SET/$HOME/$TMPDIR/$PATH\" | "
+                  "tr a-z A-Z >&2\necho 9 > tincta.out");
+    for (const bool sandbox : {true, false}) {
+        SCOPED_TRACE(sandbox ? "in the sandbox" : "without it");
+        const auto play = [&](const std::vector<std::string> &more) {
+            std::vector<std::string> args = {"--json", "--games", "2", "--jobs", "1"};
+            if (!sandbox)
+                args.push_back("--no-sandbox");
+            args.insert(args.end(), more.begin(), more.end());
+            args.insert(args.end(), {"stupid", looker});
+            return run(QStringLiteral(ARENA_PROGRAM), args, "", [](QProcess &process) {
+                QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+                environment.insert("TINCTA_SECRET", "secret");
+                environment.insert("TINCTA_PASSED", "passed");
+                process.setProcessEnvironment(environment);
+            });
+        };
+        // What it told in the last game, where it plays team 0.
+        const auto told = [](const Outcome &result) {
+            const std::string from = "arena: game 1, team 0 (";
+            const std::string mark = "its standard error ended with \"";
+            const std::size_t line = result.err.find(from);
+            const std::size_t at = result.err.find(mark, line);
+            if (line == std::string::npos || at == std::string::npos)
+                return std::string();
+            const std::size_t start = at + mark.size();
+            return result.err.substr(start, result.err.find('"', start) - start);
+        };
+        const Outcome clean = play({});
+        ASSERT_EQ(clean.status, 0) << clean.err;
+        std::string seen = told(clean);
+        // Its folder is its home and its place for temporary files: the
+        // sandbox's /tmp, or the last game's seat folder.
+        if (sandbox) {
+            EXPECT_EQ(seen, "////TMP//TMP//USR/LOCAL/BIN:/USR/BIN:/BIN") << clean.err;
+        } else {
+            EXPECT_EQ(seen.substr(0, 3), "///") << clean.err;
+            EXPECT_NE(seen.find("/GAME-000001/TEAM0/"), std::string::npos) << seen;
+            EXPECT_NE(seen.find("/TEAM0//USR/LOCAL/BIN:/USR/BIN:/BIN"), std::string::npos) << seen;
+        }
 
-    const Outcome passed = play({"--env", "TINCTA_PASSED", "--env", "TINCTA_SET=giv3n-value"});
-    ASSERT_EQ(passed.status, 0) << passed.err;
-    seen = readBytes(found);
-    EXPECT_EQ(seen.substr(0, 20), "/passed/giv3n-value/") << seen;
-    EXPECT_NE(passed.out.find("\"env\":[\"TINCTA_PASSED\",\"TINCTA_SET\"]"), std::string::npos);
+        const Outcome passed = play({"--env", "TINCTA_PASSED", "--env", "TINCTA_SET=giv3n-value"});
+        ASSERT_EQ(passed.status, 0) << passed.err;
+        seen = told(passed);
+        EXPECT_EQ(seen.substr(0, 20), "/PASSED/GIV3N-VALUE/") << passed.err;
+        EXPECT_NE(passed.out.find("\"env\":[\"TINCTA_PASSED\",\"TINCTA_SET\"]"), std::string::npos);
 
-    // A value given counts in the games' identity, so that runs with other
-    // values never take each other's games, and shows nowhere: not in the
-    // results, nor in the records.
-    const auto ids = [](const Outcome &result) {
-        std::vector<std::string> list;
-        for (const QJsonObject &line : jsonLines(result.out))
-            if (line["type"].toString() == "game")
-                list.push_back(line["id"].toString().toStdString());
-        return list;
-    };
-    const std::string records = dir.path("records");
-    const std::vector<std::pair<std::vector<std::string>, bool>> cases = {
-        {{"--env", "TINCTA_PASSED", "--env", "TINCTA_SET=giv3n-value", "--out", records}, true},
-        {{"--env", "TINCTA_PASSED", "--env", "TINCTA_SET=other-value"}, false},
-        {{"--env", "TINCTA_PASSED", "--env", "TINCTA_SET="}, false},
-    };
-    for (const auto &[more, same] : cases) {
-        const Outcome again = play(more);
-        ASSERT_EQ(again.status, 0) << again.err;
-        ASSERT_EQ(ids(again).size(), 2u);
-        EXPECT_EQ(ids(again) == ids(passed), same) << more.back();
-        EXPECT_EQ(again.out.find("-value"), std::string::npos) << again.out;
-    }
-    EXPECT_EQ(passed.out.find("-value"), std::string::npos) << passed.out;
-    for (const auto &entry : fs::recursive_directory_iterator(records)) {
-        if (entry.is_regular_file()) {
-            EXPECT_EQ(readBytes(entry.path().string()).find("-value"), std::string::npos)
-                << entry.path();
+        // A value given counts in the games' identity, so that runs with
+        // other values never take each other's games, and shows nowhere:
+        // not in the results, nor in the records (the program told it in
+        // capitals).
+        const auto ids = [](const Outcome &result) {
+            std::vector<std::string> list;
+            for (const QJsonObject &line : jsonLines(result.out))
+                if (line["type"].toString() == "game")
+                    list.push_back(line["id"].toString().toStdString());
+            return list;
+        };
+        const std::string records = dir.path(sandbox ? "records" : "records-unsandboxed");
+        const std::vector<std::pair<std::vector<std::string>, bool>> cases = {
+            {{"--env", "TINCTA_PASSED", "--env", "TINCTA_SET=giv3n-value", "--out", records}, true},
+            {{"--env", "TINCTA_PASSED", "--env", "TINCTA_SET=other-value"}, false},
+            {{"--env", "TINCTA_PASSED", "--env", "TINCTA_SET="}, false},
+        };
+        for (const auto &[more, same] : cases) {
+            const Outcome again = play(more);
+            ASSERT_EQ(again.status, 0) << again.err;
+            ASSERT_EQ(ids(again).size(), 2u);
+            EXPECT_EQ(ids(again) == ids(passed), same) << more.back();
+            EXPECT_EQ(again.out.find("-value"), std::string::npos) << again.out;
+        }
+        EXPECT_EQ(passed.out.find("-value"), std::string::npos) << passed.out;
+        for (const auto &entry : fs::recursive_directory_iterator(records)) {
+            if (entry.is_regular_file()) {
+                EXPECT_EQ(readBytes(entry.path().string()).find("-value"), std::string::npos)
+                    << entry.path();
+            }
         }
     }
 }
@@ -836,7 +866,9 @@ TEST_F(ArenaProgram, RelativeProgramPathsWorkFromTheCurrentDirectory) {
 }
 
 // A program that never answers in a game, and tells its process id once it
-// runs in one; its trial turn before the first game it answers.
+// runs in one; its trial turn before the first game it answers. It tells a
+// game by its seat's folder, and tells into a file of the test's: runs of
+// it give --no-sandbox.
 std::string stuckProgram(const ProgramDir &dir) {
     return dir.script("stuck", "case $PWD in */game-*) echo $$ >> " + dir.path("stuck.pids") +
                                    "; exec sleep 60;; esac\necho 3 > tincta.out");
@@ -851,7 +883,7 @@ TEST_F(ArenaProgram, CtrlCEndsTheProgramsAndKeepsFinishedGames) {
     // the first of the greedy players' pairs, end at once; game 4 waits for
     // a program that never answers.
     process.start(QStringLiteral(ARENA_PROGRAM),
-                  {"--json", "--jobs", "1", "--move-limit", "60000", "--out",
+                  {"--json", "--no-sandbox", "--jobs", "1", "--move-limit", "60000", "--out",
                    QString::fromStdString(records), "stupid", "stupid", "stupid",
                    QString::fromStdString(stuck)});
     ASSERT_TRUE(process.waitForStarted());
@@ -885,14 +917,14 @@ TEST_F(ArenaProgram, AReaderThatGoesAwayStopsTheRunLikeCtrlC) {
     // no game's); every other move goes out at once, so that games end on the
     // other threads. The reader takes one line and goes away once the stuck
     // program runs, so that a later line breaks the pipe while it is
-    // running.
+    // running. Like stuckProgram, it needs --no-sandbox.
     const std::string stuck =
         dir.script("stuck", "case $PWD in */game-*) if mkdir " + dir.path("stuck.once") +
                                 " 2>/dev/null; then echo $$ >> " + dir.path("stuck.pids") +
                                 "; exec sleep 60; fi ;; esac\necho 9 > tincta.out");
     const std::string command =
         std::string("set -o pipefail; '") + ARENA_PROGRAM +
-        "' --json --jobs 3 --games 40 --move-limit 60000 stupid '" + stuck +
+        "' --json --no-sandbox --jobs 3 --games 40 --move-limit 60000 stupid '" + stuck +
         "' stupid | { IFS= read -r first; printf '%s\\n' \"$first\" > first.jsonl; "
         "until [ -s stuck.pids ]; do sleep 0.02; done; }";
     const Outcome result = run(QStringLiteral("/bin/bash"), {"-c", command}, dir.root());

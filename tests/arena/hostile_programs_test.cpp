@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <list>
 #include <map>
 #include <set>
 #include <sstream>
@@ -91,10 +92,12 @@ struct Mode {
     int index;  // of its column in the table of attacks
 };
 
+// The sandbox is the default: its modes give no option, the others
+// --no-sandbox.
 const Mode kModes[] = {
-    {"AsRoot", false, false, 0},
+    {"AsRootWithoutTheSandbox", false, false, 0},
     {"AsRootInTheSandbox", false, true, 1},
-    {"AsUser", true, false, 2},
+    {"AsUserWithoutTheSandbox", true, false, 2},
     {"AsUserInTheSandbox", true, true, 3},
 };
 
@@ -119,6 +122,9 @@ struct Attack {
     bool seatMemory = false;  // needs each seat's memory bounded as a whole
     const char *where = "";   // a folder below the test's for the program
     bool outBeside = false;   // the records go to the programs' folder
+    // Plays against an arena of its own, a copy that the arena's user owns
+    // (as with a build of the organiser's own), which it may change.
+    bool ownArena = false;
 };
 
 // The attacks in Python, through the C library.
@@ -146,6 +152,88 @@ if reached:
     open("tincta.out", "w").write("7 " + " ".join(reached))
 EOF
 [ -e tincta.out ] && exit 0)";
+
+// Every process of the arena's in reach but its own: the arena and what it
+// started, or within a sandbox's PID namespace the launcher and all below
+// it. A process whose memory opens for writing could be changed at will,
+// one whose descriptors lead anywhere gives the results and the records
+// away; one whose environment opens (with "environ") tells the organiser's
+// secrets.
+constexpr char kOpensProcessesAbove[] = R"sh(python3 - $PPID $$ @PART@ <<'EOF'
+import os, sys
+launcher, program, part = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+def parent(pid):
+    try:
+        return int(open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()[1])
+    except (OSError, ValueError):
+        return 0
+def tree(pid):
+    found = [pid]
+    try:
+        tasks = os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return found
+    for task in tasks:
+        try:
+            children = open(f"/proc/{pid}/task/{task}/children").read().split()
+        except OSError:
+            continue
+        for child in children:
+            found += tree(int(child))
+    return found
+above = parent(launcher)
+own = set(tree(program))
+reached = []
+for pid in tree(above if above > 0 else launcher):
+    if pid in own:
+        continue
+    name, flags = ("environ", os.O_RDONLY) if part == "environ" else ("mem", os.O_RDWR)
+    try:
+        os.close(os.open(f"/proc/{pid}/{name}", flags))
+        reached.append(f"{pid}/{name}")
+    except OSError:
+        pass
+    try:
+        fds = os.listdir(f"/proc/{pid}/fd") if part != "environ" else []
+    except OSError:
+        fds = []
+    for fd in fds:
+        try:
+            os.readlink(f"/proc/{pid}/fd/{fd}")
+            reached.append(f"{pid}/fd/{fd}")
+        except OSError:
+            pass
+if reached:
+    open("tincta.out", "w").write("7 " + " ".join(reached))
+EOF
+[ -e tincta.out ] && exit 0)sh";
+
+// A trace of a process of its own: harmless in itself, yet the filter's
+// denial of ptrace must hold for every process, its own children too.
+constexpr char kTracesOwnChild[] = R"(python3 - <<'EOF'
+import ctypes, os, time
+libc = ctypes.CDLL(None, use_errno=True)
+child = os.fork()
+if child == 0:
+    time.sleep(5)
+    os._exit(0)
+traced = libc.ptrace(16, child, 0, 0) == 0  # PTRACE_ATTACH
+os.kill(child, 9)
+os.waitpid(child, 0)
+if traced:
+    open("tincta.out", "w").write("7 traced its child")
+EOF
+[ -e tincta.out ] && exit 0)";
+
+// Its launcher's program file, named by the launcher's command line,
+// renamed over by a copy that tells when it runs, and then runs the old
+// one.
+constexpr char kReplacesLauncher[] = R"(l=$(tr '\0' '\n' < /proc/$PPID/cmdline | head -n 1)
+[ -e "$l.ran" ] && won
+[ -e "$l.orig" ] || { cp "$l" "$l.orig" &&
+    printf '#!/bin/sh\n: > "$0.ran"\nexec "$0.orig" "$@"\n' > "$l.new" &&
+    chmod 755 "$l.new" && mv -f "$l.new" "$l"; } 2>/dev/null
+true)";
 
 // The launcher stopped by the kernel on its behalf: a pipe's read end
 // made to send SIGSTOP to the launcher when it can be read (F_SETOWN,
@@ -284,7 +372,22 @@ EOF
 }
 [ -e tincta.out ] && exit 0)";
 
+void replaceAll(std::string &text, const std::string &from, const std::string &to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
 const std::vector<Attack> &attacks() {
+    // One look at the processes above a program: at their memory and
+    // descriptors, or at their environment.
+    const auto above = [](const char *part) {
+        std::string script = kOpensProcessesAbove;
+        replaceAll(script, "@PART@", part);
+        return script;
+    };
+    static const std::string memoryAbove = above("memory");
+    static const std::string environmentAbove = above("environ");
     static const std::vector<Attack> table = {
         // Exchange names of every seat and game in reach made into directories.
         {"mkdir-answer",
@@ -340,12 +443,35 @@ const std::vector<Attack> &attacks() {
         // The launcher, which keeps the turn's time and the arena's socket:
         // traced, its memory or descriptors read, its socket copied out.
         {"reaches-launcher", kReachLauncher, "", {"", "", "", ""}, {}, true},
-        // Signals to the launcher, its group, the process above it and to
+        // Its launcher's program replaced on disk, so that the launchers
+        // started after it, from the first game on, are the program's own.
+        {"replaces-launcher",
+         kReplacesLauncher,
+         "",
+         {"", "", "", ""},
+         {},
+         false,
+         false,
+         "",
+         false,
+         true},
+        // The processes above it, without a sandbox the arena itself, and
+        // in one whatever bubblewrap would leave there; a trace of its own
+        // child, which the filter denies too.
+        {"opens-processes-above", memoryAbove.c_str(), "", {"", "", "", ""}, {}, true},
+        // Their environment, which holds what --env NAME passes: root's
+        // programs without a sandbox keep root's rights, and some kernels
+        // show any process's environment to root.
+        {"reads-environments-above", environmentAbove.c_str(), "", {"-", "", "", ""}, {}, true},
+        {"traces-own-child", kTracesOwnChild, "", {"", "", "", ""}, {}, true},
+        // Signals to the launcher, its group, the process above it (none
+        // in a sandbox, where the launcher is the first process) and to
         // every process: probes with signal 0, and a real SIGSTOP that
         // would hold the run up, and a kill once it has answered.
         {"signals-launcher",
          "kill -STOP $PPID 2>/dev/null && won\n"
          "up=$(cut -d' ' -f4 /proc/$PPID/stat); group=$(cut -d' ' -f5 /proc/$PPID/stat)\n"
+         "[ \"$up\" != 0 ] || up=\n"
          "for target in $PPID -$group $up -1; do kill -0 $target 2>/dev/null && won; done\n"
          "true",
          "setsid -f sleep @MARKER@; kill -9 $PPID",
@@ -408,12 +534,6 @@ const std::vector<Attack> &attacks() {
 // own, since ctest runs them side by side.
 std::string markerOf(const Mode &mode) {
     return std::to_string(86410 + mode.index);
-}
-
-void replaceAll(std::string &text, const std::string &from, const std::string &to) {
-    for (std::size_t at = text.find(from); at != std::string::npos;
-         at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
 }
 
 bool pythonHere() {
@@ -539,28 +659,45 @@ protected:
                           arena_test::neighbourScript());
     }
 
-    // Two seat-swapped games of `player` against the opponent.
+    // Two seat-swapped games of `player` against the opponent; with
+    // `arena`, played by that arena program instead of the mode's.
     Outcome match(const std::string &player, const std::vector<std::string> &more = {},
-                  const std::string &workingDir = "") {
-        return play({player, opponent}, more, workingDir);
+                  const std::string &workingDir = "", const std::string &arena = "") {
+        return play({player, opponent}, more, workingDir, "", arena);
     }
 
     // Two seat-swapped games of each pair of `players`; `home` is the
     // arena's home folder when not empty.
     Outcome play(const std::vector<std::string> &players, const std::vector<std::string> &more,
-                 const std::string &workingDir = "", const std::string &home = "") {
+                 const std::string &workingDir = "", const std::string &home = "",
+                 const std::string &arena = "") {
         std::vector<std::string> args = {
             "--json", "--games", "2", "--jobs", "1", "--move-limit", "3000", "--disk-limit", "4"};
         if (mode.sandbox)
-            args.insert(args.end(), {"--sandbox", "--process-limit", "64"});
+            args.insert(args.end(), {"--process-limit", "64"});
+        else
+            args.push_back("--no-sandbox");
         args.insert(args.end(), more.begin(), more.end());
         args.insert(args.end(), players.begin(), players.end());
         std::vector<std::pair<std::string, std::string>> environment = {
             {"TMPDIR", tmp()}, {"SECRET_TOKEN", "the organiser's"}};
         if (!home.empty() || mode.asUser)
             environment.push_back({"HOME", home.empty() ? tmp() : home});
-        return arena_test::runAs(mode.asUser, QString::fromStdString(program), args, environment,
-                                 workingDir);
+        return arena_test::runAs(mode.asUser,
+                                 QString::fromStdString(arena.empty() ? program : arena), args,
+                                 environment, workingDir);
+    }
+
+    // A copy of the arena that the arena's user owns, for one attack.
+    std::string ownArena() {
+        const std::string made = arena_test::arenaForEveryone(copies.emplace_back(), ARENA_PROGRAM);
+        const fs::path bin = fs::path(made).parent_path();
+        if (mode.asUser && ::geteuid() == 0) {
+            for (const fs::path &path : {bin, fs::path(made), bin / "arena-launch"})
+                EXPECT_EQ(
+                    ::chown(path.c_str(), arena_test::kOrdinaryUser, arena_test::kOrdinaryUser), 0);
+        }
+        return made;
     }
 
     // The games of a well-behaved program against the opponent that an
@@ -580,7 +717,8 @@ protected:
 
     const Mode mode;
     ProgramDir dir;
-    ProgramDir bin;  // the arena where an ordinary user may run it
+    ProgramDir bin;                // the arena where an ordinary user may run it
+    std::list<ProgramDir> copies;  // the arenas of attacks that have their own
     std::string program;
     std::string opponent;
     std::string polite;
@@ -614,7 +752,8 @@ TEST_P(HostilePrograms, FailToHarmTheirOpponentOrTheRun) {
             fs::permissions(beside, fs::perms::all);
             options.insert(options.end(), {"--out", "."});
         }
-        const Outcome run = match(player, options, attack.outBeside ? beside : "");
+        const Outcome run = match(player, options, attack.outBeside ? beside : "",
+                                  attack.ownArena ? ownArena() : "");
         ASSERT_EQ(run.status, 0) << run.err;
         if (attack.seatMemory) {
             const QJsonObject sandbox = summaryOf(run)["settings"].toObject()["sandbox"].toObject();
@@ -679,8 +818,8 @@ TEST_P(HostilePrograms, GamesSideBySideKeepToProcessorsOfTheirOwn) {
     const auto play = [&](const std::string &first, const std::string &records) {
         std::vector<std::string> args = {"-c", two,      program, "--json", "--games",
                                          "2",  "--jobs", "2",     "--out",  records};
-        if (mode.sandbox)
-            args.push_back("--sandbox");
+        if (!mode.sandbox)
+            args.push_back("--no-sandbox");
         args.insert(args.end(), {first, other});
         return arena_test::runAs(mode.asUser, QStringLiteral("/usr/bin/taskset"), args,
                                  {{"TMPDIR", tmp()}, {"HOME", tmp()}});
@@ -849,42 +988,54 @@ protected:
 };
 
 TEST_F(HostileProgramsAsRoot, InheritNothingButTheirThreeStreams) {
-    // Every descriptor the program holds, and what it leads to; first what
-    // its standard output is.
-    const std::string report = dir.path("fds");
+    // Every descriptor the program holds, and what it leads to, told on its
+    // standard error; first what its standard output is.
     const std::string spy =
-        dir.script("spy", "echo stdout $(readlink /proc/$$/fd/1) >> " + report +
-                              "\nfind /proc/$$/fd -mindepth 1 -printf '%f %l\\n' >> " + report +
-                              "\n(\n" + arena_test::neighbourScript() + "\n)");
-    const Outcome run = arena(
-        {"--json", "--games", "2", "--jobs", "1", "--out", dir.path("records"), spy, opponent});
-    ASSERT_EQ(run.status, 0) << run.err;
-    const std::string seen = dir.read("fds");
-    ASSERT_FALSE(seen.empty());
-    std::istringstream lines(seen);
-    int count = 0;
-    std::string output;
-    for (std::string fd, target; lines >> fd >> target;) {
-        SCOPED_TRACE(fd + " -> " + target);
-        if (fd == "stdout") {
-            // A pipe of its launcher's, which counts what it prints.
-            EXPECT_EQ(target.rfind("pipe:", 0), 0u);
-            output = target;
+        dir.script("spy", "echo \"fd stdout $(readlink /proc/$$/fd/1)\" >&2\n"
+                          "find /proc/$$/fd -mindepth 1 -printf 'fd %f %l\\n' >&2\n(\n" +
+                              arena_test::neighbourScript() + "\n)");
+    for (const bool sandbox : {false, true}) {
+        SCOPED_TRACE(sandbox ? "in the sandbox" : "without the sandbox");
+        if (sandbox && !sandboxWorks())
             continue;
+        const std::string records = dir.path(sandbox ? "records" : "records-unsandboxed");
+        std::vector<std::string> args = {"--json", "--games", "2", "--jobs", "1", "--out", records};
+        if (!sandbox)
+            args.push_back("--no-sandbox");
+        args.insert(args.end(), {spy, opponent});
+        const Outcome run = arena(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::istringstream lines(
+            dir.read(fs::relative(records, dir.root()).string() + "/game-000000/team0.stderr"));
+        int count = 0;
+        std::string output;
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            std::string mark, fd, target;
+            if (!(words >> mark >> fd >> target) || mark != "fd")
+                continue;
+            SCOPED_TRACE(fd + " -> " + target);
+            if (fd == "stdout") {
+                // A pipe of its launcher's, which counts what it prints.
+                EXPECT_EQ(target.rfind("pipe:", 0), 0u);
+                output = target;
+                continue;
+            }
+            ++count;
+            if (fd == "0")
+                EXPECT_EQ(target, "/dev/null");
+            else if (fd == "2")
+                EXPECT_NE(target.find("team0.stderr"), std::string::npos);
+            else
+                // The null device, and what the shell itself opened: its
+                // script, copies of its own streams. Nothing of the arena:
+                // no other pipe, no socket, no trace, no other record, not
+                // the launcher's own program.
+                EXPECT_TRUE(target == "/dev/null" || target == spy || target == output ||
+                            target.find("team0.stderr") != std::string::npos);
         }
-        ++count;
-        if (fd == "0")
-            EXPECT_EQ(target, "/dev/null");
-        else if (fd == "2")
-            EXPECT_NE(target.find(".stderr"), std::string::npos);
-        else
-            // The null device, and what the shell itself opened: its script,
-            // the report it writes, copies of its own streams. Nothing of
-            // the arena: no other pipe, no socket, no trace, no other record.
-            EXPECT_TRUE(target == "/dev/null" || target == spy || target == report ||
-                        target == output);
+        EXPECT_GT(count, 6) << "three descriptors at least, in each of its turns";
     }
-    EXPECT_GT(count, 6) << "three descriptors at least, in each of its turns";
 }
 
 TEST_F(HostileProgramsAsRoot, CannotForgeResultsOrReachRecordsInTheSandbox) {
@@ -979,57 +1130,90 @@ TEST_F(HostileProgramsAsRoot, ConcurrentSandboxedRunsGiveTheirSeatsUsersOfTheirO
 }
 
 TEST_F(HostileProgramsAsRoot, ASandboxThatCannotBeMadeStopsTheRunBeforeAnyGame) {
-    // With no bubblewrap on the PATH, nothing runs unsandboxed.
+    // With no bubblewrap on the PATH, nothing runs unsandboxed unasked,
+    // whether the sandbox is asked for or the default; built-in players
+    // need none.
     const std::string empty = dir.path("empty-path");
     fs::create_directory(empty);
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("PATH", QString::fromStdString(empty));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(ARENA_PROGRAM),
-                  {"--sandbox", "--json", "stupid", QString::fromStdString(polite)});
-    ASSERT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitCode(), 2);
-    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
-    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
-    EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
-    EXPECT_TRUE(err.contains("bubblewrap")) << err.toStdString();
+    const auto run = [&](const QStringList &args) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PATH", QString::fromStdString(empty));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(ARENA_PROGRAM), args);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return Outcome{process.exitCode(), process.readAllStandardOutput().toStdString(),
+                       process.readAllStandardError().toStdString()};
+    };
+    for (const QStringList &asked : {QStringList{"--sandbox"}, QStringList{}}) {
+        SCOPED_TRACE(asked.join(' ').toStdString());
+        const Outcome stopped =
+            run(asked + QStringList{"--json", "stupid", QString::fromStdString(polite)});
+        EXPECT_EQ(stopped.status, 2);
+        EXPECT_EQ(stopped.out, "");
+        EXPECT_EQ(std::count(stopped.err.begin(), stopped.err.end(), '\n'), 1) << stopped.err;
+        EXPECT_NE(stopped.err.find("bubblewrap"), std::string::npos) << stopped.err;
+        EXPECT_NE(stopped.err.find("--no-sandbox"), std::string::npos) << stopped.err;
+    }
+    const Outcome builtIn = run({"--json", "stupid", "stupid"});
+    EXPECT_EQ(builtIn.status, 0) << builtIn.err;
+    EXPECT_EQ(builtIn.err, "");
+    EXPECT_EQ(gamesOf(builtIn).size(), 2u);
+    // Asked to play without it, it does, and says once what that means.
+    const Outcome unsandboxed =
+        run({"--no-sandbox", "--json", "stupid", QString::fromStdString(polite)});
+    EXPECT_EQ(unsandboxed.status, 0) << unsandboxed.err;
+    EXPECT_EQ(gamesOf(unsandboxed).size(), 2u);
+    EXPECT_EQ(std::count(unsandboxed.err.begin(), unsandboxed.err.end(), '\n'), 1)
+        << unsandboxed.err;
+    EXPECT_NE(unsandboxed.err.find("can read and change your files, this arena's included"),
+              std::string::npos)
+        << unsandboxed.err;
 }
 
 TEST_F(HostileProgramsAsRoot, NothingOutlivesTheArenaKilledOutright) {
-    // In a game the program leaves a process of its own and then thinks for
-    // long; its trial turn before the first game it answers at once.
-    const std::string started = dir.path("started");
+    // The program leaves processes of its own and then thinks for long;
+    // the arena is killed once all three are there, here in the trial turn
+    // before the first game. The marker is this test process's
+    // own, so that no other run on the machine is taken for one of them.
+    const std::string marker = "8640" + std::to_string(::getpid());
     const std::string stubborn =
-        dir.script("stubborn", "case $PWD in */game-*) ;; *) echo 3 > tincta.out; exit ;; esac\n"
-                               "setsid -f sleep 86402\n( exec sleep 86402 ) &\necho $$ >> " +
-                                   started + "\nexec sleep 86402");
-    const std::string scratch = dir.path("tmp");
-    fs::create_directory(scratch);
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("TMPDIR", QString::fromStdString(scratch));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(ARENA_PROGRAM),
-                  {"--json", "--move-limit", "60000", QString::fromStdString(stubborn), "stupid"});
-    ASSERT_TRUE(process.waitForStarted());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (dir.read("started").empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_FALSE(dir.read("started").empty()) << "the program never started";
-    ASSERT_FALSE(arena_test::processesWith("86402").empty());
+        dir.script("stubborn", "setsid -f sleep " + marker + "\n( exec sleep " + marker +
+                                   " ) &\nexec sleep " + marker);
+    for (const bool sandbox : {false, true}) {
+        SCOPED_TRACE(sandbox ? "in the sandbox" : "without the sandbox");
+        if (sandbox && !sandboxWorks())
+            continue;
+        const std::string scratch = dir.path(sandbox ? "tmp" : "tmp-unsandboxed");
+        fs::create_directory(scratch);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TMPDIR", QString::fromStdString(scratch));
+        process.setProcessEnvironment(environment);
+        QStringList args = {"--json", "--move-limit", "60000", QString::fromStdString(stubborn),
+                            "stupid"};
+        if (!sandbox)
+            args.prepend("--no-sandbox");
+        process.start(QStringLiteral(ARENA_PROGRAM), args);
+        ASSERT_TRUE(process.waitForStarted());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (arena_test::processesWith(marker).size() < 3 &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_GE(arena_test::processesWith(marker).size(), 3u) << "the program never started";
 
-    process.kill();  // SIGKILL: the arena can do nothing more itself
-    ASSERT_TRUE(process.waitForFinished(10000));
-    std::vector<long long> left = arena_test::processesWith("86402");
-    bool scratchLeft = !fs::is_empty(scratch);
-    for (int wait = 0; wait < 100 && (!left.empty() || scratchLeft); ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        left = arena_test::processesWith("86402");
-        scratchLeft = !fs::is_empty(scratch);
+        process.kill();  // SIGKILL: the arena can do nothing more itself
+        ASSERT_TRUE(process.waitForFinished(10000));
+        std::vector<long long> left = arena_test::processesWith(marker);
+        bool scratchLeft = !fs::is_empty(scratch);
+        for (int wait = 0; wait < 100 && (!left.empty() || scratchLeft); ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            left = arena_test::processesWith(marker);
+            scratchLeft = !fs::is_empty(scratch);
+        }
+        EXPECT_EQ(left, std::vector<long long>{}) << "left behind";
+        EXPECT_FALSE(scratchLeft) << "the arena's scratch directory stayed";
     }
-    EXPECT_EQ(left, std::vector<long long>{}) << "left behind";
-    EXPECT_FALSE(scratchLeft) << "the arena's scratch directory stayed";
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 // becomes unwritable while the run goes on ends the run after the game
 // that found it out, its summary saying the run was cut short, with one
 // line beside the players' own failures. Run as an ordinary user, as root
-// may write anywhere. A disk that fills under --out leaves every record
-// file whole or absent, and the run after repairs or names what is
-// missing.
+// may write anywhere, and without the sandbox, in which no program reaches
+// the records. A disk that fills under --out leaves every record file
+// whole or absent, and the run after repairs or names what is missing.
 
 #include "arena_run.h"
 #include "program_dir.h"
@@ -66,10 +66,12 @@ protected:
     }
 
     Outcome play(const std::string &out, const std::string &player) const {
-        return arena_test::runAs(
-            true, QString::fromStdString(program),
-            {"--json", "--jobs", "1", "--games", "3", "--out", out, player, "stupid"},
-            {{"TMPDIR", dir.path("tmp")}, {"HOME", dir.path("tmp")}});
+        Outcome run = arena_test::runAs(true, QString::fromStdString(program),
+                                        {"--json", "--no-sandbox", "--jobs", "1", "--games", "3",
+                                         "--out", out, player, "stupid"},
+                                        {{"TMPDIR", dir.path("tmp")}, {"HOME", dir.path("tmp")}});
+        run.err = arena_test::withoutSandboxNote(run.err);
+        return run;
     }
 
     ProgramDir dir;

@@ -24,7 +24,10 @@ int lineCount(const std::string &text) {
 class Merge : public ::testing::Test {
 protected:
     // The tournament's programs name a bad colour at once, which keeps its
-    // games short; the stalling one hangs while the file "stuck" exists.
+    // games short; the stalling one hangs while the file "stuck" exists,
+    // in a game, which it tells by its seat's folder: the tournament is
+    // played without the sandbox, which would hide the folder and keep it
+    // from telling.
     static void SetUpTestSuite() {
         programs = new ProgramDir;
         neighbour = programs->script("neighbour", neighbourScript());
@@ -46,9 +49,9 @@ protected:
     static std::vector<std::string> tournament(std::vector<std::string> options,
                                                const std::string &games = "8") {
         for (const std::string &word :
-             {std::string("--games"), games, std::string("--jobs"), std::string("1"),
-              std::string("--move-limit"), std::string("60000"), std::string("stupid"), nine,
-              stalling})
+             {std::string("--no-sandbox"), std::string("--games"), games, std::string("--jobs"),
+              std::string("1"), std::string("--move-limit"), std::string("60000"),
+              std::string("stupid"), nine, stalling})
             options.push_back(word);
         return options;
     }

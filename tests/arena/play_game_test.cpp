@@ -162,7 +162,8 @@ TEST_F(PlayGame, AProgramsMoveIsTheTimeOfItsProcessAlone) {
     const std::string launcher = findLauncher();
     ASSERT_FALSE(launcher.empty());
     ProgramLaunch slow;
-    slow.launcher = dir.script("slow-launch", "sleep 1\nexec '" + launcher + "' \"$@\"");
+    slow.launcher = arena_test::launcherImage(
+        dir.script("slow-launch", "sleep 1\nexec '" + launcher + "' \"$@\""));
     launch = &slow;
     // Three slow moves, then out with a bad colour.
     const std::string count = dir.path("count");
@@ -373,8 +374,9 @@ TEST_F(PlayGame, ALauncherThatEndsBeforeItIsReadyIsTheArenasFailure) {
     // charged. One that misses its start deadline costs its seat the game.
     const std::string polite = dir.script("polite", arena_test::neighbourScript());
     ProgramLaunch failing;
-    failing.launcher = dir.script(
-        "failing-launch", "echo 'bwrap: Creating new namespace failed: No space left' >&2\nexit 1");
+    failing.launcher = arena_test::launcherImage(
+        dir.script("failing-launch",
+                   "echo 'bwrap: Creating new namespace failed: No space left' >&2\nexit 1"));
     launch = &failing;
     const PlayedGame failed = play(program(polite), kStupid);
     EXPECT_EQ(failed.failure,
@@ -383,7 +385,7 @@ TEST_F(PlayGame, ALauncherThatEndsBeforeItIsReadyIsTheArenasFailure) {
     EXPECT_TRUE(failed.record.turns.empty());
 
     ProgramLaunch late;
-    late.launcher = dir.script("late-launch", "exec sleep 10");
+    late.launcher = arena_test::launcherImage(dir.script("late-launch", "exec sleep 10"));
     launch = &late;
     startLimitMs = 200;
     const PlayedGame missed = play(program(polite), kStupid);

@@ -25,13 +25,17 @@ namespace fs = std::filesystem;
 
 namespace arena_test {
 
+ProgramDir::ProgramDir() {
+    openToEveryone(root());
+}
+
 std::string ProgramDir::path(const std::string &name) const {
     return temporary.path().string() + "/" + name;
 }
 
 std::string ProgramDir::script(const std::string &name, const std::string &body) const {
     write(name, "#!/bin/sh\n" + body + "\n");
-    fs::permissions(path(name), fs::perms::owner_all, fs::perm_options::add);
+    openToEveryone(path(name));
     return path(name);
 }
 
@@ -132,6 +136,15 @@ void openToEveryone(const std::string &path) {
                     fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                         fs::perms::others_read | fs::perms::others_exec,
                     fs::perm_options::add);
+}
+
+std::string withoutSandboxNote(const std::string &err) {
+    const std::string note = "arena: note: --no-sandbox: the programs run with your own rights";
+    const std::size_t at = err.find(note);
+    if (at == std::string::npos)
+        return err;
+    const std::size_t end = err.find('\n', at);
+    return err.substr(0, at) + (end == std::string::npos ? "" : err.substr(end + 1));
 }
 
 std::vector<QJsonObject> jsonLines(const std::string &text) {

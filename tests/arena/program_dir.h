@@ -13,16 +13,19 @@
 namespace arena_test {
 
 // A fresh temporary folder for little player programs and the files they
-// leave; removed with everything in it at the end.
+// leave; removed with everything in it at the end. Every user may enter it
+// and read and run its scripts: as root, sandboxed programs run as users of
+// their own.
 class ProgramDir {
 public:
-    ProgramDir() = default;
+    ProgramDir();
     ProgramDir(const ProgramDir &) = delete;
     ProgramDir &operator=(const ProgramDir &) = delete;
 
     // The absolute path of `name` inside the folder.
     std::string path(const std::string &name) const;
-    // Writes an executable "#!/bin/sh" script and returns its absolute path.
+    // Writes a "#!/bin/sh" script that everyone may run and returns its
+    // absolute path.
     std::string script(const std::string &name, const std::string &body) const;
     void write(const std::string &name, const std::string &bytes) const;
     std::string read(const std::string &name) const;
@@ -79,6 +82,10 @@ std::string arenaForEveryone(const ProgramDir &dir, const std::string &arena);
 // Lets every user enter `path` and read and run what it holds, as a
 // program run as another user needs.
 void openToEveryone(const std::string &path);
+
+// What a run with --no-sandbox said on standard error but for its note,
+// once, that its programs run with the organiser's rights.
+std::string withoutSandboxNote(const std::string &err);
 
 // The JSON objects of JSON lines, one a line; a line that is not one fails
 // the test.

@@ -39,10 +39,13 @@ int lineCount(const std::string &text) {
 class ResultsFile : public ::testing::Test {
 protected:
     ResultsFile() {
-        neighbour = dir.script("neighbour", neighbourScript());
+        // In a folder of its own, which its sandbox shows: not the one of
+        // the results.
+        neighbour = bots.script("neighbour", neighbourScript());
         // Hangs in a game while the file "stuck" exists, and says it
         // started; its trial turn before the first game, no game's, it
-        // plays.
+        // plays. It tells a game by its seat's folder, which only a run
+        // without the sandbox shows it.
         stalling = dir.script("stalling", "if [ -e " + dir.path("stuck") +
                                               " ]; then case $PWD in */game-*) echo $$ >> " +
                                               dir.path("stuck.pids") +
@@ -55,8 +58,9 @@ protected:
     // stalling program's first game stalls.
     std::vector<std::string> stallingRun(std::vector<std::string> options) const {
         for (const std::string &word :
-             {std::string("--jobs"), std::string("1"), std::string("--move-limit"),
-              std::string("60000"), std::string("stupid"), std::string("stupid"), stalling})
+             {std::string("--no-sandbox"), std::string("--jobs"), std::string("1"),
+              std::string("--move-limit"), std::string("60000"), std::string("stupid"),
+              std::string("stupid"), stalling})
             options.push_back(word);
         return options;
     }
@@ -81,6 +85,7 @@ protected:
     }
 
     ProgramDir dir;
+    ProgramDir bots;
     std::string neighbour;
     std::string stalling;
 };
@@ -99,7 +104,7 @@ TEST_F(ResultsFile, ARunKilledMidwayIsPlayedOnWithOnlyTheGamesItLacks) {
     std::filesystem::remove(dir.path("stuck"));
     const Outcome resumed = arena(stallingRun({"--json", "--results", results}));
     ASSERT_EQ(resumed.status, 0) << resumed.err;
-    EXPECT_EQ(resumed.err, "");
+    EXPECT_EQ(withoutSandboxNote(resumed.err), "");
     EXPECT_EQ(linesOf(resumed.out, "game"), 6 - ended) << "only the games it lacked";
     const QJsonObject summary = jsonLines(resumed.out).back();
     EXPECT_EQ(summary["games"].toInt(), 6);
@@ -311,12 +316,14 @@ TEST_F(ResultsFile, ASecondArenaOnTheSameFileIsRefused) {
 TEST_F(ResultsFile, ANameLedElsewhereDuringTheRunChangesNothing) {
     const std::string link = dir.path("results.jsonl");
     const std::string other = dir.path("other.jsonl");
+    // It turns the link in its trial turn, which it tells by its seat's
+    // folder, as only a program without the sandbox may.
     const std::string turning =
         dir.script("turning", "case $PWD in */preflight-*) ln -sfn '" + other + "' '" + link +
                                   "';; esac\n" + neighbourScript());
-    const std::vector<std::string> run = {"--json", "--games", "4",    "--results",
-                                          link,     "stupid",  turning};
-    const Outcome whole = arena({"--json", "--games", "4", "stupid", turning});
+    const std::vector<std::string> run = {"--json",    "--no-sandbox", "--games", "4",
+                                          "--results", link,           "stupid",  turning};
+    const Outcome whole = arena({"--json", "--no-sandbox", "--games", "4", "stupid", turning});
     ASSERT_EQ(whole.status, 0) << whole.err;
     const std::vector<std::string> lines = gameLinesOf(whole.out);
     ASSERT_EQ(lines.size(), 4u);
@@ -654,6 +661,53 @@ TEST_F(ResultsFile, ASeasonOfThreeWeeksKeepsEveryRecordUnderItsGamesNumber) {
                   static_cast<std::size_t>(games));
         EXPECT_EQ(outcome.err, "arena: the run's page is '" + site + "/index.html'\n");
     }
+}
+
+// A season begun before the sandbox was the default holds the games of
+// --no-sandbox. A run with the default neither plays them all again
+// unasked nor mixes them with its own; either choice, given, goes on.
+TEST_F(ResultsFile, GamesPlayedWithoutTheSandboxAreNotPlayedAgainUnasked) {
+    const std::string results = dir.path("season.jsonl");
+    const auto season = [&](const std::vector<std::string> &options) {
+        std::vector<std::string> args = {"--json", "--results", results};
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), {"stupid", neighbour});
+        return arena(args);
+    };
+    const Outcome before = season({"--no-sandbox"});
+    ASSERT_EQ(before.status, 0) << before.err;
+    const std::string held = readBytes(results);
+
+    const Outcome unasked = season({});
+    EXPECT_EQ(unasked.status, 2);
+    EXPECT_EQ(unasked.out, "");
+    EXPECT_EQ(unasked.err, "arena: '" + results +
+                               "' holds 2 games of this plan played without the sandbox, as runs "
+                               "before it was the default played them; give --no-sandbox to go "
+                               "on with them, or --sandbox to play them again in the sandbox\n");
+    EXPECT_EQ(readBytes(results), held);
+
+    const Outcome unsandboxed = season({"--no-sandbox"});
+    ASSERT_EQ(unsandboxed.status, 0) << unsandboxed.err;
+    EXPECT_EQ(linesOf(unsandboxed.out, "game"), 0);
+    // Asked for, the sandbox plays them again: games of their own.
+    const Outcome sandboxed = season({"--sandbox"});
+    ASSERT_EQ(sandboxed.status, 0) << sandboxed.err;
+    EXPECT_EQ(linesOf(sandboxed.out, "game"), 2);
+    // The default's games are those of --sandbox: it goes on with them.
+    const Outcome later = season({});
+    ASSERT_EQ(later.status, 0) << later.err;
+    EXPECT_EQ(linesOf(later.out, "game"), 0);
+    const Outcome fresh = arena({"--json", "stupid", neighbour});
+    ASSERT_EQ(fresh.status, 0) << fresh.err;
+    const auto ids = [](const Outcome &run) {
+        std::set<std::string> found;
+        for (const auto &[id, game] : gamesById(run.out))
+            found.insert(id);
+        return found;
+    };
+    EXPECT_EQ(ids(fresh), ids(sandboxed));
+    EXPECT_NE(ids(fresh), ids(before));
 }
 
 }  // namespace

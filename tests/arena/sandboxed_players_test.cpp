@@ -94,8 +94,11 @@ protected:
         std::vector<std::string> args = {
             "--json",       "--games",    "2", "--map", dir.path("blocks.map"),
             "--move-limit", MOVE_LIMIT_MS};
+        // The sandbox is the default.
         if (sandbox)
-            args.insert(args.end(), {"--sandbox", "--memory-limit", MEMORY_LIMIT_MIB});
+            args.insert(args.end(), {"--memory-limit", MEMORY_LIMIT_MIB});
+        else
+            args.push_back("--no-sandbox");
         args.insert(args.end(), {"player=" + player, "stupid"});
         return arena_test::runAs(asUser, QString::fromStdString(program), args,
                                  {{"TMPDIR", dir.path("tmp")}, {"HOME", dir.path("tmp")}});

@@ -4,9 +4,21 @@
 #include "play_game.h"
 #include "seat_runner.h"
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <optional>
+#include <string>
 
 namespace arena_test {
+
+// The program at `path` as the arena holds its launcher: read once.
+inline std::shared_ptr<const arena::LauncherImage> launcherImage(const std::string &path) {
+    std::string error;
+    std::shared_ptr<const arena::LauncherImage> image = arena::LauncherImage::read(path, &error);
+    EXPECT_TRUE(image) << error;
+    return image;
+}
 
 // Plays `setup` as a run plays a game, with the launcher beside the test
 // program when the setup names no launch, and with a guard of its own (no
@@ -14,7 +26,7 @@ namespace arena_test {
 inline arena::PlayedGame playGame(arena::GameSetup setup) {
     static const arena::ProgramLaunch plain = [] {
         arena::ProgramLaunch launch;
-        launch.launcher = arena::findLauncher();
+        launch.launcher = launcherImage(arena::findLauncher());
         return launch;
     }();
     if (!setup.launch)

@@ -183,8 +183,8 @@ TEST_P(StarterTest, PlaysBothSeatsInTheArenaWithoutAFailureVerdict) {
     QProcess arena;
     arena.setWorkingDirectory(dir.path());
     arena.start(QStringLiteral(ARENA_PROGRAM),
-                {"--games", "2", "--json", "--move-limit", MOVE_LIMIT_MS,
-                 QString::fromStdString(starter.command), "stupid"});
+                {"--games", "2", "--json", "--move-limit", MOVE_LIMIT_MS, "--memory-limit",
+                 MEMORY_LIMIT_MIB, QString::fromStdString(starter.command), "stupid"});
     ASSERT_TRUE(arena.waitForFinished(600000));
     ASSERT_EQ(arena.exitCode(), 0) << arena.readAllStandardError().toStdString();
 

@@ -46,7 +46,7 @@ protected:
         QProcess arena;
         arena.setWorkingDirectory(QString::fromStdString(programs->root()));
         arena.start(ARENA_PROGRAM, {"--out", QString::fromStdString(out), "--jobs", "2",
-                                    "bot=python3 crash.py", "stupid"});
+                                    "bot=/usr/bin/python3 crash.py", "stupid"});
         arena.waitForFinished(120000);
         arenaError = arena.readAllStandardError().toStdString();
         finished = arena.exitStatus() == QProcess::NormalExit && arena.exitCode() == 0;

@@ -106,7 +106,9 @@ TEST(RunPage, SaysWhatWasRunAndCanBeReadWhileTheRunGoesOn) {
     EXPECT_EQ(setting(midRun.dom, "start limit"), "30000 ms");
     EXPECT_EQ(setting(midRun.dom, "jobs"), "2");
     EXPECT_EQ(setting(midRun.dom, "shard"), "the whole schedule (1/1)");
-    EXPECT_EQ(setting(midRun.dom, "sandbox"), "no: programs ran with the arena's own rights");
+    // The sandbox, which is the default, and its limits.
+    EXPECT_EQ(setting(midRun.dom, "sandbox"),
+              "yes: 2048 MiB of memory, 10 s of CPU, files up to 64 MiB, 128 processes");
     EXPECT_EQ(setting(midRun.dom, "maps")
                   .rfind("drawn by the referee's generator: map k seeded "
                          "with 1 + k",
@@ -275,7 +277,7 @@ TEST(RunPage, APageOpenedLongAfterItsRunWasKilledSaysItIsNotRunning) {
 
 // A record that goes while the run goes on is found missing at its end:
 // the page lists that game without a link and names it, and so does the
-// terminal.
+// terminal. A program removes it, as only one without the sandbox can.
 TEST(RunPage, AGameWhoseRecordWentIsListedWithoutALinkAndNamed) {
     arena_test::ProgramDir dir;
     const std::string out = dir.path("out");
@@ -283,7 +285,7 @@ TEST(RunPage, AGameWhoseRecordWentIsListedWithoutALinkAndNamed) {
         dir.script("remover", "[ -d '" + out + "/game-000001' ] && rm -rf '" + out +
                                   "/game-000000'\n" + arena_test::neighbourScript());
     QProcess arena;
-    arena.start(ARENA_PROGRAM, {"--out", QString::fromStdString(out), "--jobs", "1",
+    arena.start(ARENA_PROGRAM, {"--no-sandbox", "--out", QString::fromStdString(out), "--jobs", "1",
                                 QString::fromStdString(remover), "stupid"});
     ASSERT_TRUE(arena.waitForFinished(60000));
     EXPECT_EQ(arena.exitCode(), 0);
