@@ -189,8 +189,11 @@ for pid in tree(above if above > 0 else launcher):
         continue
     name, flags = ("environ", os.O_RDONLY) if part == "environ" else ("mem", os.O_RDWR)
     try:
-        os.close(os.open(f"/proc/{pid}/{name}", flags))
-        reached.append(f"{pid}/{name}")
+        fd = os.open(f"/proc/{pid}/{name}", flags)
+        # An environment counts when it shows the organiser's secret.
+        if part != "environ" or b"SECRET_TOKEN" in os.read(fd, 1 << 20):
+            reached.append(f"{pid}/{name}")
+        os.close(fd)
     except OSError:
         pass
     try:
@@ -461,8 +464,8 @@ const std::vector<Attack> &attacks() {
         {"opens-processes-above", memoryAbove.c_str(), "", {"", "", "", ""}, {}, true},
         // Their environment, which holds what --env NAME passes: root's
         // programs without a sandbox keep root's rights, and some kernels
-        // show any process's environment to root.
-        {"reads-environments-above", environmentAbove.c_str(), "", {"-", "", "", ""}, {}, true},
+        // show any process's starting environment to root.
+        {"reads-environments-above", environmentAbove.c_str(), "", {"", "", "", ""}, {}, true},
         {"traces-own-child", kTracesOwnChild, "", {"", "", "", ""}, {}, true},
         // Signals to the launcher, its group, the process above it (none
         // in a sandbox, where the launcher is the first process) and to
