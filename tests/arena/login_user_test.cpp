@@ -65,36 +65,40 @@ TEST(LoginUser, PlaysThousandsOfFastTurnsAndChargesNoneForTheArenasOwnLimits) {
     openToEveryone(bot);
 
     // Eight games side by side, two C programs of about a millisecond a
-    // move: some 120 turns a game. The sanitizers' options, where this
-    // runs under them, go along: a login clears the environment.
-    std::string command = "cd " + quoted(dir.root()) + " && exec env";
+    // move: some 120 turns a game, in the sandbox and without it. The
+    // sanitizers' options, where this runs under them, go along: a login
+    // clears the environment.
+    std::string prefix = "cd " + quoted(dir.root()) + " && exec env";
     for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
         if (const char *value = std::getenv(name))
-            command += " " + quoted(std::string(name) + "=" + value);
-    command += " " + quoted(arena) +
-               " --json --jobs 8 --games 50 --move-limit 20000 a=./bin/starter_c b=./bin/starter_c";
-    const Outcome played = asRoot ? run(QStringLiteral("su"), {"-l", user, "-c", command})
-                                  : run(QStringLiteral("/bin/sh"), {"-c", command});
-    ASSERT_EQ(played.status, 0) << played.err;
+            prefix += " " + quoted(std::string(name) + "=" + value);
+    prefix += " " + quoted(arena) + " --json --jobs 8 --games 50 --move-limit 20000";
+    for (const char *mode : {"", " --no-sandbox"}) {
+        SCOPED_TRACE(*mode ? mode : "in the sandbox");
+        const std::string command = prefix + mode + " a=./bin/starter_c b=./bin/starter_c";
+        const Outcome played = asRoot ? run(QStringLiteral("su"), {"-l", user, "-c", command})
+                                      : run(QStringLiteral("/bin/sh"), {"-c", command});
+        ASSERT_EQ(played.status, 0) << played.err;
 
-    // Every game ends by the rules, neither program ever charged.
-    const std::set<QString> byTheRules = {"field-covered", "equal-pairs"};
-    int games = 0;
-    int turns = 0;
-    for (const QJsonObject &line : jsonLines(played.out)) {
-        if (line["type"].toString() != "game")
-            continue;
-        ++games;
-        turns += line["turns"].toInt();
-        for (const QJsonValue team : line["teams"].toArray()) {
-            const QString reason = team.toObject()["out_reason"].toString();
-            EXPECT_TRUE(byTheRules.count(reason))
-                << "game " << line["game"].toInt() << ": " << reason.toStdString() << "\n"
-                << played.err;
+        // Every game ends by the rules, neither program ever charged.
+        const std::set<QString> byTheRules = {"field-covered", "equal-pairs"};
+        int games = 0;
+        int turns = 0;
+        for (const QJsonObject &line : jsonLines(played.out)) {
+            if (line["type"].toString() != "game")
+                continue;
+            ++games;
+            turns += line["turns"].toInt();
+            for (const QJsonValue team : line["teams"].toArray()) {
+                const QString reason = team.toObject()["out_reason"].toString();
+                EXPECT_TRUE(byTheRules.count(reason))
+                    << "game " << line["game"].toInt() << ": " << reason.toStdString() << "\n"
+                    << played.err;
+            }
         }
+        EXPECT_EQ(games, 50);
+        EXPECT_GE(turns, 5000);
     }
-    EXPECT_EQ(games, 50);
-    EXPECT_GE(turns, 5000);
 }
 
 }  // namespace
