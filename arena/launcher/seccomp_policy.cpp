@@ -39,8 +39,8 @@ constexpr DeniedCall kDeniedCalls[] = {
     // Keyrings outlive a program and belong to its user: through them a
     // secret could pass from game to game or run to run, or the organiser's
     // could be read; and every keyring a program made would count against
-    // its user's small quota of keys, the organiser's but in root's
-    // sandbox. No program makes, reads or uses a key, its launcher neither
+    // its user's small quota of keys (the organiser's, but in root's
+    // sandbox). No program makes, reads or uses a key, nor its launcher
     // once it has set the seat up.
     {"add_key", EPERM, "adds a key to a keyring"},
     {"request_key", EPERM, "looks up a key"},

@@ -60,8 +60,9 @@ std::vector<std::string> seatEnvironment(const std::vector<std::string> &run,
 }
 
 // How long the arena waits before it tries once more what failed of its
-// own: long enough for the kernel to free what programs that just ended
-// held (a dropped keyring is counted against its user for some 100 ms).
+// own: long enough for the kernel to free what the programs that just
+// ended held (their processes and memory; a dropped keyring stays counted
+// against its user some 100 ms, longer on a loaded machine).
 constexpr auto kRetryPause = std::chrono::milliseconds(250);
 
 // Whether a program's exec failed for a reason of the program's own, one

@@ -403,7 +403,7 @@ std::string awaitsTurn() {
 // Until the arena closes the socket, as the real launcher does at the end.
 constexpr char kAwaitsEnd[] = "cat <&3 >/dev/null\n";
 
-TEST_F(PlayGame, EverythingBeforeTheProgramRunsIsTheArenasToRetryOnceAndThenStopFor) {
+TEST_F(PlayGame, ATurnsStartThatFailsIsChargedOnlyWhenTheProgramIsToBlame) {
     // The first seat's launcher answers its first turn as given; the
     // program's own failures charge it, the machine's are tried again
     // after a pause and stop the game when they come back.
@@ -417,7 +417,6 @@ TEST_F(PlayGame, EverythingBeforeTheProgramRunsIsTheArenasToRetryOnceAndThenStop
         Verdict verdict;      // of the first seat, out in its first turn
         int startError = 0;
     };
-    const std::string once = sends(NotRun, EAGAIN) + awaitsTurn();
     const std::string played = sends(launch::Started) + sends(launch::Finished);
     const Case cases[] = {
         // Its file missing, not to be executed, of no format the kernel runs.
@@ -441,7 +440,7 @@ TEST_F(PlayGame, EverythingBeforeTheProgramRunsIsTheArenasToRetryOnceAndThenStop
          "No space left on device; make room in the temporary directory", Verdict::None},
         // Gone a moment later: the turn is played, and its program charged
         // for what it did (here, no answer).
-        {"processes once", once + played, "", Verdict::NoAnswer},
+        {"processes once", sends(NotRun, EAGAIN) + awaitsTurn() + played, "", Verdict::NoAnswer},
         {"set-up once", sends(NotSetUp, EMFILE, launch::OutputStep) + awaitsTurn() + played, "",
          Verdict::NoAnswer},
         // A folder that its program left over its limit is the program's.
