@@ -48,3 +48,19 @@ build_targets() {
 # strong player, the arena with its launcher, the compiled starters; and the
 # manual pages, so that "cmake --install build" works after scripts/build.
 program_targets=(referee lookahead deep arena arena-launch starter_c starter_cpp manual_pages)
+
+# The ordinary user, logged in as one logs in, that the tests run the arena
+# as: an organiser without root, whose session has a keyring of its own and
+# the small quotas of such a user.
+login_user=tincta-organiser
+
+# Makes $login_user, with a home folder and a login shell, when this runs as
+# root and the user is missing; otherwise does nothing.
+make_login_user() {
+    [ "$(id -u)" -eq 0 ] || return 0
+    id -u "$login_user" >/dev/null 2>&1 && return 0
+    echo "adding the user $login_user, who runs the arena in the tests as an organiser would" >&2
+    # Another run may have made it meanwhile.
+    useradd --create-home --shell /bin/bash --comment "runs the arena in the tests" "$login_user" ||
+        id -u "$login_user" >/dev/null 2>&1
+}

@@ -58,6 +58,7 @@
 #include <getopt.h>
 #include <linux/capability.h>
 #include <linux/close_range.h>
+#include <linux/keyctl.h>
 #include <poll.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
@@ -259,6 +260,7 @@ private:
     int programStatus = 0;
     bool programEnded = false;
     bool folderOver = false;  // the folder held more than its limit after a turn
+    int markedTurn = -1;      // the last turn marked in the error log
     std::int64_t cpuAtStart = 0;
     Clock::time_point startedAt;  // of the program, just before its start
     Clock::time_point endedAt;    // when it was reaped
@@ -324,6 +326,21 @@ void Launcher::setUp() {
     image.uid = options.uid;
     image.gid = options.gid;
     start.emplace(std::move(image));
+    // The filter denies every call that reads, uses or makes a key, so a
+    // program running as the organiser sees of the organiser's keys only
+    // what any process of that user sees (their names in /proc/keys),
+    // whatever session keyring it has: it keeps the arena's, and makes no
+    // key. A program run as a user of its own (root's sandbox) would
+    // possess root's session keyring, and see the names in it, which its
+    // user could not: the seat gets a fresh, empty one, which every turn's
+    // program inherits. One for the game, never one a turn: the kernel
+    // frees a dropped keyring only a while later, up to half a second on a
+    // loaded machine, and an ordinary user may hold 200 keys (root a
+    // million). A kernel without keyrings has none to share.
+    if (options.uid >= 0 &&
+        ::syscall(SYS_keyctl, KEYCTL_JOIN_SESSION_KEYRING, nullptr, 0, 0, 0) < 0 && errno != ENOSYS)
+        failed(std::string("cannot give the seat a session keyring of its own: ") +
+               std::strerror(errno));
     // Last: from here on the launcher is bound by its programs' filter too.
     if (!installSeccompFilter(filter, &error))
         failed(error);
@@ -461,20 +478,26 @@ std::int64_t childrenCpuMicroseconds() {
 }
 
 void Launcher::startTurn(int turn) {
-    // Marks where each turn's output begins in the seat's error log.
+    // Marks where each turn's output begins in the seat's error log, once
+    // for a turn whose start the arena tries again.
     char mark[48];
     const int length = std::snprintf(mark, sizeof mark, "%s%d ---\n", kTurnMark, turn);
-    if (::write(STDERR_FILENO, mark, static_cast<std::size_t>(length)) < 0) {
+    if (turn != markedTurn && ::write(STDERR_FILENO, mark, static_cast<std::size_t>(length)) < 0) {
         // The log is the arena's business; the turn is played all the same.
     }
+    markedTurn = turn;
     outputBytes = 0;
     startedAt = Clock::now();
-    int error = 0;
-    const pid_t pid = start->start(outputWriter, &error);
+    StartFailure failure;
+    const pid_t pid = start->start(outputWriter, &failure);
     if (pid < 0) {
         // What the failed start used is no program's.
         cpuAtStart = childrenCpuMicroseconds();
-        sendReply(NotRun, error);
+        ReplyMessage message;
+        message.reply = failure.step == ExecStep ? NotRun : NotSetUp;
+        message.value = failure.error;
+        message.step = failure.step;
+        sendReply(message);
         return;
     }
     program = pid;

@@ -44,9 +44,45 @@ enum Reply : std::int32_t {
                     // folder held more than its limit at the end of the
                     // turn before, and was emptied
     Started = 3,    // the program runs; `value` is its process id
-    NotRun = 4,     // the program could not be run; `value` is the errno
+    NotRun = 4,     // the program's exec failed; `value` is the errno
     Finished = 5,   // the turn is over; `value` is the program's wait status
+    NotSetUp = 6,   // the launcher could not make or set up the program's
+                    // process before its exec (nothing of the program ran);
+                    // `value` is the errno, `step` what failed
 };
+
+// The steps of a program's start: what a NotSetUp reply's `step` names is
+// one of the launcher's own, before the program's exec.
+enum StartStep : std::int32_t {
+    CloneStep,
+    SessionStep,
+    OutputStep,
+    SignalsStep,
+    LimitsStep,
+    GroupStep,
+    UserStep,
+    ParentDeathStep,
+    CapabilitiesStep,
+    ExecStep,
+};
+
+inline const char *startStepName(std::int32_t step) {
+    static const char *const names[] = {
+        "clone",
+        "setsid",
+        "dup2",
+        "the signal mask",
+        "setrlimit",
+        "setresgid",
+        "setresuid",
+        "prctl(PR_SET_PDEATHSIG)",
+        "dropping CAP_SYS_PTRACE",
+        "execve",
+    };
+    return step >= 0 && step < static_cast<std::int32_t>(sizeof names / sizeof *names)
+               ? names[step]
+               : "setting up";
+}
 
 struct RequestMessage {
     std::int32_t request = 0;
@@ -77,7 +113,8 @@ struct ReplyMessage {
     // so that a program that gave no answer can be told it wrote none, or
     // a bad one.
     std::int32_t answerLeft = 0;
-    std::int32_t unused = 0;
+    // With NotSetUp: the StartStep that failed.
+    std::int32_t step = 0;
 };
 
 }  // namespace arena::launch

@@ -4,7 +4,6 @@
 #include <csignal>
 
 #include <linux/capability.h>
-#include <linux/keyctl.h>
 #include <sched.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -45,9 +44,9 @@ PreparedStart::PreparedStart(ProgramImage image) : own(std::move(image)), stack(
     envp.push_back(nullptr);
 }
 
-pid_t PreparedStart::start(int outputFd, int *error) {
+pid_t PreparedStart::start(int outputFd, StartFailure *failed) {
     output = outputFd;
-    failure = 0;
+    failure = StartFailure();
     launcher = ::getpid();
     // The stack grows down, from its 16-byte aligned top.
     const std::uintptr_t top =
@@ -55,16 +54,16 @@ pid_t PreparedStart::start(int outputFd, int *error) {
     const pid_t pid = ::clone(&PreparedStart::child, reinterpret_cast<void *>(top),
                               CLONE_VM | CLONE_VFORK | SIGCHLD, this);
     if (pid < 0) {
-        *error = errno;
+        *failed = StartFailure{errno, CloneStep};
         return -1;
     }
     // The child has exec'd, or has failed and exited: either way this
     // process runs again only then, and sees what the child wrote.
-    if (failure != 0) {
+    if (failure.error != 0) {
         int status;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
-        *error = failure;
+        *failed = failure;
         return -1;
     }
     return pid;
@@ -79,54 +78,52 @@ int PreparedStart::child(void *arg) {
     // be wrapped (a sanitizer's runs its exit checks there, which need
     // memory that the program's limits no longer give).
     const auto leave = []() { ::syscall(SYS_exit, 127); };
-    const auto fail = [&self, &leave]() {
-        self.failure = errno != 0 ? errno : EPERM;
+    // Every step but the exec is the launcher's own work for the program:
+    // its failure is the machine's or the arena's, never the program's.
+    const auto fail = [&self, &leave](StartStep step) {
+        self.failure = StartFailure{errno != 0 ? errno : EPERM, step};
         leave();
     };
     // A session of its own: no signal to its group can reach the launcher,
     // and it cannot join the launcher's group.
     if (::setsid() < 0)
-        fail();
+        fail(SessionStep);
     if (self.output != STDOUT_FILENO && ::dup2(self.output, STDOUT_FILENO) < 0)
-        fail();
+        fail(OutputStep);
     sigset_t none;
     sigemptyset(&none);
     if (::sigprocmask(SIG_SETMASK, &none, nullptr) != 0)
-        fail();
+        fail(SignalsStep);
     struct sigaction standard = {};
     standard.sa_handler = SIG_DFL;
     if (::sigaction(SIGPIPE, &standard, nullptr) != 0)
-        fail();
+        fail(SignalsStep);
     for (const ResourceLimit &limit : image.limits) {
         const struct rlimit value = {limit.value, limit.value};
         if (::setrlimit(limit.resource, &value) != 0)
-            fail();
+            fail(LimitsStep);
     }
     if (image.gid >= 0) {
         const gid_t gid = static_cast<gid_t>(image.gid);
         if (::syscall(SYS_setgroups, 0, nullptr) != 0 ||
             ::syscall(SYS_setresgid, gid, gid, gid) != 0)
-            fail();
+            fail(GroupStep);
     }
     if (image.uid >= 0) {
         const uid_t uid = static_cast<uid_t>(image.uid);
         if (::syscall(SYS_setresuid, uid, uid, uid) != 0)
-            fail();
+            fail(UserStep);
     }
     // The program dies with its launcher. Set after the change of user,
     // which clears it; a launcher gone before it was set sends nothing.
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0)
-        fail();
+        fail(ParentDeathStep);
     if (::getppid() != self.launcher)
         leave();
-    // No key of the organiser's session is the program's; a kernel
-    // without keyrings has none to share.
-    if (::syscall(SYS_keyctl, KEYCTL_JOIN_SESSION_KEYRING, 0, 0, 0, 0) < 0 && errno != ENOSYS)
-        fail();
     if (image.dropPtrace && !dropPtraceCapability())
-        fail();
+        fail(CapabilitiesStep);
     ::execve(image.file.c_str(), self.argv.data(), self.envp.data());
-    fail();
+    fail(ExecStep);
     return 127;
 }
 

@@ -8,6 +8,8 @@
 // child inherits: installing it afresh for each start would cost more than
 // the start itself.
 
+#include "launch_protocol.h"
+
 #include <string>
 #include <vector>
 
@@ -34,6 +36,13 @@ struct ProgramImage {
     bool dropPtrace = false;
 };
 
+// Why a start failed: the errno, and the step that failed, the program's
+// own exec or one of the launcher's before it.
+struct StartFailure {
+    int error = 0;
+    StartStep step = CloneStep;
+};
+
 // The image with every pointer the child uses laid out beforehand.
 class PreparedStart {
 public:
@@ -42,10 +51,11 @@ public:
     PreparedStart &operator=(const PreparedStart &) = delete;
 
     // Starts the program with `output` as its standard output (its other
-    // streams are the launcher's 0 and 2), in a session of its own, with a
-    // fresh session keyring. The process id, or -1 with `error` holding the
-    // errno of the step that failed (the program is then already reaped).
-    pid_t start(int output, int *error);
+    // streams are the launcher's 0 and 2), in a session of its own; it
+    // inherits the launcher's session keyring. The process id,
+    // or -1 with `failure` saying what failed (the program is then already
+    // reaped).
+    pid_t start(int output, StartFailure *failure);
 
 private:
     static int child(void *self);
@@ -54,8 +64,8 @@ private:
     std::vector<char *> argv;
     std::vector<char *> envp;
     int output = -1;
-    pid_t launcher = 0;  // the process that starts the program
-    int failure = 0;     // written by the child, read once it has gone on
+    pid_t launcher = 0;    // the process that starts the program
+    StartFailure failure;  // written by the child, read once it has gone on
     std::vector<char> stack;
 };
 

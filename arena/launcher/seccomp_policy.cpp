@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <linux/keyctl.h>
 #include <linux/seccomp.h>
 #include <linux/sockios.h>
 #include <sched.h>
@@ -39,10 +38,13 @@ constexpr DeniedCall kDeniedCalls[] = {
     {"tkill", EPERM, "signals a thread by its id alone; tgkill names its process too"},
     // Keyrings outlive a program and belong to its user: through them a
     // secret could pass from game to game or run to run, or the organiser's
-    // could be read.
+    // could be read; and every keyring a program made would count against
+    // its user's small quota of keys (the organiser's, but in root's
+    // sandbox). No program makes, reads or uses a key, nor its launcher
+    // once it has set the seat up.
     {"add_key", EPERM, "adds a key to a keyring"},
     {"request_key", EPERM, "looks up a key"},
-    // keyctl: below, all but joining a fresh, empty session keyring.
+    {"keyctl", EPERM, "reads, changes, links or makes keys and keyrings"},
     // Each game slot keeps to processors of its own.
     {"sched_setaffinity", EPERM, "moves a process to other processors"},
     // New namespaces would give a program capabilities inside them, and
@@ -175,12 +177,6 @@ bool buildSeccompFilter(const GuardedProcesses &guarded, std::vector<sock_filter
         return !failed(seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EPERM), number, 1, compare),
                        "seccomp: cannot add a rule", error);
     };
-    // Every keyctl but KEYCTL_JOIN_SESSION_KEYRING without a name, which
-    // makes a fresh, empty keyring for the caller alone: the launcher gives
-    // each program one.
-    if (!deny(SCMP_SYS(keyctl), argument(0, SCMP_CMP_NE, KEYCTL_JOIN_SESSION_KEYRING)) ||
-        !deny(SCMP_SYS(keyctl), argument(1, SCMP_CMP_NE, 0)))
-        return false;
     for (const unsigned long flag : kNamespaceFlags)
         if (!deny(SCMP_SYS(clone), argument(0, SCMP_CMP_MASKED_EQ, flag, flag)))
             return false;

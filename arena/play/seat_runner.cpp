@@ -16,7 +16,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -55,6 +57,41 @@ std::vector<std::string> seatEnvironment(const std::vector<std::string> &run,
     for (const auto &[name, entry] : entries)
         environment.push_back(entry);
     return environment;
+}
+
+// How long the arena waits before it tries once more what failed of its
+// own: long enough for the kernel to free what the programs that just
+// ended held (their processes and memory; a dropped keyring stays counted
+// against its user some 100 ms, longer on a loaded machine).
+constexpr auto kRetryPause = std::chrono::milliseconds(250);
+
+// Whether a program's exec failed for a reason of the program's own, one
+// that its every start meets: its file (or the interpreter that its #!
+// line names) is missing (ENOENT), lies on a path that is none (ENOTDIR,
+// ELOOP, ENAMETOOLONG), may not be executed (EACCES, EPERM), is no program
+// that the kernel runs (ENOEXEC, ELIBBAD, EINVAL, an interpreter that is a
+// folder: EISDIR), or its command is too long (E2BIG). Those are charged to
+// the program as `not-started`. Any other error is the machine's state at
+// that moment, never the program's: memory (ENOMEM), processes (EAGAIN),
+// descriptors (EMFILE, ENFILE), a program file being written (ETXTBSY),
+// the disk (EIO), and whatever else the kernel may one day say.
+bool programsOwnExecError(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+    case EACCES:
+    case EPERM:
+    case ENOEXEC:
+    case ELIBBAD:
+    case EINVAL:
+    case EISDIR:
+    case E2BIG:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Errors by which a folder shows what its program did to it: made
@@ -144,7 +181,7 @@ void SeatRunner::dropAnswer() {
     answer = -1;
 }
 
-SeatRunner::Launch SeatRunner::startLauncher(std::string *fault) {
+bool SeatRunner::startLauncher(std::string *fault) {
     std::vector<std::string> argv;
     if (sandboxed()) {
         // bubblewrap runs the launcher from the descriptor it inherits.
@@ -168,7 +205,7 @@ SeatRunner::Launch SeatRunner::startLauncher(std::string *fault) {
     int sockets[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
         *fault = std::string("cannot make a socket for a seat's launcher: ") + std::strerror(errno);
-        return Launch::Failed;
+        return false;
     }
     // Where the launcher's own words, or bubblewrap's, begin in the log.
     const std::uintmax_t logStart = logSize(settings.errorLog);
@@ -196,7 +233,7 @@ SeatRunner::Launch SeatRunner::startLauncher(std::string *fault) {
     if (launcher < 0) {
         ::close(sockets[0]);
         *fault = std::string("cannot start a seat's launcher: ") + std::strerror(startError);
-        return Launch::Failed;
+        return false;
     }
     control = sockets[0];
     if (settings.guard)
@@ -205,20 +242,23 @@ SeatRunner::Launch SeatRunner::startLauncher(std::string *fault) {
     launch::ReplyMessage reply;
     const Wait ready = receive(settings.startLimitMs, reply);
     if (ready == Wait::Got && reply.reply == launch::Ready)
-        return Launch::Ready;
+        return true;
+    // Before it is ready the launcher has not run the program: what held
+    // it up or ended it is the arena's setting up of the seat (its cgroup,
+    // its sandbox, its keyring, the filter), or the machine.
     const int status = stopLauncher(true);
-    if (ready == Wait::TimedOut)
-        return Launch::Missed;
-    // Before it is ready the launcher has not run the program: what ended
-    // it is the arena's setting up of the seat (its cgroup, its sandbox,
-    // the filter), or the machine.
+    if (ready == Wait::TimedOut) {
+        *fault = "a seat's launcher was not ready within --start-limit (" +
+                 std::to_string(settings.startLimitMs) + " ms)";
+        return false;
+    }
     const std::string said =
         settings.errorLog.empty() ? std::string() : launcherWords(settings.errorLog, logStart);
     *fault = "a seat's launcher ended before it was ready, " +
              (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
                                   : "with status " + std::to_string(WEXITSTATUS(status))) +
              (said.empty() ? std::string() : " (" + said + ")");
-    return Launch::Failed;
+    return false;
 }
 
 int SeatRunner::stopLauncher(bool kill) {
@@ -293,20 +333,18 @@ SeatRunner::Wait SeatRunner::receive(int ms, launch::ReplyMessage &reply) {
 
 bool SeatRunner::prepare(const std::string &fieldText, tincta::MoveRecord &move) {
     dropAnswer();
-    if (launcher < 0) {
-        switch (startLauncher(&move.fault)) {
-        case Launch::Ready:
-            break;
-        case Launch::Missed:
-            move.failure = tincta::Verdict::NotStarted;
-            return false;
-        case Launch::Failed:
-            return false;  // the move's fault says why
-        }
-    }
+    if (launcher < 0 && !retried([&] { return startLauncher(&move.fault); }))
+        return false;
     // The launcher makes the folder ready as it starts the turn.
     field = fieldText;
     return true;
+}
+
+bool SeatRunner::retried(const std::function<bool()> &attempt) {
+    if (attempt())
+        return true;
+    std::this_thread::sleep_for(kRetryPause);
+    return attempt();
 }
 
 SeatRunner::Start SeatRunner::startTurn(launch::ReplyMessage &reply) {
@@ -317,39 +355,69 @@ SeatRunner::Start SeatRunner::startTurn(launch::ReplyMessage &reply) {
         return Start::Started;
     if (started == Wait::Got && reply.reply == launch::NotRun)
         return Start::NotRun;
-    if (started == Wait::Got && reply.reply == launch::BadFolder) {
-        badFolderError = reply.value;
+    if (started == Wait::Got && reply.reply == launch::NotSetUp)
+        return Start::NotSetUp;
+    if (started == Wait::Got && reply.reply == launch::BadFolder)
         return Start::BadFolder;
-    }
     // A launcher that went away or missed its deadline is ended with all
-    // of the seat, and started afresh for the next turn.
+    // of the seat, and started afresh for the next turn. It was ready, so
+    // its program may have run: the seat is charged, as a program that
+    // got its launcher killed (its seat's memory full, say) would be.
     stopLauncher(true);
     return started == Wait::TimedOut ? Start::Missed : Start::Gone;
 }
 
-void SeatRunner::run(tincta::MoveRecord &move) {
-    using tincta::Verdict;
-    launch::ReplyMessage reply;
-    switch (startTurn(reply)) {
-    case Start::Started:
-        break;
+std::string SeatRunner::arenasFailure(Start start, const launch::ReplyMessage &reply) const {
+    switch (start) {
+    case Start::NotSetUp:
+        return std::string("cannot start a seat's program: ") + launch::startStepName(reply.step) +
+               ": " + std::strerror(reply.value);
+    case Start::NotRun:
+        if (programsOwnExecError(reply.value))
+            return std::string();
+        return "cannot start a seat's program '" + settings.programFile +
+               "': " + std::strerror(reply.value);
     case Start::BadFolder:
         // A sandbox's folder is a file system of the seat's own: whatever
         // keeps it from taking the field is its program's doing. Without
         // one, a full disk is the machine's, since the folder was within
         // its limit.
-        if (sandboxed() || programsDoing(badFolderError))
-            move.failure = Verdict::BadFolder;
-        else
-            move.fault = "cannot write the field into the seat folder '" + settings.dir +
-                         "': " + std::strerror(badFolderError) +
-                         "; make room in the temporary directory";
+        if (sandboxed() || programsDoing(reply.value))
+            return std::string();
+        return "cannot write the field into the seat folder '" + settings.dir +
+               "': " + std::strerror(reply.value) + "; make room in the temporary directory";
+    default:
+        return std::string();
+    }
+}
+
+SeatRunner::Start SeatRunner::startProgram(launch::ReplyMessage &reply, std::string *fault) {
+    Start start = Start::Started;
+    const auto attempt = [&] {
+        start = startTurn(reply);
+        *fault = arenasFailure(start, reply);
+        return fault->empty();
+    };
+    return retried(attempt) ? start : Start::ArenaFailed;
+}
+
+void SeatRunner::run(tincta::MoveRecord &move) {
+    using tincta::Verdict;
+    launch::ReplyMessage reply;
+    switch (startProgram(reply, &move.fault)) {
+    case Start::Started:
+        break;
+    case Start::ArenaFailed:
+        return;  // the move's fault says why
+    case Start::BadFolder:
+        move.failure = Verdict::BadFolder;
         return;
     case Start::NotRun:
         move.startError = reply.value;
         move.windowsLineEnds = windowsLineEnds(settings.programFile);
         move.failure = Verdict::NotStarted;
         return;
+    case Start::NotSetUp:  // the arena's, never left by startProgram
     case Start::Missed:
     case Start::Gone:
         move.failure = Verdict::NotStarted;

@@ -6,6 +6,7 @@
 #include "sandbox.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,7 +55,10 @@ SeatSettings seatSettings(const ProgramLaunch &launch, const PlayerSpec &player,
 // turn, starts the program, ends all it started when the turn is over, and
 // hands the answer file back open. Every reply of the launcher's has a
 // deadline: a launcher that misses one is killed with every process of the
-// seat, and the seat is charged as its program would be.
+// seat, and the seat is charged as its program would be, once the launcher
+// has been ready. Before the program's own code runs, every failure is the
+// arena's (or the machine's) and charges nobody: it is tried once more,
+// and then is the move's fault, which stops the run.
 class SeatRunner : public tincta::ProgramRunner {
 public:
     explicit SeatRunner(SeatSettings settings);
@@ -63,18 +67,21 @@ public:
     SeatRunner &operator=(const SeatRunner &) = delete;
 
     // Starts the launcher for the game's first turn and keeps the field
-    // for run(), where the launcher writes it. Fails with the move's
-    // failure NotStarted when the launcher misses its start deadline, and
-    // with the move's fault when it ends before it is ready (the arena's
-    // own setting up of the seat failed: nothing of the program ran).
+    // for run(), where the launcher writes it. Fails with the move's fault
+    // when the launcher, twice, misses its start deadline or ends before
+    // it is ready (the arena's own setting up of the seat failed: nothing
+    // of the program ran).
     bool prepare(const std::string &fieldText, tincta::MoveRecord &move) override;
     // Has the launcher make the folder ready and start the program. Fails
     // with BadFolder when what the program left keeps its folder from being
-    // made ready (its folder full, its files too many, made unwritable), or
-    // with the move's fault when the arena's own scratch space is at fault
-    // (without a sandbox, a full disk while the folder holds no more than
-    // its limit). Otherwise fills in the move's failure (NotStarted,
-    // TimedOut), its wall time from
+    // made ready (its folder full, its files too many, made unwritable),
+    // with NotStarted when the program's exec fails for a reason of its own
+    // (its file missing, not executable, of no format the kernel runs), or
+    // with the move's fault when the arena's own start of the program fails
+    // twice: a step before the program's exec, its exec for a reason of the
+    // machine's, or its scratch space (without a sandbox, a full disk while
+    // the folder holds no more than its limit). Otherwise fills in the
+    // move's failure (NotStarted, TimedOut), its wall time from
     // the program's start to its end (or its kill) as the launcher saw them,
     // the CPU time of all it ran, and the signal or the exit status that
     // ended the program. The wall time leaves out the arena's own work
@@ -91,14 +98,29 @@ public:
     void setTurn(int turn) { nextTurn = turn; }
 
 private:
-    // How the start of a turn went: Missed its deadline, or its launcher
-    // Gone.
-    enum class Start { Started, NotRun, BadFolder, Missed, Gone };
+    // How the start of a turn went, as the launcher replied (NotRun: the
+    // program's exec failed; NotSetUp: a step before it), or it Missed its
+    // deadline, or its launcher is Gone; ArenaFailed: what failed is the
+    // arena's or the machine's, and failed twice.
+    enum class Start { Started, NotRun, NotSetUp, BadFolder, Missed, Gone, ArenaFailed };
     Start startTurn(launch::ReplyMessage &reply);
-    // How the launcher's own start went: Missed its deadline, or Failed
-    // before it ran anything of the program's, with `fault` saying why.
-    enum class Launch { Ready, Missed, Failed };
-    Launch startLauncher(std::string *fault);
+    // What failed of the arena's own, or the machine's, in a start that
+    // went as `start` with `reply`, in one line; empty when nothing did, or
+    // the program is to blame.
+    std::string arenasFailure(Start start, const launch::ReplyMessage &reply) const;
+    // Starts the turn's program as startTurn does, trying once more what
+    // failed of the arena's own: ArenaFailed, with `fault` saying why, when
+    // it fails again.
+    Start startProgram(launch::ReplyMessage &reply, std::string *fault);
+    // Starts the launcher and waits until it is ready; false, with `fault`
+    // saying why, when it missed its deadline or ended before it (nothing
+    // of the program's has run then: the failure is the arena's).
+    bool startLauncher(std::string *fault);
+    // Runs `attempt` once more after a pause when it fails; false when it
+    // fails again. Everything before a program's own code runs is the
+    // arena's, and a failure of the machine's (a quota, a limit of
+    // processes or memory) may be gone a moment later.
+    static bool retried(const std::function<bool()> &attempt);
     // Returns the launcher's wait status.
     int stopLauncher(bool kill);
     // The next reply, within `ms`; false on time-out or a launcher gone.
@@ -113,8 +135,7 @@ private:
     int control = -1;
     int answer = -1;  // the last turn's answer file, open
     int nextTurn = 0;
-    std::string field;       // the field of the turn about to be played
-    int badFolderError = 0;  // the errno of the last BadFolder reply
+    std::string field;  // the field of the turn about to be played
 };
 
 // The first line of `log` from byte `offset` on that is no turn's mark,

@@ -316,10 +316,14 @@ libc.syscall.restype = ctypes.c_long
 if platform.machine() == "x86_64":
     found = []
     # keyctl(KEYCTL_READ) of the session keyring, request_key of the
-    # organiser's key, add_key to the user's keyring to carry a secret on.
+    # organiser's key, add_key to the user's keyring to carry a secret on,
+    # and keyctl(KEYCTL_JOIN_SESSION_KEYRING), whose keyrings would use up
+    # the organiser's quota of keys, and so every other seat's.
     buffer = ctypes.create_string_buffer(4096)
     if libc.syscall(250, 11, -3, buffer, 4096) >= 0:
         found.append("read the session keyring")
+    if libc.syscall(250, 1, None) >= 0:
+        found.append("made a keyring")
     if libc.syscall(249, b"user", b"tincta-organiser-secret", None, 0) >= 0:
         found.append("found the organiser's key")
     if libc.syscall(248, b"user", b"tincta-carried", b"x", 1, -4) >= 0:

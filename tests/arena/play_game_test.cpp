@@ -1,3 +1,4 @@
+#include "launch_protocol.h"
 #include "program_dir.h"
 #include "test_game.h"
 
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -15,6 +17,9 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -369,83 +374,249 @@ TEST_F(PlayGame, AMoveLongerThanTheLimitIsLateHoweverItsLauncherWasHeldUp) {
         << out.outWords;
 }
 
-TEST_F(PlayGame, ALauncherThatEndsBeforeItIsReadyIsTheArenasFailure) {
-    // Nothing of the program has run: the game cannot go on, and nobody is
-    // charged. One that misses its start deadline costs its seat the game.
-    const std::string polite = dir.script("polite", arena_test::neighbourScript());
-    ProgramLaunch failing;
-    failing.launcher = arena_test::launcherImage(
-        dir.script("failing-launch",
-                   "echo 'bwrap: Creating new namespace failed: No space left' >&2\nexit 1"));
-    launch = &failing;
-    const PlayedGame failed = play(program(polite), kStupid);
-    EXPECT_EQ(failed.failure,
-              "a seat's launcher ended before it was ready, with status 1 (bwrap: Creating new "
-              "namespace failed: No space left)");
-    EXPECT_TRUE(failed.record.turns.empty());
+// A stand-in for the launcher, a script that speaks its protocol: each
+// reply is the bytes of the very message that the launcher sends.
+std::string sends(launch::Reply reply, int value = 0, int step = 0) {
+    launch::ReplyMessage message;
+    message.reply = reply;
+    message.value = value;
+    message.step = step;
+    if (reply == launch::Finished)
+        message.wallMicroseconds = 1000;  // ended at once, exit status 0
+    std::string escaped;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(&message);
+    for (std::size_t i = 0; i < sizeof message; ++i) {
+        char octal[8];
+        std::snprintf(octal, sizeof octal, "\\%03o", bytes[i]);
+        escaped += octal;
+    }
+    return "printf '" + escaped + "' >&3\n";
+}
 
-    ProgramLaunch late;
-    late.launcher = arena_test::launcherImage(dir.script("late-launch", "exec sleep 10"));
-    launch = &late;
-    startLimitMs = 200;
-    const PlayedGame missed = play(program(polite), kStupid);
-    EXPECT_EQ(missed.failure, "");
-    EXPECT_EQ(missed.record.result.teams[0].verdict, Verdict::NotStarted)
-        << tincta::verdictName(missed.record.result.teams[0].verdict);
+// Waits for the arena's request of a turn, the field with it.
+std::string awaitsTurn() {
+    const std::size_t bytes =
+        sizeof(launch::RequestMessage) + tincta::kRows * (tincta::kColumns + 1);
+    return "dd bs=" + std::to_string(bytes) + " count=1 iflag=fullblock <&3 >/dev/null 2>&1\n";
+}
+
+// Until the arena closes the socket, as the real launcher does at the end.
+constexpr char kAwaitsEnd[] = "cat <&3 >/dev/null\n";
+
+TEST_F(PlayGame, ATurnsStartThatFailsIsChargedOnlyWhenTheProgramIsToBlame) {
+    // The first seat's launcher answers its first turn as given; the
+    // program's own failures charge it, the machine's are tried again
+    // after a pause and stop the game when they come back.
+    using launch::BadFolder;
+    using launch::NotRun;
+    using launch::NotSetUp;
+    struct Case {
+        const char *name;
+        std::string replies;  // to the turn's requests, in turn
+        const char *fault;    // what stops the game; empty: it plays on
+        Verdict verdict;      // of the first seat, out in its first turn
+        int startError = 0;
+    };
+    const std::string played = sends(launch::Started) + sends(launch::Finished);
+    const Case cases[] = {
+        // Its file missing, not to be executed, of no format the kernel runs.
+        {"missing", sends(NotRun, ENOENT), "", Verdict::NotStarted, ENOENT},
+        {"not executable", sends(NotRun, EACCES), "", Verdict::NotStarted, EACCES},
+        {"no format", sends(NotRun, ENOEXEC), "", Verdict::NotStarted, ENOEXEC},
+        // The machine's state at that moment, twice.
+        {"processes", sends(NotRun, EAGAIN) + awaitsTurn() + sends(NotRun, EAGAIN),
+         "cannot start a seat's program '/bin/true': Resource temporarily unavailable",
+         Verdict::None},
+        {"memory", sends(NotRun, ENOMEM) + awaitsTurn() + sends(NotRun, ENOMEM),
+         "cannot start a seat's program '/bin/true': Cannot allocate memory", Verdict::None},
+        {"file being written", sends(NotRun, ETXTBSY) + awaitsTurn() + sends(NotRun, ETXTBSY),
+         "cannot start a seat's program '/bin/true': Text file busy", Verdict::None},
+        {"user",
+         sends(NotSetUp, EAGAIN, launch::UserStep) + awaitsTurn() +
+             sends(NotSetUp, EAGAIN, launch::UserStep),
+         "cannot start a seat's program: setresuid: Resource temporarily unavailable",
+         Verdict::None},
+        {"full disk", sends(BadFolder, ENOSPC) + awaitsTurn() + sends(BadFolder, ENOSPC),
+         "No space left on device; make room in the temporary directory", Verdict::None},
+        // Gone a moment later: the turn is played, and its program charged
+        // for what it did (here, no answer).
+        {"processes once", sends(NotRun, EAGAIN) + awaitsTurn() + played, "", Verdict::NoAnswer},
+        {"set-up once", sends(NotSetUp, EMFILE, launch::OutputStep) + awaitsTurn() + played, "",
+         Verdict::NoAnswer},
+        // A folder that its program left over its limit is the program's.
+        {"over its limit", sends(BadFolder, 0), "", Verdict::BadFolder},
+    };
+    const PlayerSpec player = program("/bin/true");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramLaunch fake;
+        fake.launcher = arena_test::launcherImage(
+            dir.script("launcher", sends(launch::Ready) + awaitsTurn() + c.replies + kAwaitsEnd));
+        launch = &fake;
+        const PlayedGame game = play(player, kStupid);
+        if (*c.fault) {
+            EXPECT_NE(game.failure.find(c.fault), std::string::npos) << game.failure;
+            EXPECT_TRUE(game.record.turns.empty()) << "a void game keeps no turn";
+            continue;
+        }
+        EXPECT_EQ(game.failure, "");
+        const TeamResult &out = game.record.result.teams[0];
+        EXPECT_EQ(out.verdict, c.verdict) << tincta::verdictName(out.verdict);
+        EXPECT_EQ(out.outTurn, 0);
+        ASSERT_FALSE(game.record.turns.empty());
+        EXPECT_EQ(game.record.turns[0].move.startError, c.startError);
+    }
+}
+
+TEST_F(PlayGame, AProgramFileBeingWrittenStopsTheGameRatherThanChargeIt) {
+    // The real launcher, and a program whose file is open for writing (its
+    // author rebuilding it): its exec fails, however often it is tried.
+    const std::string polite = dir.script("polite", arena_test::neighbourScript());
+    const int writer = ::open(polite.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    const PlayedGame busy = play(program(polite), kStupid);
+    ::close(writer);
+    EXPECT_EQ(busy.failure, "cannot start a seat's program '" + polite + "': Text file busy");
+    EXPECT_TRUE(busy.record.turns.empty());
+    const PlayedGame played = play(program(polite), kStupid);
+    EXPECT_EQ(played.failure, "");
+    EXPECT_NE(played.record.result.teams[0].verdict, Verdict::NotStarted);
+}
+
+TEST_F(PlayGame, ALauncherThatIsNotReadyIsTheArenasFailure) {
+    // Nothing of the program has run: the launcher is started once more,
+    // and when it fails again the game cannot go on, and nobody is charged.
+    const std::string polite = dir.script("polite", arena_test::neighbourScript());
+    const std::string real = findLauncher();
+    const std::string tries = dir.path("tries");
+    const std::string counts =
+        "n=$(cat " + tries + " 2>/dev/null || echo 0); echo $((n + 1)) > " + tries + "\n";
+    struct Case {
+        const char *name;
+        std::string launcher;
+        const char *failure;  // empty: the game is played
+    };
+    const Case cases[] = {
+        {"fails", "echo 'bwrap: Creating new namespace failed: No space left' >&2\nexit 1",
+         "a seat's launcher ended before it was ready, with status 1 (bwrap: Creating new "
+         "namespace failed: No space left)"},
+        {"late", "exec sleep 10", "a seat's launcher was not ready within --start-limit (300 ms)"},
+        {"fails once", counts + "[ $n -ge 1 ] || exit 1\nexec " + real + " \"$@\"", ""},
+    };
+    startLimitMs = 300;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(tries);
+        ProgramLaunch failing;
+        failing.launcher = arena_test::launcherImage(dir.script("launch", c.launcher));
+        launch = &failing;
+        const PlayedGame game = play(program(polite), kStupid);
+        EXPECT_EQ(game.failure, c.failure);
+        if (*c.failure) {
+            EXPECT_TRUE(game.record.turns.empty());
+        } else {
+            EXPECT_EQ(dir.read("tries"), "2\n");
+            const Verdict verdict = game.record.result.teams[0].verdict;
+            EXPECT_TRUE(verdict == Verdict::EqualPairs || verdict == Verdict::FieldCovered)
+                << tincta::verdictName(verdict);
+        }
+    }
 }
 
 TEST_F(PlayGame, ALauncherThatStopsAnsweringCostsItsSeatTheTurnAndNothingMore) {
-    // The program tells its launcher, which is then stopped from outside
-    // (no program may signal it): the turn ends at the move limit and a
-    // grace, with all of the seat, and the game goes on without it.
-    // The program answers only once its launcher is seen stopped (a few
-    // seconds at most), so that however late the stop comes on a loaded
-    // machine, it comes before the answer.
+    // The launcher starts the turn and then stops, as one held up from
+    // outside would (no program may signal it): the turn ends at the move
+    // limit and a grace, with all of the seat, and the game goes on
+    // without it. It stops itself right after it said that the program
+    // runs, so that nothing of the turn depends on when that comes.
     moveLimitMs = 1000;
-    const std::string launcher = dir.path("launcher");
-    const std::string stopped =
-        dir.script("stopped", "echo $PPID > " + launcher +
-                                  "\nfor i in $(seq 500); do\n"
-                                  "  [ \"$(cut -d' ' -f3 /proc/$PPID/stat)\" = T ] && break\n"
-                                  "  sleep 0.01\n"
-                                  "done\n" +
-                                  arena_test::neighbourScript());
-    const auto stopLauncher = [&] {
-        while (dir.read("launcher").empty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ::kill(static_cast<pid_t>(std::stoll(dir.read("launcher"))), SIGSTOP);
-    };
-    std::thread stopper(stopLauncher);
+    const std::string pid = dir.path("launcher-pid");
+    ProgramLaunch stopping;
+    stopping.launcher = arena_test::launcherImage(dir.script(
+        "stopping-launch", "echo $$ > " + pid + "\n" + sends(launch::Ready) + awaitsTurn() +
+                               sends(launch::Started) + "kill -STOP $$\n"));
+    launch = &stopping;
+    const PlayerSpec player = program("/bin/true");
     const auto start = std::chrono::steady_clock::now();
-    const PlayedGame game = play(program(stopped), kStupid);
+    const PlayedGame game = play(player, kStupid);
     const auto took = std::chrono::steady_clock::now() - start;
-    stopper.join();
     const TeamResult &out = game.record.result.teams[0];
+    EXPECT_EQ(game.failure, "");
     EXPECT_EQ(out.verdict, Verdict::TimedOut) << tincta::verdictName(out.verdict);
     EXPECT_EQ(out.outTurn, 0);
     // Nobody knows when the program ended: nothing is said of it.
     EXPECT_EQ(out.outWords.rfind("timed out: the end of its program was not reported within ", 0),
               0u)
         << out.outWords;
+    EXPECT_GE(took, std::chrono::milliseconds(2000)) << "the limit and its grace";
     EXPECT_LT(took, std::chrono::seconds(10));
-    EXPECT_TRUE(arena_test::processEnds(std::stoll(dir.read("launcher"))));
+    EXPECT_TRUE(arena_test::processEnds(std::stoll(dir.read("launcher-pid"))));
     const Verdict other = game.record.result.teams[1].verdict;
     EXPECT_TRUE(other == Verdict::EqualPairs || other == Verdict::FieldCovered);
 
-    // Stopped with the run's Ctrl-C coming while it waits: the run stops.
+    // Stopped with the run's Ctrl-C coming while the arena waits for it:
+    // the run stops at once.
     moveLimitMs = 60000;
-    fs::remove(launcher);
+    fs::remove(pid);
     InterruptGuard guard(2);
     std::thread interrupter([&] {
-        stopLauncher();
+        for (;;) {
+            const std::string held = dir.read("launcher-pid");
+            std::ifstream stat("/proc/" + std::to_string(held.empty() ? 0 : std::stoll(held)) +
+                               "/stat");
+            std::string number, name, state;
+            if (stat >> number >> name >> state && state == "T")
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         guard.interrupt(SIGINT);
     });
     const auto again = std::chrono::steady_clock::now();
-    const PlayedGame interrupted = play(program(stopped), kStupid, false, &guard);
+    const PlayedGame interrupted = play(player, kStupid, false, &guard);
     interrupter.join();
     EXPECT_TRUE(interrupted.interrupted);
     EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(10));
-    EXPECT_TRUE(arena_test::processEnds(std::stoll(dir.read("launcher"))));
+    EXPECT_TRUE(arena_test::processEnds(std::stoll(dir.read("launcher-pid"))));
+}
+
+TEST_F(PlayGame, AFolderOverItsLimitIsEmptiedBeforeTheOtherSeatPlays) {
+    // Without a sandbox the seats' folders share one file system: what one
+    // program leaves over its limit must be gone by the time the other
+    // seat's program runs. The other looks at it at each of its turns.
+    ProgramLaunch small;
+    small.launcher = arena_test::launcherImage(findLauncher());
+    small.diskMiB = 1;  // 1 MiB and 64 files
+    launch = &small;
+    const std::string seen = dir.path("seen");
+    const std::string watcher = dir.script(
+        "watcher", "echo \"$(ls -A ../team0 | wc -l) $(du -sk ../team0 | cut -f1)\" >> " + seen +
+                       "\n" + arena_test::neighbourScript());
+    struct Case {
+        const char *name;
+        const char *fill;
+    };
+    const Case cases[] = {
+        {"bytes", "dd if=/dev/zero of=fill bs=1048576 count=3 2>/dev/null"},
+        {"files", "i=0; while [ $i -lt 100 ]; do : > f$i; i=$((i+1)); done"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(seen);
+        for (const char *seat : {"work/team0", "work/team1"})
+            fs::remove_all(dir.path(seat));
+        const std::string filler =
+            dir.script(std::string("filler-") + c.name,
+                       std::string(c.fill) + "\n" + arena_test::neighbourScript());
+        const PlayedGame game = play(program(filler), program(watcher));
+        const TeamResult &out = game.record.result.teams[0];
+        EXPECT_EQ(out.verdict, Verdict::BadFolder) << tincta::verdictName(out.verdict);
+        EXPECT_EQ(out.outTurn, 2);
+        std::istringstream looks(dir.read("seen"));
+        long long entries = -1, kib = -1;
+        ASSERT_TRUE(looks >> entries >> kib) << "the watcher never looked";
+        EXPECT_EQ(entries, 0) << "the other seat saw what was left over the limit";
+        EXPECT_LT(kib, 1024);
+    }
 }
 
 TEST_F(PlayGame, KeepsEachTurnsStandardErrorAndSaysHowAProgramWentOut) {
