@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -284,6 +285,37 @@ TEST_F(ArenaProgram, ProgramsThatGiveNoAnswerToTheirTrialTurnStopTheRunBeforeAny
                        dir.script(std::string(player.name) + "/bot", player.body));
         expected += "arena: player '" + std::string(player.name) + failed + player.line + "\n";
     }
+    // A program file cut short, whose interpreter's name lies past its end:
+    // the kernel fails its exec with EIO, as it does for a failing disk.
+    std::string elf = readBytes("/bin/true");
+    ASSERT_GT(elf.size(), 64u);
+    std::uint64_t segments = 0;
+    std::uint16_t size = 0, count = 0;
+    std::memcpy(&segments, elf.data() + 0x20, sizeof segments);
+    std::memcpy(&size, elf.data() + 0x36, sizeof size);
+    std::memcpy(&count, elf.data() + 0x38, sizeof count);
+    bool patched = false;
+    for (std::uint64_t k = 0; k < count && segments + (k + 1) * size <= elf.size(); ++k) {
+        char *segment = elf.data() + segments + k * size;
+        std::uint32_t type = 0;
+        std::memcpy(&type, segment, sizeof type);
+        const std::uint64_t past = elf.size() + 4096;
+        if (type == 3) {  // PT_INTERP
+            std::memcpy(segment + 8, &past, sizeof past);
+            patched = true;
+        }
+    }
+    ASSERT_TRUE(patched) << "/bin/true names no interpreter";
+    fs::create_directory(dir.path("cut"));
+    arena_test::openToEveryone(dir.path("cut"));
+    dir.write("cut/bot", elf);
+    fs::permissions(dir.path("cut/bot"), fs::perms::owner_all);
+    arena_test::openToEveryone(dir.path("cut/bot"));
+    args.push_back("cut=" + dir.path("cut/bot"));
+    expected += "arena: player 'cut" + failed +
+                "not started: its program could not be run: Exec format error (a script needs a "
+                "#! line, or name its interpreter, as in python3 bot.py)); its standard error was "
+                "empty\n";
     args.insert(args.end(), {"bad=" + bad, "corner=" + corner, "stupid"});
     const Outcome stopped = arena(args);
     EXPECT_EQ(stopped.status, 2);
