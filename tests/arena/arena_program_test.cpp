@@ -367,6 +367,33 @@ TEST_F(ArenaProgram, WhatAProgramWritesReachesTheTerminalInert) {
     }
 }
 
+TEST_F(ArenaProgram, TheNamesOfItsFilesReachTheTerminalInert) {
+    // A map file, the records' folder and the results file whose names
+    // hold controls: each is named in a note or a line on standard error.
+    const std::string shouts = "\x1b]0;owned\x07\xc2\x9b"
+                               "31m\xe2\x80\xae";
+    const std::string shown = "?]0;owned???31m???";
+    dir.write("map" + shouts, "123456");
+    const std::string results = dir.path("results" + shouts);
+    const std::vector<std::string> args = {"--games",   "2",
+                                           "--map",     dir.path("map" + shouts),
+                                           "--out",     dir.path("out" + shouts),
+                                           "--results", results,
+                                           "stupid",    "stupid"};
+    ASSERT_EQ(arena(args).status, 0);
+    // Zero bytes at its end, as a power cut leaves them, which a note names.
+    std::ofstream(results, std::ios::app) << std::string(3, '\0');
+    const Outcome again = arena(args);
+    ASSERT_EQ(again.status, 0) << again.err;
+    for (const char *control : {"\x1b", "\x07", "\x9b", "\xe2\x80\xae"})
+        EXPECT_EQ(again.err.find(control), std::string::npos) << again.err;
+    for (const std::string &named :
+         {"map file '" + dir.path("map" + shown) + "' gives 6 of the field's 1845 cells",
+          "'" + dir.path("results" + shown) + "' ends in 3 zero bytes",
+          "the run's page is '" + dir.path("out" + shown) + "/index.html'"})
+        EXPECT_NE(again.err.find(named), std::string::npos) << named << "\n" << again.err;
+}
+
 TEST_F(ArenaProgram, ProgramsGetACleanEnvironmentButForWhatEnvPasses) {
     // Tells what it finds, in capitals, on its standard error, whose last
     // line the arena's line on its failure shows, and goes out.
