@@ -392,6 +392,11 @@ TEST_F(ArenaProgram, TheNamesOfItsFilesReachTheTerminalInert) {
           "'" + dir.path("results" + shown) + "' ends in 3 zero bytes",
           "the run's page is '" + dir.path("out" + shown) + "/index.html'"})
         EXPECT_NE(again.err.find(named), std::string::npos) << named << "\n" << again.err;
+    // A merge names its files too.
+    const Outcome merged = arena({"--merge", results, dir.path("missing" + shouts)});
+    EXPECT_EQ(merged.status, 2);
+    EXPECT_EQ(merged.err, "arena: cannot open '" + dir.path("missing" + shown) +
+                              "': No such file or directory\n");
 }
 
 TEST_F(ArenaProgram, ProgramsGetACleanEnvironmentButForWhatEnvPasses) {
