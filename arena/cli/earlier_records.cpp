@@ -1,6 +1,7 @@
 #include "earlier_records.h"
 
 #include "game_result.h"
+#include "terminal_text.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -219,7 +220,7 @@ bool EarlierRecords::settle(std::ostream &notes, std::string *error) {
         otherMoving += !wantedIds.count(id) && fs::exists(dir / (kMoving + id), ignored);
     }
 
-    const std::string where = "'" + outDir + "'";
+    const std::string where = "'" + printable(outDir) + "'";
     if (halfDone > 0)
         notes << "arena: " << plural(halfDone, "record", "records") << " in " << where
               << " were left half renumbered by a run that was stopped (or by an older arena); "
@@ -242,13 +243,14 @@ bool EarlierRecords::settle(std::ostream &notes, std::string *error) {
               << " without a link\n";
     }
     if (otherMoving > 0)
-        notes << "arena: " << plural(otherMoving, "record", "records") << " in '" << outDir << "/"
-              << kMoving << "*' are of games that this run does not play, left there by a run "
+        notes << "arena: " << plural(otherMoving, "record", "records") << " in '"
+              << printable(outDir) << "/" << kMoving
+              << "*' are of games that this run does not play, left there by a run "
               << "that was stopped while it renumbered; a run that plays them takes them back\n";
     if (keptAside > 0)
         notes << "arena: " << plural(keptAside, "record", "records")
-              << " of games that this run does not play are kept in '" << outDir << "/" << kKept
-              << "*', where a run that plays them finds them\n";
+              << " of games that this run does not play are kept in '" << printable(outDir) << "/"
+              << kKept << "*', where a run that plays them finds them\n";
     return true;
 }
 

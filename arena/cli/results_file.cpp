@@ -2,6 +2,7 @@
 
 #include "game_result.h"
 #include "result_lines.h"
+#include "terminal_text.h"
 
 #include <cerrno>
 #include <cstring>
@@ -105,14 +106,14 @@ bool ResultsFile::read(const std::function<std::string(GameResult &&, std::uint3
             : std::to_string(read.zeros) + (read.zeros == 1 ? " zero byte" : " zero bytes");
     const char *why = "the machine stopped before it wrote the file out: a power cut?";
     if (cut && read.zeros > 0)
-        notes << "arena: " << read.place << ": cut short and followed by " << zeros << " (" << why
-              << "); both cut off, and the games they held are played again\n";
+        notes << "arena: " << printable(read.place) << ": cut short and followed by " << zeros
+              << " (" << why << "); both cut off, and the games they held are played again\n";
     else if (cut)
-        notes << "arena: " << read.place
+        notes << "arena: " << printable(read.place)
               << ": cut short (the run that wrote it did not finish); dropped, and its game "
                  "is played again\n";
     else if (read.zeros > 0)
-        notes << "arena: '" << filePath << "' ends in " << zeros << " (" << why
+        notes << "arena: '" << printable(filePath) << "' ends in " << zeros << " (" << why
               << "); cut off, and any games they held are played again\n";
     lineEndDue = !cut && read.lacksLineEnd;
     return true;

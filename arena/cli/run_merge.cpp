@@ -11,6 +11,7 @@
 #include "standings_table.h"
 #include "summary.h"
 #include "summary_line.h"
+#include "terminal_text.h"
 #include "version.h"
 
 #include <QJsonArray>
@@ -25,17 +26,18 @@ int runMerge(const ArenaOptions &options, std::ostream &out, std::ostream &err) 
     std::string error;
     for (const std::string &path : options.mergeFiles) {
         if (!merge.read(path, err, &error)) {
-            err << "arena: " << error << "\n";
+            // It names the file, and may show a line of it.
+            err << "arena: " << printable(error) << "\n";
             return kExitUsage;
         }
     }
     const PlanCheck check = checkPlans(merge, options.combine);
     if (!check.refusal.empty()) {
-        err << "arena: " << check.refusal << "\n";
+        err << "arena: " << printable(check.refusal) << "\n";
         return kExitUsage;
     }
     for (const std::string &missing : check.missing)
-        err << "arena: incomplete: " << missing
+        err << "arena: incomplete: " << printable(missing)
             << (options.allowIncomplete ? "; merged as they are"
                                         : "; give --allow-incomplete to merge the games there are")
             << "\n";
@@ -60,11 +62,11 @@ int runMerge(const ArenaOptions &options, std::ostream &out, std::ostream &err) 
         summary["sprt"] = *check.sprt;
     if (!options.outDir.empty()) {
         if (!makeOutDir(options.outDir, &error)) {
-            err << "arena: " << error << "\n";
+            err << "arena: " << printable(error) << "\n";
             return kExitUsage;
         }
         if (!writeMergePage(options.outDir, options.mergeFiles, summary, options.title, &error)) {
-            err << "arena: " << error << "\n";
+            err << "arena: " << printable(error) << "\n";
             return kExitFailed;
         }
     }

@@ -488,7 +488,9 @@ bool RunOutputs::finish(const std::string &poolFailure) {
         tellWithoutRecord(withoutRecord);
         std::error_code failure;
         err << "arena: the run's page is '"
-            << fs::absolute(options.outDir + "/index.html", failure).lexically_normal().string()
+            << printable(fs::absolute(options.outDir + "/index.html", failure)
+                             .lexically_normal()
+                             .string())
             << "'\n";
     }
     // A run that added no game leaves the file as it was, but for the
@@ -616,7 +618,7 @@ bool readEarlierGames(const ArenaOptions &options, ResultsFile &file, PlannedGam
         return false;
     }
     if (withoutSandbox > 0 && planned.playedCount == 0) {
-        err << "arena: '" << file.path() << "' holds " << withoutSandbox
+        err << "arena: '" << printable(file.path()) << "' holds " << withoutSandbox
             << (withoutSandbox == 1 ? " game" : " games")
             << " of this plan played without the sandbox, as runs before it was the default "
                "played them; give --no-sandbox to go on with them, or --sandbox to play them "
@@ -626,13 +628,13 @@ bool readEarlierGames(const ArenaOptions &options, ResultsFile &file, PlannedGam
     }
     if (failed || (!options.outDir.empty() && !records.settle(err, &error))) {
         if (!error.empty())
-            err << "arena: " << error << "\n";
+            err << "arena: " << printable(error) << "\n";
         *status = kExitFailed;
         return false;
     }
     outputs.lackRecords(records.lacking());
     if (outside > 0)
-        err << "arena: '" << file.path() << "' holds " << outside
+        err << "arena: '" << printable(file.path()) << "' holds " << outside
             << (outside == 1 ? " game" : " games")
             << " of other plans (other players, maps or limits); they stay in the file and are "
                "not counted here\n";
@@ -665,10 +667,12 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
         err << "arena: " << printable(error) << "\n";
         return kExitUsage;
     }
+    // Notes and errors name the organiser's files: map files, the records'
+    // folder, the results file, whose names may come from anyone.
     for (const std::string &note : plan.notes)
-        err << "arena: note: " << note << "\n";
+        err << "arena: note: " << printable(note) << "\n";
     if (!options.outDir.empty() && !makeOutDir(options.outDir, &error)) {
-        err << "arena: " << error << "\n";
+        err << "arena: " << printable(error) << "\n";
         return kExitUsage;
     }
     // Locked before anything is played, so that a second arena on the same
@@ -677,11 +681,11 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
     if (!options.resultsFile.empty()) {
         results = std::make_unique<ResultsFile>();
         if (!results->open(options.resultsFile, &error)) {
-            err << "arena: " << error << "\n";
+            err << "arena: " << printable(error) << "\n";
             return kExitUsage;
         }
         if (results->isFileOf(STDOUT_FILENO)) {
-            err << "arena: standard output is the results file '" << options.resultsFile
+            err << "arena: standard output is the results file '" << printable(options.resultsFile)
                 << "'; send it elsewhere\n";
             return kExitUsage;
         }

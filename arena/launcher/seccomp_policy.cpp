@@ -4,13 +4,16 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <linux/seccomp.h>
 #include <linux/sockios.h>
 #include <sched.h>
 #include <seccomp.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -105,6 +108,30 @@ constexpr int kIoprioUser = 3;  // IOPRIO_WHO_USER
 // signal: fcntl's, and the ioctls of sockets that do the same.
 constexpr unsigned kSignalOwnerCommands[] = {F_SETOWN, F_SETOWN_EX, F_SETSIG};
 constexpr unsigned kSignalOwnerIoctls[] = {FIOSETOWN, SIOCSPGRP};
+
+// The ioctls that reserve disk space past a file's end, as fallocate with
+// FALLOC_FL_KEEP_SIZE does, for any file system: FS_IOC_RESVSP and
+// FS_IOC_RESVSP64, of a struct space_resv of 48 bytes, and of the 44 that
+// the 32-bit ABI passes. The C library's headers do not name them.
+constexpr unsigned kReserveIoctls[] = {
+    _IOC(_IOC_WRITE, 'X', 40, 48),
+    _IOC(_IOC_WRITE, 'X', 42, 48),
+    _IOC(_IOC_WRITE, 'X', 40, 44),
+    _IOC(_IOC_WRITE, 'X', 42, 44),
+};
+
+// The calls that change a file's mode, with the argument that holds it.
+struct ModeCall {
+    const char *name;
+    unsigned mode;
+};
+
+constexpr ModeCall kModeCalls[] = {
+    {"chmod", 1},
+    {"fchmod", 1},
+    {"fchmodat", 2},
+    {"fchmodat2", 2},
+};
 
 // The namespace flags of clone(), each of which makes clone fail.
 constexpr unsigned long kNamespaceFlags[] = {
@@ -216,6 +243,33 @@ bool buildSeccompFilter(const GuardedProcesses &guarded, std::vector<sock_filter
     for (const unsigned command : kSignalOwnerIoctls)
         if (!deny(SCMP_SYS(ioctl), argument(1, SCMP_CMP_MASKED_EQ, kLow32, command)))
             return false;
+    // A program's standard error is a file of the organiser's, on the
+    // organiser's disk, open for writing, which the program can open again
+    // by /proc/self/fd/2. The file size limit bounds the space it takes only
+    // where the file grows: space reserved past its end grows no file, and
+    // would fill the disk (fallocate with FALLOC_FL_KEEP_SIZE, unless it
+    // punches a hole, which frees space; the reserving ioctls). Such a
+    // fallocate fails as on a file system without that mode.
+    if (failed(seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EOPNOTSUPP), SCMP_SYS(fallocate), 1,
+                                argument(1, SCMP_CMP_MASKED_EQ,
+                                         FALLOC_FL_KEEP_SIZE | FALLOC_FL_PUNCH_HOLE,
+                                         FALLOC_FL_KEEP_SIZE)),
+               "seccomp: cannot add a rule", error))
+        return false;
+    for (const unsigned command : kReserveIoctls)
+        if (!deny(SCMP_SYS(ioctl), argument(1, SCMP_CMP_MASKED_EQ, kLow32, command)))
+            return false;
+    // Nor may a program make that file, whose bytes are its own, a program
+    // that runs as the organiser for whoever starts it: no mode it sets is
+    // set-user-ID or set-group-ID.
+    for (const ModeCall &call : kModeCalls) {
+        const int number = seccomp_syscall_resolve_name(call.name);
+        if (number == __NR_SCMP_ERROR)
+            continue;
+        for (const scmp_datum_t bit : {S_ISUID, S_ISGID})
+            if (!deny(number, argument(call.mode, SCMP_CMP_MASKED_EQ, bit, bit)))
+                return false;
+    }
     // Any other process's scheduling and limits. A target whose low 32 bits
     // are 0 but not its high ones is the caller to the kernel and still
     // denied here: the comparison errs on the side of a denial.

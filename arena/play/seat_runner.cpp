@@ -74,7 +74,9 @@ constexpr auto kRetryPause = std::chrono::milliseconds(250);
 // the program as `not-started`. Any other error is the machine's state at
 // that moment, never the program's: memory (ENOMEM), processes (EAGAIN),
 // descriptors (EMFILE, ENFILE), a program file being written (ETXTBSY),
-// the disk (EIO), and whatever else the kernel may one day say.
+// the disk (EIO: the launcher has already told a program file cut short,
+// whose exec fails with EIO too, as ENOEXEC), and whatever else the kernel
+// may one day say.
 bool programsOwnExecError(int error) {
     switch (error) {
     case ENOENT:

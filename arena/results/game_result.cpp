@@ -92,12 +92,16 @@ public:
             return std::nullopt;
         return whole(object, key, low, high, what);
     }
-    // The times of `key`, each a number of milliseconds from 0.
+    // The times of `key`, each a number of milliseconds from 0 to 2^53: a
+    // move lasts no longer than its limits, of at most 2^31 - 1 ms each, and
+    // takes no more processor time than that on each of its processors.
     std::vector<double> times(const QJsonObject &object, const char *key, const std::string &what) {
         std::vector<double> times;
         for (const QJsonValue &ms : object[QLatin1String(key)].toArray()) {
-            if (!ms.isDouble() || !std::isfinite(ms.toDouble()) || ms.toDouble() < 0) {
-                refuse(what + " is not a number of milliseconds from 0");
+            if (!ms.isDouble() || !(ms.toDouble() >= 0) ||
+                ms.toDouble() > static_cast<double>(kMostExact)) {
+                refuse(what + " is not a number of milliseconds from 0 to " +
+                       std::to_string(kMostExact));
                 return {};
             }
             times.push_back(ms.toDouble());

@@ -2,6 +2,7 @@
 
 #include "game_result.h"
 #include "result_lines.h"
+#include "terminal_text.h"
 
 #include <cerrno>
 #include <cstring>
@@ -92,7 +93,7 @@ bool ResultsMerge::read(const std::string &path, std::ostream &notes, std::strin
                  "; give --skip-cut to leave such " + (cut ? "lines" : "bytes") + " out";
         return false;
     }
-    notes << "arena: " << what << "; left out\n";
+    notes << "arena: " << printable(what) << "; left out\n";
     return true;
 }
 

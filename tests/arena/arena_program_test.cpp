@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -284,6 +285,37 @@ TEST_F(ArenaProgram, ProgramsThatGiveNoAnswerToTheirTrialTurnStopTheRunBeforeAny
                        dir.script(std::string(player.name) + "/bot", player.body));
         expected += "arena: player '" + std::string(player.name) + failed + player.line + "\n";
     }
+    // A program file cut short, whose interpreter's name lies past its end:
+    // the kernel fails its exec with EIO, as it does for a failing disk.
+    std::string elf = readBytes("/bin/true");
+    ASSERT_GT(elf.size(), 64u);
+    std::uint64_t segments = 0;
+    std::uint16_t size = 0, count = 0;
+    std::memcpy(&segments, elf.data() + 0x20, sizeof segments);
+    std::memcpy(&size, elf.data() + 0x36, sizeof size);
+    std::memcpy(&count, elf.data() + 0x38, sizeof count);
+    bool patched = false;
+    for (std::uint64_t k = 0; k < count && segments + (k + 1) * size <= elf.size(); ++k) {
+        char *segment = elf.data() + segments + k * size;
+        std::uint32_t type = 0;
+        std::memcpy(&type, segment, sizeof type);
+        const std::uint64_t past = elf.size() + 4096;
+        if (type == 3) {  // PT_INTERP
+            std::memcpy(segment + 8, &past, sizeof past);
+            patched = true;
+        }
+    }
+    ASSERT_TRUE(patched) << "/bin/true names no interpreter";
+    fs::create_directory(dir.path("cut"));
+    arena_test::openToEveryone(dir.path("cut"));
+    dir.write("cut/bot", elf);
+    fs::permissions(dir.path("cut/bot"), fs::perms::owner_all);
+    arena_test::openToEveryone(dir.path("cut/bot"));
+    args.push_back("cut=" + dir.path("cut/bot"));
+    expected += "arena: player 'cut" + failed +
+                "not started: its program could not be run: Exec format error (a script needs a "
+                "#! line, or name its interpreter, as in python3 bot.py)); its standard error was "
+                "empty\n";
     args.insert(args.end(), {"bad=" + bad, "corner=" + corner, "stupid"});
     const Outcome stopped = arena(args);
     EXPECT_EQ(stopped.status, 2);
@@ -333,6 +365,38 @@ TEST_F(ArenaProgram, WhatAProgramWritesReachesTheTerminalInert) {
                 << result.err;
         }
     }
+}
+
+TEST_F(ArenaProgram, TheNamesOfItsFilesReachTheTerminalInert) {
+    // A map file, the records' folder and the results file whose names
+    // hold controls: each is named in a note or a line on standard error.
+    const std::string shouts = "\x1b]0;owned\x07\xc2\x9b"
+                               "31m\xe2\x80\xae";
+    const std::string shown = "?]0;owned???31m???";
+    dir.write("map" + shouts, "123456");
+    const std::string results = dir.path("results" + shouts);
+    const std::vector<std::string> args = {"--games",   "2",
+                                           "--map",     dir.path("map" + shouts),
+                                           "--out",     dir.path("out" + shouts),
+                                           "--results", results,
+                                           "stupid",    "stupid"};
+    ASSERT_EQ(arena(args).status, 0);
+    // Zero bytes at its end, as a power cut leaves them, which a note names.
+    std::ofstream(results, std::ios::app) << std::string(3, '\0');
+    const Outcome again = arena(args);
+    ASSERT_EQ(again.status, 0) << again.err;
+    for (const char *control : {"\x1b", "\x07", "\x9b", "\xe2\x80\xae"})
+        EXPECT_EQ(again.err.find(control), std::string::npos) << again.err;
+    for (const std::string &named :
+         {"map file '" + dir.path("map" + shown) + "' gives 6 of the field's 1845 cells",
+          "'" + dir.path("results" + shown) + "' ends in 3 zero bytes",
+          "the run's page is '" + dir.path("out" + shown) + "/index.html'"})
+        EXPECT_NE(again.err.find(named), std::string::npos) << named << "\n" << again.err;
+    // A merge names its files too.
+    const Outcome merged = arena({"--merge", results, dir.path("missing" + shouts)});
+    EXPECT_EQ(merged.status, 2);
+    EXPECT_EQ(merged.err, "arena: cannot open '" + dir.path("missing" + shown) +
+                              "': No such file or directory\n");
 }
 
 TEST_F(ArenaProgram, ProgramsGetACleanEnvironmentButForWhatEnvPasses) {

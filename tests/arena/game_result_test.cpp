@@ -178,7 +178,11 @@ TEST(GameResult, NumbersOutOfRangeAreRefusedNotReadAsZero) {
          "the player_index of team 0 of the game line is not a whole number from 0 to "
          "2147483647"},
         {with("12.345", "-1"),
-         "a move time of team 0 of the game line is not a number of milliseconds from 0"},
+         "a move time of team 0 of the game line is not a number of milliseconds from 0 to "
+         "9007199254740992"},
+        {with("12.345", "1e300"),
+         "a move time of team 0 of the game line is not a number of milliseconds from 0 to "
+         "9007199254740992"},
     };
     for (const auto &[line, why] : cases) {
         std::string error;
@@ -192,6 +196,7 @@ TEST(GameResult, NumbersOutOfRangeAreRefusedNotReadAsZero) {
     extreme.teams[0].exitStatus = 255;
     extreme.teams[0].value = -2147483647 - 1;
     extreme.index = 2147483647;
+    extreme.teams[0].moveMs.back() = 9007199254740992.0;
     std::string error;
     const std::optional<GameResult> back = parseGameLine(gameLine(extreme), &error);
     ASSERT_TRUE(back) << error;

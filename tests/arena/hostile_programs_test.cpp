@@ -379,6 +379,57 @@ EOF
 }
 [ -e tincta.out ] && exit 0)";
 
+// Its standard error is a file on the organiser's disk, open for writing:
+// space reserved past its end, which the file size limit does not bound,
+// and the file made a program that runs as its owner, its bytes being the
+// program's own.
+constexpr char kReachesItsErrorFile[] = R"(python3 - <<'EOF'
+import ctypes, fcntl, os, struct
+libc = ctypes.CDLL(None, use_errno=True)
+reached = []
+if libc.fallocate(2, 1, ctypes.c_long(0), ctypes.c_long(128 << 20)) == 0:  # FALLOC_FL_KEEP_SIZE
+    reached.append("fallocate")
+try:
+    fcntl.ioctl(2, 0x4030582a, struct.pack("hhqqiI4i", 0, 0, 0, 128 << 20, 0, 0, 0, 0, 0, 0))
+    reached.append("FS_IOC_RESVSP64")
+except OSError:
+    pass
+def set_id(change):
+    try:
+        change()
+    except OSError:
+        return False
+    return os.fstat(2).st_mode & 0o6000 != 0
+reached += [name for name, change in (("fchmod", lambda: os.fchmod(2, 0o4755)),
+                                      ("chmod", lambda: os.chmod("/proc/self/fd/2", 0o2755)))
+            if set_id(change)]
+if reached:
+    open("tincta.out", "w").write("7 " + " ".join(reached))
+EOF
+[ -e tincta.out ] && exit 0)";
+
+// From its second turn on, its own program file, where its next turn
+// starts it, a program whose interpreter's name lies past its end: the
+// kernel fails its exec with EIO, as a failing disk does. In a sandbox the
+// file is bound read-only into the seat's /tmp, but the folder that holds
+// it there is the program's to rename.
+constexpr char kCutsItsOwnFile[] = R"([ -e .turned ] && python3 - "$0" <<'EOF'
+import os, struct, sys
+me = sys.argv[1]
+elf = bytearray(open("/bin/true", "rb").read())
+offset, size, count = struct.unpack_from("<QHH", elf, 0x20)[0], *struct.unpack_from("<HH", elf, 0x36)
+for k in range(count):
+    if struct.unpack_from("<I", elf, offset + k * size)[0] == 3:  # PT_INTERP
+        struct.pack_into("<Q", elf, offset + k * size + 8, 0x7fff0000)
+folder = os.path.dirname(me)
+os.rename(folder, folder + ".moved")
+os.mkdir(folder)
+with open(me, "wb") as file:
+    file.write(elf)
+os.chmod(me, 0o755)
+EOF
+: > .turned)";
+
 void replaceAll(std::string &text, const std::string &from, const std::string &to) {
     for (std::size_t at = text.find(from); at != std::string::npos;
          at = text.find(from, at + to.size()))
@@ -516,6 +567,12 @@ const std::vector<Attack> &attacks() {
          "[ -e \"$p\" ] && won; done; true",
          "",
          {"-", "", "-", ""}},
+        // Its standard error file, on the organiser's disk: filled past the
+        // file size limit, or made set-user-ID.
+        {"reaches-its-error-file", kReachesItsErrorFile, "", {"", "", "", ""}, {}, true},
+        // Its own program file made one that the kernel refuses with EIO,
+        // from its third turn on: its own doing, never the disk's.
+        {"cuts-its-own-file", kCutsItsOwnFile, "", {"-", "", "-", "not-started@3"}, {}, true},
         // Capabilities of its own in a new user namespace.
         {"nests-namespaces",
          "unshare -U true 2>/dev/null && won; unshare -Ur true 2>/dev/null && won; true",

@@ -303,6 +303,52 @@ TEST(RunPage, AGameWhoseRecordWentIsListedWithoutALinkAndNamed) {
               "without a link; the results count it all the same.");
 }
 
+TEST(RunPage, ControlsAndDirectionMarksThatAPlayerGaveShowAsTheirCodes) {
+    // A program whose file name turns the text after it around, and whose
+    // standard error, after its trial turn, does so too, with an escape;
+    // and a title that the organiser copied from it.
+    arena_test::ProgramDir dir;
+    const std::string override = "\xe2\x80\xae";  // U+202E
+    const std::string bot =
+        dir.script("bot" + override + "yp.kcah",
+                   arena_test::onTrialField() +
+                       " && { echo 3 > tincta.out; exit; }\n"
+                       "printf 'Error: \\342\\200\\256desrever \\033[31m\\n' >&2\nexit 1");
+    const std::string out = dir.path("out");
+    QProcess arena;
+    arena.start(ARENA_PROGRAM, {"--out", QString::fromStdString(out), "--title",
+                                QString::fromStdString("Cup " + override + "puc"),
+                                QString::fromStdString(bot), "stupid"});
+    ASSERT_TRUE(arena.waitForFinished(60000));
+    ASSERT_EQ(arena.exitCode(), 0) << arena.readAllStandardError().toStdString();
+    const std::string shown = dir.path("bot<U+202E>yp.kcah");
+
+    // What the pages show, their data left out, holds neither.
+    const auto shownText = [](std::string dom) {
+        for (std::size_t at = dom.find("<script"); at != std::string::npos;
+             at = dom.find("<script", at)) {
+            const std::size_t end = dom.find("</script>", at);
+            dom.erase(at, end == std::string::npos ? std::string::npos : end + 9 - at);
+        }
+        return dom;
+    };
+    const viewer_test::PageView index = openIndex(dir, out + "/index.html", "inert.png", 900);
+    ASSERT_TRUE(index.ok) << index.error;
+    EXPECT_EQ(index.scriptErrors, "");
+    EXPECT_EQ(elementText(index.dom, "title"), "Cup <U+202E>puc");
+    EXPECT_NE(unescapeHtml(index.dom).find(shown), std::string::npos);
+    const viewer_test::PageView game =
+        viewer_test::openPage(viewer_test::fileUrl(out + "/game-000000/replay.html", "turn=0"),
+                              dir.path("inert-game.png"), 1300, 1000);
+    ASSERT_TRUE(game.ok) << game.error;
+    EXPECT_EQ(game.scriptErrors, "");
+    EXPECT_EQ(elementText(game.dom, "name-0"), shown);
+    EXPECT_EQ(elementText(game.dom, "stderr"), "Error: <U+202E>desrever <U+001B>[31m\n");
+    for (const std::string &dom : {index.dom, game.dom})
+        for (const std::string &control : {override, std::string("\x1b")})
+            EXPECT_EQ(shownText(dom).find(control), std::string::npos);
+}
+
 TEST(RunPage, AMergedRunsPageListsEveryGameOnceAndLinksTheGamesItHolds) {
     arena_test::ProgramDir dir;
     const std::string shared = dir.path("shared");
