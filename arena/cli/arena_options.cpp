@@ -314,18 +314,18 @@ bool Reader::readValues() {
         options.shardCount = static_cast<int>(*count);
     }
     options.gamesGiven = has("games");
-    SandboxLimits &limits = options.limits;
+    ProgramLimits &limits = options.limits;
     // Qt takes a negative wait as "wait for ever", so the limits start at 1.
     return number("games", 1, 1000000, options.games) &&
            number("seed", 0, UINT32_MAX, options.seed) && number("jobs", 1, 1024, options.jobs) &&
-           number("move-limit", 1, INT_MAX, options.moveLimitMs) &&
-           number("start-limit", 1, INT_MAX, options.startLimitMs) &&
-           number("stderr-limit", 0, LLONG_MAX / 2, options.stderrLimit) &&
+           number("move-limit", 1, INT_MAX, limits.moveLimitMs) &&
+           number("start-limit", 1, INT_MAX, limits.startLimitMs) &&
+           number("stderr-limit", 0, LLONG_MAX / 2, limits.stderrLimit) &&
            number("memory-limit", 1, 1LL << 40, limits.memoryMiB) &&
            number("cpu-limit", 1, 1LL << 40, limits.cpuSeconds) &&
            number("file-limit", 1, 1LL << 40, limits.fileMiB) &&
            number("process-limit", 1, 1LL << 40, limits.processes) &&
-           number("disk-limit", 1, 1LL << 20, options.diskMiB) &&
+           number("disk-limit", 1, 1LL << 20, limits.diskMiB) &&
            number("sandbox-uid", 1, UINT32_MAX - 4096, limits.uidBase);
 }
 

@@ -94,7 +94,7 @@ bool ProgramSetup::make(const ArenaOptions &options, int jobs,
     launch->launcher = LauncherImage::read(launcher, error);
     if (!launch->launcher)
         return false;
-    launch->diskMiB = options.diskMiB;
+    launch->limits = options.limits;
     launch->slotProcessors = processorSlots(jobs);
     if (!runEnvironment(options.environment, &launch->environment, error)) {
         *status = kExitUsage;
@@ -119,7 +119,6 @@ bool ProgramSetup::make(const ArenaOptions &options, int jobs,
                  " give --no-sandbox to play without it (the programs then run with your rights)";
         return false;
     }
-    launch->limits = options.limits;
     *status = kExitFailed;
     if (::geteuid() == 0) {
         if (!uids.claim(options.limits.uidBase, UidBlock::kLockDir, error)) {

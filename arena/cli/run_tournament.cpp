@@ -504,7 +504,7 @@ bool RunOutputs::finish(const std::string &poolFailure) {
     if (options.json) {
         out << summaryLine(summary) << "\n";
     } else {
-        out << standingsTable(standings, options.moveLimitMs);
+        out << standingsTable(standings, options.limits.moveLimitMs);
         if (sprt)
             out << "\n" << sprt->line() << "\n";
         if (stopped && !stopReason.empty())
@@ -720,9 +720,6 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
     games.schedule = plan.schedule;
     games.maps = plan.maps;
     games.players = plan.players;
-    games.startLimitMs = options.startLimitMs;
-    games.moveLimitMs = options.moveLimitMs;
-    games.stderrLimit = options.stderrLimit;
     games.scratch = scratch.path();
     games.outDir = options.outDir;
     games.identities = &plan.identities;

@@ -63,7 +63,7 @@ QJsonArray environmentNames(const RunSettings &settings) {
     return names;
 }
 
-QJsonObject sandboxObject(const SandboxLimits &limits) {
+QJsonObject sandboxObject(const ProgramLimits &limits) {
     return QJsonObject{{"memory_limit_mib", static_cast<double>(limits.memoryMiB)},
                        {"cpu_limit_s", static_cast<double>(limits.cpuSeconds)},
                        {"file_limit_mib", static_cast<double>(limits.fileMiB)},
@@ -104,14 +104,10 @@ bool planTournament(const ArenaOptions &options, TournamentPlan *plan, std::stri
     settings.seed = options.seed;
     settings.maps = options.maps;
     settings.gamesPerPair = gamesPerPair;
-    settings.startLimitMs = options.startLimitMs;
-    settings.moveLimitMs = options.moveLimitMs;
-    settings.stderrLimit = options.stderrLimit;
+    settings.limits = options.limits;
     settings.shardIndex = options.shardIndex;
     settings.shardCount = options.shardCount;
     settings.sandbox = options.sandbox;
-    settings.limits = options.limits;
-    settings.diskMiB = options.diskMiB;
     for (const std::string &entry : options.environment) {
         const std::size_t equals = entry.find('=');
         const std::string name = entry.substr(0, equals);
@@ -146,12 +142,12 @@ QJsonObject settingsObject(const RunSettings &settings) {
         maps.append(QString::fromStdString(map));
     object["maps"] = maps;
     object["games"] = settings.gamesPerPair;
-    object["start_limit_ms"] = settings.startLimitMs;
-    object["move_limit_ms"] = settings.moveLimitMs;
-    object["stderr_limit"] = static_cast<double>(settings.stderrLimit);
+    object["start_limit_ms"] = settings.limits.startLimitMs;
+    object["move_limit_ms"] = settings.limits.moveLimitMs;
+    object["stderr_limit"] = static_cast<double>(settings.limits.stderrLimit);
     object["jobs"] = settings.jobs;
     object["shard"] = plan["shard"];
-    object["disk_limit_mib"] = static_cast<double>(settings.diskMiB);
+    object["disk_limit_mib"] = static_cast<double>(settings.limits.diskMiB);
     if (!settings.environment.empty())
         object["env"] = environmentNames(settings);
     if (settings.sandbox) {
@@ -183,15 +179,15 @@ QJsonObject planObject(const RunSettings &settings) {
     }
     // The standard error kept, the jobs and the records change nothing in
     // a game.
-    QJsonObject play{{"start_limit_ms", settings.startLimitMs},
-                     {"move_limit_ms", settings.moveLimitMs}};
+    QJsonObject play{{"start_limit_ms", settings.limits.startLimitMs},
+                     {"move_limit_ms", settings.limits.moveLimitMs}};
     if (settings.sandbox)
         play["sandbox"] = sandboxObject(settings.limits);
     // A seat's space and the programs' environment: only when they are not
     // the defaults, so that the games of runs made before they could be set
     // stay the same games.
-    if (settings.diskMiB != ArenaOptions().diskMiB)
-        play["disk_limit_mib"] = static_cast<double>(settings.diskMiB);
+    if (settings.limits.diskMiB != ProgramLimits().diskMiB)
+        play["disk_limit_mib"] = static_cast<double>(settings.limits.diskMiB);
     if (!settings.environment.empty())
         play["env"] = environmentNames(settings);
     // A value given on the command line is part of the games, as an

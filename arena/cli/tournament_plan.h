@@ -3,7 +3,7 @@
 #include "game_identity.h"
 #include "maps.h"
 #include "play_game.h"
-#include "sandbox.h"
+#include "program_limits.h"
 #include "schedule.h"
 #include "sprt.h"
 
@@ -31,19 +31,15 @@ struct RunSettings {
     std::vector<std::string> maps;       // map files; none when the maps were drawn
     std::vector<std::string> mapSha256;  // the SHA-256 of each map file's bytes
     int gamesPerPair = 0;
-    int startLimitMs = 0;
-    int moveLimitMs = 0;
-    std::uintmax_t stderrLimit = 0;
+    ProgramLimits limits;  // the sandbox's with the sandbox alone
     int jobs = 0;
     int shardIndex = 1;
     int shardCount = 1;
     bool sandbox = false;
-    SandboxLimits limits;  // with the sandbox
     std::optional<SprtSettings> sprt;
     // The cgroup version that bounds each seat's memory and processes as a
     // whole, or empty when the limits hold per process.
     std::string seatCgroups;
-    std::uint64_t diskMiB = 64;
     std::vector<std::string> environment;  // the names that --env passes
     // The SHA-256 of each value that --env NAME=VALUE gives, by name: the
     // value changes play, yet may be a secret.

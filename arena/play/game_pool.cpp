@@ -83,9 +83,6 @@ GameSetup GamePool::setupOf(const ScheduledGame &game, int slot, std::string *fa
         setup.seats[team] = &games.players[game.seats[team]];
         setup.playerIndex[team] = game.seats[team];
     }
-    setup.startLimitMs = games.startLimitMs;
-    setup.moveLimitMs = games.moveLimitMs;
-    setup.stderrLimit = games.stderrLimit;
     setup.guard = &guard;
     setup.slot = slot;
     setup.launch = &games.launch;

@@ -22,12 +22,9 @@ struct RunGames {
     Schedule schedule{0, 0};
     RunMaps maps{1, {}};
     std::vector<PlayerSpec> players;
-    int startLimitMs = 30000;
-    int moveLimitMs = 3000;
-    std::uintmax_t stderrLimit = 0;
-    std::string scratch;  // the scratch directory, where each game gets a folder
-    ProgramLaunch launch;
-    std::string outDir;  // where each game keeps its records; empty for none
+    std::string scratch;   // the scratch directory, where each game gets a folder
+    ProgramLaunch launch;  // how the programs start, and what they may use
+    std::string outDir;    // where each game keeps its records; empty for none
     const GameIdentities *identities = nullptr;  // gives each game its id; none without
     // The schedule's positions that are played already (in the results file
     // of an earlier run); none when all are to be played.

@@ -100,8 +100,8 @@ void GameRun::seat(int team) {
     const PlayerSpec &entry = *setup.seats[team];
     Seat &seat = seats[team];
     tincta::ProgramSettings settings;
-    settings.startLimitMs = setup.startLimitMs;
-    settings.moveLimitMs = setup.moveLimitMs;
+    settings.startLimitMs = setup.launch->limits.startLimitMs;
+    settings.moveLimitMs = setup.launch->limits.moveLimitMs;
     settings.trace = &trace;
     // Kept with the records, or else beside the seat's folder (never in
     // it, where the program could change it) until the game ends.
@@ -125,8 +125,6 @@ std::shared_ptr<SeatRunner> GameRun::makeRunner(const PlayerSpec &entry, int tea
     const std::string dir = setup.workDir + "/team" + std::to_string(team);
     SeatSettings settings = seatSettings(*setup.launch, entry, setup.slot, team, dir);
     settings.errorLog = log;
-    settings.startLimitMs = setup.startLimitMs;
-    settings.moveLimitMs = setup.moveLimitMs;
     settings.guard = setup.guard;
     if (settings.bwrap.empty() && ::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
         failure = "cannot make the seat folder '" + dir + "'";
@@ -174,7 +172,7 @@ void GameRun::record(const tincta::TurnReport &turn) {
             team.cpuMs.push_back(wholeMicroseconds(turn.move.cpuMs.value_or(0.0)));
             // This turn's part is copied before the log is cut to its limit.
             error = turnError(mover.log, mover.logEnd, kTurnErrorBytes);
-            capLog(mover, setup.stderrLimit);
+            capLog(mover, setup.launch->limits.stderrLimit);
             mover.logEnd = logSize(mover.log);
         }
     }

@@ -91,16 +91,14 @@ Trial playTrialTurn(const RunGames &games, const PlayerSpec &player, std::size_t
     SeatSettings seat = seatSettings(games.launch, player, slot, 0, dir);
     seat.errorLog = log;
     seat.guard = &guard;
-    seat.startLimitMs = games.startLimitMs;
-    seat.moveLimitMs = games.moveLimitMs;
     const bool asRoot = seat.sandbox.asRoot;
     // The program player of the games, which judges the answer as they do.
     tincta::MoveRecord move;
     {
         std::ostream nowhere(nullptr);
         tincta::ProgramSettings settings;
-        settings.startLimitMs = games.startLimitMs;
-        settings.moveLimitMs = games.moveLimitMs;
+        settings.startLimitMs = games.launch.limits.startLimitMs;
+        settings.moveLimitMs = games.launch.limits.moveLimitMs;
         settings.trace = &nowhere;
         settings.runner = std::make_shared<SeatRunner>(std::move(seat));
         const std::unique_ptr<tincta::ITinctaLogic> program(

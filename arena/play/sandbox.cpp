@@ -204,7 +204,7 @@ std::vector<std::string> shownPaths(const std::vector<std::string> &own,
     return shown;
 }
 
-std::vector<std::string> limitArguments(const SandboxLimits &limits, bool asRoot,
+std::vector<std::string> limitArguments(const ProgramLimits &limits, bool asRoot,
                                         std::uint32_t uid) {
     std::vector<std::string> args;
     if (asRoot)

@@ -26,8 +26,8 @@ TEST(ArenaOptions, DefaultsAreTheReferees) {
     ASSERT_EQ(parsed.error, "");
     const ArenaOptions &options = parsed.options;
     EXPECT_EQ(options.players, (std::vector<std::string>{"stupid", "./bot"}));
-    EXPECT_EQ(options.startLimitMs, 30000);
-    EXPECT_EQ(options.moveLimitMs, 3000);
+    EXPECT_EQ(options.limits.startLimitMs, 30000);
+    EXPECT_EQ(options.limits.moveLimitMs, 3000);
     EXPECT_EQ(options.seed, 1u);
     EXPECT_EQ(options.games, 2);
     EXPECT_FALSE(options.gamesGiven);
@@ -96,10 +96,10 @@ TEST(ArenaOptions, ReadsEveryOptionInBothSpellings) {
         EXPECT_EQ(options.jobs, 3);
         EXPECT_EQ(options.shardIndex, 2);
         EXPECT_EQ(options.shardCount, 5);
-        EXPECT_EQ(options.startLimitMs, 500);
-        EXPECT_EQ(options.moveLimitMs, 250);
+        EXPECT_EQ(options.limits.startLimitMs, 500);
+        EXPECT_EQ(options.limits.moveLimitMs, 250);
         EXPECT_EQ(options.outDir, "records");
-        EXPECT_EQ(options.stderrLimit, 0u);
+        EXPECT_EQ(options.limits.stderrLimit, 0u);
         EXPECT_EQ(options.title, "Spring cup");
         EXPECT_TRUE(options.json);
     }
@@ -111,7 +111,7 @@ TEST(ArenaOptions, NumbersReachTheEndsOfTheirRanges) {
     const Parsed parsed = parse({"--stderr-limit", "4611686018427387903", "--games",
                                  "0000000000000000001000000", "--seed", "4294967295", "a", "b"});
     ASSERT_EQ(parsed.error, "");
-    EXPECT_EQ(parsed.options.stderrLimit, 4611686018427387903u);
+    EXPECT_EQ(parsed.options.limits.stderrLimit, 4611686018427387903u);
     EXPECT_EQ(parsed.options.games, 1000000);
     EXPECT_EQ(parsed.options.seed, 4294967295u);
     for (const auto &[name, past] :
@@ -206,6 +206,25 @@ TEST(ArenaOptions, HelpNamesEveryOption) {
     EXPECT_NE(help.find("--version"), std::string::npos);
     EXPECT_NE(help.find("--seed 1"), std::string::npos) << "the referee's own field";
     EXPECT_NE(help.find("Bradley-Terry"), std::string::npos) << "the rating's method";
+}
+
+// The help states the defaults that the limits take: the two may not part.
+TEST(ArenaOptions, HelpGivesTheDefaultsOfTheLimits) {
+    const std::string help = arenaHelp();
+    const ProgramLimits limits;
+    const std::vector<std::pair<std::string, unsigned long long>> defaults = {
+        {"--start-limit", limits.startLimitMs}, {"--move-limit", limits.moveLimitMs},
+        {"--stderr-limit", limits.stderrLimit}, {"--disk-limit", limits.diskMiB},
+        {"--memory-limit", limits.memoryMiB},   {"--cpu-limit", limits.cpuSeconds},
+        {"--file-limit", limits.fileMiB},       {"--process-limit", limits.processes},
+        {"--sandbox-uid", limits.uidBase}};
+    for (const auto &[option, value] : defaults) {
+        const std::size_t at = help.find("\n  " + option + " ");
+        ASSERT_NE(at, std::string::npos) << option;
+        const std::string text = help.substr(at, help.find("\n  --", at + 1) - at);
+        EXPECT_NE(text.find("(default " + std::to_string(value) + ")"), std::string::npos)
+            << option << " says:" << text;
+    }
 }
 
 struct BadLine {

@@ -36,8 +36,9 @@ protected:
         setup.seats[1] = &neighbour;
         setup.workDir = dir->path("work");
         setup.recordDir = dir->path("records");
-        setup.stderrLimit = 1000;
-        game = new PlayedGame(arena_test::playGame(setup));
+        ProgramLimits limits;
+        limits.stderrLimit = 1000;
+        game = new PlayedGame(arena_test::playGame(setup, limits));
     }
     static void TearDownTestSuite() {
         delete game;

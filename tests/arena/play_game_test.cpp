@@ -48,22 +48,23 @@ protected:
         setup.seats[0] = &team0;
         setup.seats[1] = &team1;
         setup.playerIndex[1] = 1;
-        setup.moveLimitMs = moveLimitMs;
         setup.workDir = dir.path("work");
         if (records)
             setup.recordDir = dir.path("records");
-        setup.stderrLimit = stderrLimit;
         setup.guard = guard;
         setup.launch = launch;
-        setup.startLimitMs = startLimitMs;
-        return arena_test::playGame(setup);
+        return arena_test::playGame(setup, limits);
+    }
+
+    static ProgramLimits quickerMoves() {
+        ProgramLimits limits;
+        limits.moveLimitMs = 2000;
+        return limits;
     }
 
     ProgramDir dir;
     GameMap map = seededMap(5);
-    int moveLimitMs = 2000;
-    int startLimitMs = 30000;
-    std::uintmax_t stderrLimit = 1 << 20;
+    ProgramLimits limits = quickerMoves();
     const ProgramLaunch *launch = nullptr;
 };
 
@@ -189,7 +190,7 @@ TEST_F(PlayGame, AProgramsMoveIsTheTimeOfItsProcessAlone) {
     }
 
     // Too slow a move is timed up to its end: at least the limit.
-    moveLimitMs = 300;
+    limits.moveLimitMs = 300;
     launch = nullptr;
     const PlayedGame late = play(kStupid, program(dir.script("late", "sleep 10")));
     ASSERT_EQ(late.record.result.teams[1].verdict, Verdict::TimedOut);
@@ -210,7 +211,7 @@ struct Misbehaviour {
 };
 
 TEST_F(PlayGame, EveryWayOfGoingOutHasItsVerdict) {
-    moveLimitMs = 300;
+    limits.moveLimitMs = 300;
     const std::vector<Misbehaviour> cases = {
         {"own-corner", "head -c1 tincta.in > tincta.out", Verdict::CornerColour,
          Misbehaviour::OwnCorner, 0, "its own corner's colour"},
@@ -321,7 +322,7 @@ TEST_F(PlayGame, ProgramsLeaveNoProcessBehind) {
 }
 
 TEST_F(PlayGame, KeepsEachProgramsStandardErrorUpToTheLimit) {
-    stderrLimit = 1000;
+    limits.stderrLimit = 1000;
     // 600 bytes a turn: the limit is passed in the second turn.
     const std::string noisy = dir.script("noisy", "head -c 600 /dev/zero | tr '\\0' x >&2\n" +
                                                       arena_test::neighbourScript());
@@ -347,7 +348,7 @@ TEST_F(PlayGame, AMoveLongerThanTheLimitIsLateHoweverItsLauncherWasHeldUp) {
     // The launcher is stopped while its program thinks past the limit, and
     // goes on only once the program has answered and ended: it then finds
     // the program's end and its time up at once.
-    moveLimitMs = 300;
+    limits.moveLimitMs = 300;
     const std::string launcher = dir.path("launcher");
     const std::string answered = dir.path("answered");
     const std::string thinker =
@@ -503,7 +504,7 @@ TEST_F(PlayGame, ALauncherThatIsNotReadyIsTheArenasFailure) {
         {"late", "exec sleep 10", "a seat's launcher was not ready within --start-limit (300 ms)"},
         {"fails once", counts + "[ $n -ge 1 ] || exit 1\nexec " + real + " \"$@\"", ""},
     };
-    startLimitMs = 300;
+    limits.startLimitMs = 300;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(tries);
@@ -529,7 +530,7 @@ TEST_F(PlayGame, ALauncherThatStopsAnsweringCostsItsSeatTheTurnAndNothingMore) {
     // limit and a grace, with all of the seat, and the game goes on
     // without it. It stops itself right after it said that the program
     // runs, so that nothing of the turn depends on when that comes.
-    moveLimitMs = 1000;
+    limits.moveLimitMs = 1000;
     const std::string pid = dir.path("launcher-pid");
     ProgramLaunch stopping;
     stopping.launcher = arena_test::launcherImage(dir.script(
@@ -556,7 +557,7 @@ TEST_F(PlayGame, ALauncherThatStopsAnsweringCostsItsSeatTheTurnAndNothingMore) {
 
     // Stopped with the run's Ctrl-C coming while the arena waits for it:
     // the run stops at once.
-    moveLimitMs = 60000;
+    limits.moveLimitMs = 60000;
     fs::remove(pid);
     InterruptGuard guard(2);
     std::thread interrupter([&] {
@@ -585,7 +586,7 @@ TEST_F(PlayGame, AFolderOverItsLimitIsEmptiedBeforeTheOtherSeatPlays) {
     // seat's program runs. The other looks at it at each of its turns.
     ProgramLaunch small;
     small.launcher = arena_test::launcherImage(findLauncher());
-    small.diskMiB = 1;  // 1 MiB and 64 files
+    limits.diskMiB = 1;  // 1 MiB and 64 files
     launch = &small;
     const std::string seen = dir.path("seen");
     const std::string watcher = dir.script(
@@ -664,7 +665,7 @@ TEST_F(PlayGame, KeepsEachTurnsStandardErrorAndSaysHowAProgramWentOut) {
 }
 
 TEST_F(PlayGame, AnInterruptEndsTheRunningProgramAtOnce) {
-    moveLimitMs = 60000;
+    limits.moveLimitMs = 60000;
     const std::string stuck =
         dir.script("stuck", "echo $$ > " + dir.path("pid") + "\nexec sleep 60");
     InterruptGuard guard(2);  // one slot for each seat of game slot 0

@@ -20,17 +20,19 @@ inline std::shared_ptr<const arena::LauncherImage> launcherImage(const std::stri
     return image;
 }
 
-// Plays `setup` as a run plays a game, with the launcher beside the test
-// program when the setup names no launch, and with a guard of its own (no
-// other may exist meanwhile) when it names none.
-inline arena::PlayedGame playGame(arena::GameSetup setup) {
+// Plays `setup` as a run plays a game: its programs with `limits`, started
+// by the launcher beside the test program when the setup names no launch,
+// and with a guard of its own (no other may exist meanwhile) when it names
+// none.
+inline arena::PlayedGame playGame(arena::GameSetup setup, const arena::ProgramLimits &limits = {}) {
     static const arena::ProgramLaunch plain = [] {
         arena::ProgramLaunch launch;
         launch.launcher = launcherImage(arena::findLauncher());
         return launch;
     }();
-    if (!setup.launch)
-        setup.launch = &plain;
+    arena::ProgramLaunch launch = setup.launch ? *setup.launch : plain;
+    launch.limits = limits;
+    setup.launch = &launch;
     std::optional<arena::InterruptGuard> own;
     if (!setup.guard) {
         own.emplace(2 * (setup.slot + 1));
