@@ -254,7 +254,7 @@ bool Reader::checkCombinations() {
         if (options.players.size() != 2)
             return fail("--sprt tests one player against another: give exactly two players, not " +
                         std::to_string(options.players.size()));
-        if (options.shardCount != 1)
+        if (options.shard.count != 1)
             return fail("--sprt decides as the pairs come in, so it cannot be split into shards");
         if (!options.gamesGiven)
             options.games = kDefaultSprtGames;
@@ -301,17 +301,10 @@ bool Reader::readValues() {
     }
     if (has("shard")) {
         const std::string value = text("shard");
-        const std::size_t slash = value.find('/');
-        const auto index = slash == std::string::npos
-                               ? std::nullopt
-                               : wholeNumber(value.substr(0, slash), 1, INT_MAX);
-        const auto count = slash == std::string::npos
-                               ? std::nullopt
-                               : wholeNumber(value.substr(slash + 1), 1, INT_MAX);
-        if (!index || !count || *index > *count)
+        const std::optional<Shard> shard = readShard(value);
+        if (!shard)
             return fail("option '--shard' takes I/N with 1 <= I <= N, not '" + value + "'");
-        options.shardIndex = static_cast<int>(*index);
-        options.shardCount = static_cast<int>(*count);
+        options.shard = *shard;
     }
     options.gamesGiven = has("games");
     ProgramLimits &limits = options.limits;

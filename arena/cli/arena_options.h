@@ -1,6 +1,7 @@
 #pragma once
 
 #include "program_limits.h"
+#include "run_plan.h"
 #include "sprt.h"
 
 #include <cstdint>
@@ -27,9 +28,8 @@ struct ArenaOptions {
     bool gamesGiven = false;
     std::uint32_t seed = 1;
     std::vector<std::string> maps;
-    int jobs = 0;        // 0: one per CPU that the arena may use
-    int shardIndex = 1;  // 1..shardCount
-    int shardCount = 1;
+    int jobs = 0;  // 0: one per CPU that the arena may use
+    Shard shard;
     ProgramLimits limits;  // what every program may use
     bool json = false;
     std::string outDir;

@@ -1,10 +1,10 @@
 #include "program_setup.h"
 
-#include "arena_options.h"
 #include "exit_status.h"
 #include "player_command.h"
 #include "processor_slots.h"
 #include "program_file.h"
+#include "run_plan.h"
 #include "sandbox.h"
 #include "seat_runner.h"
 #include "terminal_text.h"
@@ -78,8 +78,7 @@ void showPaths(std::vector<PlayerSpec> &players, const std::vector<std::string> 
 
 }  // namespace
 
-bool ProgramSetup::make(const ArenaOptions &options, int jobs,
-                        const std::vector<std::string> &arenaPlaces,
+bool ProgramSetup::make(const RunPlan &plan, int jobs, const std::vector<std::string> &arenaPlaces,
                         std::vector<PlayerSpec> &players, ProgramLaunch *launch, std::ostream &err,
                         std::string *error, int *status) {
     *status = kExitFailed;
@@ -94,9 +93,9 @@ bool ProgramSetup::make(const ArenaOptions &options, int jobs,
     launch->launcher = LauncherImage::read(launcher, error);
     if (!launch->launcher)
         return false;
-    launch->limits = options.limits;
+    launch->limits = plan.limits;
     launch->slotProcessors = processorSlots(jobs);
-    if (!runEnvironment(options.environment, &launch->environment, error)) {
+    if (!runEnvironment(plan.environmentEntries, &launch->environment, error)) {
         *status = kExitUsage;
         return false;
     }
@@ -105,7 +104,7 @@ bool ProgramSetup::make(const ArenaOptions &options, int jobs,
             return player.kind == tincta::kProgramPlayer;
         }))
         return true;
-    if (!options.sandbox) {
+    if (!plan.sandbox) {
         err << "arena: note: --no-sandbox: the programs run with your own rights and can read "
                "and change your files, this arena's included; play only programs you trust\n";
         return true;
@@ -121,15 +120,15 @@ bool ProgramSetup::make(const ArenaOptions &options, int jobs,
     }
     *status = kExitFailed;
     if (::geteuid() == 0) {
-        if (!uids.claim(options.limits.uidBase, UidBlock::kLockDir, error)) {
+        if (!uids.claim(plan.limits.uidBase, UidBlock::kLockDir, error)) {
             *error = "no user ids for the sandboxed programs: " + *error;
             return false;
         }
         launch->firstUid = uids.first();
     }
     std::string why;
-    cgroups = SeatCgroups::make(2 * jobs, options.limits.memoryMiB * 1024 * 1024,
-                                options.limits.processes, &why);
+    cgroups = SeatCgroups::make(2 * jobs, plan.limits.memoryMiB * 1024 * 1024,
+                                plan.limits.processes, &why);
     launch->cgroups = cgroups.get();
     showPaths(players, arenaPlaces, err);
     return true;

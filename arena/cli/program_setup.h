@@ -11,7 +11,7 @@
 
 namespace arena {
 
-struct ArenaOptions;
+struct RunPlan;
 
 // How a run starts its programs, and what it holds for them while it
 // lasts: the launcher, each program's environment and seat space, the
@@ -21,13 +21,12 @@ struct ArenaOptions;
 // each seat.
 class ProgramSetup {
 public:
-    // Fills in `launch` for `jobs` game slots, and the paths each player's
-    // sandbox shows. `arenaPlaces` are the arena's own folders and files
-    // (scratch directory, records, results), which no sandbox shows. Notes
-    // for the organiser go to `err`. False, with `error` saying why in one
-    // line and `status` the exit status, when the run cannot start its
-    // programs.
-    bool make(const ArenaOptions &options, int jobs, const std::vector<std::string> &arenaPlaces,
+    // Fills in `launch` for the programs of `plan` in `jobs` game slots,
+    // and the paths each player's sandbox shows. `arenaPlaces` are the arena's own folders and
+    // files (scratch directory, records, results), which no sandbox shows. Notes for the organiser
+    // go to `err`. False, with `error` saying why in one line and `status` the exit status, when
+    // the run cannot start its programs.
+    bool make(const RunPlan &plan, int jobs, const std::vector<std::string> &arenaPlaces,
               std::vector<PlayerSpec> &players, ProgramLaunch *launch, std::ostream &err,
               std::string *error, int *status);
 

@@ -7,6 +7,7 @@
 #include "merge_page.h"
 #include "near_limit.h"
 #include "plan_check.h"
+#include "run_plan.h"
 #include "sprt.h"
 #include "standings_table.h"
 #include "summary.h"
@@ -52,12 +53,12 @@ int runMerge(const ArenaOptions &options, std::ostream &out, std::ostream &err) 
     for (const std::string &path : options.mergeFiles)
         files.append(QString::fromStdString(path));
     settings["merged"] = files;
-    if (const std::optional<QJsonObject> runs = merge.sharedSettings())
+    if (const std::optional<QJsonObject> runs = sharedSettings(merge.runs()))
         settings["runs"] = *runs;
     settings["plans"] = check.plans;
     const Standings &standings = merge.standings();
-    QJsonObject summary =
-        summaryObject(standings, static_cast<int>(check.planned), check.interrupted, settings);
+    QJsonObject summary = summaryObject(standings, static_cast<int>(check.planned),
+                                        check.interrupted, settings, moveLimitOf(settings));
     if (check.sprt)
         summary["sprt"] = *check.sprt;
     if (!options.outDir.empty()) {

@@ -19,6 +19,7 @@
 #include "result_lines.h"
 #include "results_file.h"
 #include "run_page.h"
+#include "run_plan.h"
 #include "scratch_space.h"
 #include "sprt.h"
 #include "standings.h"
@@ -111,8 +112,8 @@ GameLinks neighboursOf(int index, int step, long long wholeSize) {
 class RunOutputs : public GameSink {
 public:
     RunOutputs(const ArenaOptions &options, const TournamentPlan &plan, int jobs,
-               const std::vector<bool> *played, InterruptGuard &guard, std::ostream &out,
-               std::ostream &err, bool showProgress);
+               const std::string &seatCgroups, const std::vector<bool> *played,
+               InterruptGuard &guard, std::ostream &out, std::ostream &err, bool showProgress);
     ~RunOutputs() override { stopBeat(); }
 
     // Before the first game, once the earlier games are counted: `toPlay`
@@ -151,7 +152,7 @@ private:
     // The games before and after game `index` that this run plays, whose
     // folders lie beside its own.
     GameLinks neighbours(int index) const {
-        return neighboursOf(index, options.shardCount, wholeSize);
+        return neighboursOf(index, options.shard.count, wholeSize);
     }
     double now() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
     // None with the SPRT, which may end the run at any game: the estimate
@@ -216,15 +217,17 @@ private:
 };
 
 RunOutputs::RunOutputs(const ArenaOptions &options, const TournamentPlan &plan, int jobs,
-                       const std::vector<bool> *played, InterruptGuard &guard, std::ostream &out,
-                       std::ostream &err, bool showProgress)
-    : options(options), guard(guard), out(out), err(err), settings(settingsObject(plan.settings)),
-      planned(plan.schedule.size()), wholeSize(plan.schedule.wholeSize()),
-      started(isoTime(std::chrono::system_clock::now())), showProgress(showProgress),
-      title(options.title), order(plan.schedule), played(played), jobs(jobs) {
+                       const std::string &seatCgroups, const std::vector<bool> *played,
+                       InterruptGuard &guard, std::ostream &out, std::ostream &err,
+                       bool showProgress)
+    : options(options), guard(guard), out(out), err(err),
+      settings(settingsObject(plan.run, jobs, seatCgroups)), planned(plan.schedule.size()),
+      wholeSize(plan.schedule.wholeSize()), started(isoTime(std::chrono::system_clock::now())),
+      showProgress(showProgress), title(options.title), order(plan.schedule), played(played),
+      jobs(jobs) {
     if (title.empty()) {
         std::vector<std::string> names;
-        for (const PlayerSpec &player : plan.players)
+        for (const PlannedPlayer &player : plan.players)
             names.push_back(player.name);
         title = defaultTitle(names, started);
     }
@@ -284,7 +287,8 @@ void RunOutputs::testPair(const SprtSettings &settings, const std::string &playe
 }
 
 QJsonObject RunOutputs::summary(bool interrupted) const {
-    QJsonObject object = summaryObject(standings, static_cast<int>(planned), interrupted, settings);
+    QJsonObject object = summaryObject(standings, static_cast<int>(planned), interrupted, settings,
+                                       options.limits.moveLimitMs);
     object["started"] = QString::fromStdString(started);
     if (sprt)
         object["sprt"] = sprt->summary(sprtPlayer, sprtOpponent);
@@ -367,7 +371,7 @@ bool RunOutputs::gameEnded(const GameSetup &setup, const PlayedGame &played) {
         lost.empty())
         lost = "cannot write '" + setup.recordDir + "'";
     const std::lock_guard<std::mutex> lock(resultsLock);
-    timeLeft->ended((setup.index - (options.shardIndex - 1)) / options.shardCount, now());
+    timeLeft->ended((setup.index - (options.shard.index - 1)) / options.shard.count, now());
     // Each line goes out whole as soon as its game ends, so that an
     // interrupted run leaves complete lines behind. A game counts only once
     // the results file holds its line: after a failure to write there,
@@ -538,12 +542,9 @@ std::unique_ptr<PlannedGames> unsandboxedGames(const ArenaOptions &options,
                                                const TournamentPlan &plan) {
     if (!options.sandbox || options.sandboxGiven)
         return nullptr;
-    RunSettings settings = plan.settings;
-    settings.sandbox = false;
-    std::string error;
-    const std::optional<GameIdentities> identities =
-        GameIdentities::fromPlan(planObject(settings), &error);
-    return identities ? std::make_unique<PlannedGames>(plan.schedule, *identities) : nullptr;
+    RunPlan unsandboxed = plan.run;
+    unsandboxed.sandbox = false;
+    return std::make_unique<PlannedGames>(plan.schedule, GameIdentities(unsandboxed));
 }
 
 // The games of the results file that the run plans count as played; the
@@ -554,14 +555,13 @@ std::unique_ptr<PlannedGames> unsandboxedGames(const ArenaOptions &options,
 bool readEarlierGames(const ArenaOptions &options, ResultsFile &file, PlannedGames &planned,
                       const TournamentPlan &plan, RunOutputs &outputs, std::ostream &err,
                       int *status) {
-    const QJsonObject ownPlan = planObject(plan.settings);
     const std::unique_ptr<PlannedGames> unsandboxed = unsandboxedGames(options, plan);
-    const int step = options.shardCount;
+    const int step = options.shard.count;
     const long long whole = plan.schedule.wholeSize();
     EarlierRecords records(
         options.outDir, [&](int number) { return neighboursOf(number, step, whole); },
         [&](int number) {
-            const int first = options.shardIndex - 1;
+            const int first = options.shard.index - 1;
             if (number < first || number >= whole || (number - first) % step != 0)
                 return std::string();
             const ScheduledGame game = plan.schedule.at((number - first) / step);
@@ -607,7 +607,10 @@ bool readEarlierGames(const ArenaOptions &options, ResultsFile &file, PlannedGam
         return std::string();
     };
     const auto summary = [&](const QJsonObject &head) {
-        planRecorded = planRecorded || head["settings"].toObject()["plan"].toObject() == ownPlan;
+        std::string unreadable;
+        const std::optional<RunPlan> recorded =
+            planOfSettings(head["settings"].toObject(), &unreadable);
+        planRecorded = planRecorded || (recorded && samePlan(*recorded, plan.run));
     };
     bool usage = false;
     std::string error;
@@ -656,13 +659,27 @@ int jobsOf(const ArenaOptions &options, long long games, std::ostream &err) {
     return jobs;
 }
 
+// The run's plan, from the options that make it.
+bool planOf(const ArenaOptions &options, TournamentPlan *plan, std::string *error) {
+    RunPlan run;
+    run.gamesPerPair = options.games + options.games % 2;
+    run.seed = options.seed;
+    run.limits = options.limits;
+    run.sandbox = options.sandbox;
+    passEnvironment(options.environment, &run);
+    run.sprt = options.sprt;
+    run.shard = options.shard;
+    return planTournament(std::move(run), options.players, options.maps, !options.gamesGiven, plan,
+                          error);
+}
+
 }  // namespace
 
 int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &err,
                   bool showProgress) {
     TournamentPlan plan;
     std::string error;
-    if (!planTournament(options, &plan, &error)) {
+    if (!planOf(options, &plan, &error)) {
         // It may name a player's command, and so its files.
         err << "arena: " << printable(error) << "\n";
         return kExitUsage;
@@ -700,26 +717,25 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
     }
 
     const int jobs = jobsOf(options, plan.schedule.size(), err);
-    plan.settings.jobs = jobs;
     std::unique_ptr<PlannedGames> planned;
     if (results)
         planned = std::make_unique<PlannedGames>(plan.schedule, plan.identities);
 
     RunGames games;
+    for (const PlannedPlayer &player : plan.players)
+        games.players.push_back(PlayerSpec{player});
     ProgramSetup programs;
     int status = 0;
-    if (!programs.make(options, jobs, arenaPlaces(options, scratch.path(), results.get()),
-                       plan.players, &games.launch, err, &error, &status)) {
+    if (!programs.make(plan.run, jobs, arenaPlaces(options, scratch.path(), results.get()),
+                       games.players, &games.launch, err, &error, &status)) {
         err << "arena: " << printable(error) << "\n";
         return status;
     }
     status = 0;
     scratch.removeWhenArenaEnds(*games.launch.launcher, programs.cgroupFolders());
-    plan.settings.seatCgroups = programs.cgroupVersion();
 
     games.schedule = plan.schedule;
     games.maps = plan.maps;
-    games.players = plan.players;
     games.scratch = scratch.path();
     games.outDir = options.outDir;
     games.identities = &plan.identities;
@@ -741,9 +757,10 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
             return checked == Preflight::ArenaFailed ? kExitFailed : kExitUsage;
         }
         const long long whole = plan.schedule.size();
-        RunOutputs outputs(options, plan, jobs, games.played, guard, out, err, showProgress);
-        if (plan.settings.sprt)
-            outputs.testPair(*plan.settings.sprt, plan.players[0].name, plan.players[1].name);
+        RunOutputs outputs(options, plan, jobs, programs.cgroupVersion(), games.played, guard, out,
+                           err, showProgress);
+        if (plan.run.sprt)
+            outputs.testPair(*plan.run.sprt, plan.players[0].name, plan.players[1].name);
         if (!results ||
             readEarlierGames(options, *results, *planned, plan, outputs, err, &status)) {
             if (results && options.syncResults)

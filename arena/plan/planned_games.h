@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game_identity.h"
+#include "game_identities.h"
 #include "schedule.h"
 
 #include <cstdint>

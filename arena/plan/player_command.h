@@ -1,9 +1,18 @@
 #pragma once
 
+#include "player_factory.h"
+
 #include <string>
 #include <vector>
 
 namespace arena {
+
+// A player of the run as its games start it.
+struct PlannedPlayer {
+    std::string name;  // as the results show it
+    tincta::PlayerKind kind = tincta::kBuiltInPlayer;
+    std::string command;  // for a program: the command text to run
+};
 
 // A player program's command text made fit to run in another directory.
 // Every game runs in a fresh directory of its own, where the exchange files

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game_identity.h"
+#include "game_identities.h"
 #include "maps.h"
 #include "play_game.h"
 #include "play_order.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "launcher_image.h"
-#include "player_factory.h"
+#include "player_command.h"
 #include "sandbox.h"
 
 #include <cstdint>
@@ -13,11 +13,9 @@ namespace arena {
 
 class SeatCgroups;
 
-// A player of the run, as the command line named it.
-struct PlayerSpec {
-    std::string name;  // the text given, as results show it
-    tincta::PlayerKind kind = tincta::kBuiltInPlayer;
-    std::string command;  // for a program: the command text to run
+// A player of the run as its games run it: as the plan has it, and for a
+// program in a sandbox what the sandbox shows.
+struct PlayerSpec : PlannedPlayer {
     // For a program in a sandbox: the paths of its command that its
     // sandbox shows (sandbox.h's shownPaths); empty for the paths its
     // command names alone.

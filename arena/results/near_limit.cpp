@@ -16,12 +16,6 @@ std::vector<NearLimit> nearLimit(const std::vector<PlayerStanding> &rows, int mo
     return near;
 }
 
-int moveLimitOf(const QJsonObject &settings) {
-    const QJsonValue own = settings["move_limit_ms"];
-    const QJsonValue shared = settings["runs"].toObject()["move_limit_ms"];
-    return own.isDouble() ? own.toInt() : shared.toInt(0);
-}
-
 std::string nearLimitLines(const std::vector<NearLimit> &players, int moveLimitMs) {
     std::string lines;
     for (const NearLimit &player : players) {

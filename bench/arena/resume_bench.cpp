@@ -52,9 +52,12 @@ const std::string &resultsFile(long long games) {
         (std::filesystem::temp_directory_path() / ("arena-resume-bench-" + std::to_string(games) +
                                                    "-" + std::to_string(::getpid()) + ".jsonl"))
             .string();
+    // The plan that those options make.
+    RunPlan run;
+    run.gamesPerPair = static_cast<int>(games + games % 2);
     TournamentPlan plan;
     std::string error;
-    planTournament(resumeOptions(games, path), &plan, &error);
+    planTournament(run, {"stupid", "stupid"}, {}, false, &plan, &error);
     std::ofstream out(path, std::ios::trunc);
     for (long long position = 0; position < plan.schedule.size(); ++position) {
         const ScheduledGame scheduled = plan.schedule.at(position);

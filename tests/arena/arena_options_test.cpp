@@ -32,8 +32,7 @@ TEST(ArenaOptions, DefaultsAreTheReferees) {
     EXPECT_EQ(options.games, 2);
     EXPECT_FALSE(options.gamesGiven);
     EXPECT_EQ(options.jobs, 0);
-    EXPECT_EQ(options.shardIndex, 1);
-    EXPECT_EQ(options.shardCount, 1);
+    EXPECT_EQ(options.shard, (Shard{1, 1}));
     EXPECT_FALSE(options.json);
     EXPECT_FALSE(options.merge);
     EXPECT_TRUE(options.sandbox);
@@ -94,8 +93,7 @@ TEST(ArenaOptions, ReadsEveryOptionInBothSpellings) {
         EXPECT_EQ(options.seed, 4294967295u);
         EXPECT_EQ(options.maps, (std::vector<std::string>{"m1", "m2"}));
         EXPECT_EQ(options.jobs, 3);
-        EXPECT_EQ(options.shardIndex, 2);
-        EXPECT_EQ(options.shardCount, 5);
+        EXPECT_EQ(options.shard, (Shard{2, 5}));
         EXPECT_EQ(options.limits.startLimitMs, 500);
         EXPECT_EQ(options.limits.moveLimitMs, 250);
         EXPECT_EQ(options.outDir, "records");

@@ -126,7 +126,7 @@ TEST(Standings, DoNotDependOnTheOrderOfTheGames) {
     std::reverse(list.begin(), list.end());
     std::swap(list[1], list[3]);
     const Standings shuffled = standingsOf(list);
-    EXPECT_EQ(summaryObject(forward, 5, false, {}), summaryObject(shuffled, 5, false, {}));
+    EXPECT_EQ(summaryObject(forward, 5, false, {}, 0), summaryObject(shuffled, 5, false, {}, 0));
     EXPECT_EQ(standingsTable(forward), standingsTable(shuffled));
 }
 
@@ -199,8 +199,7 @@ TEST(Standings, FlagPlayersWhoseWorstMoveTookMoreThanHalfTheMoveLimit) {
     };
     for (const Case &c : {Case{6001, {}}, Case{5999, {"b"}}, Case{9, {"a", "b"}}, Case{0, {}}}) {
         SCOPED_TRACE(c.limit);
-        const QJsonObject summary =
-            summaryObject(standings, 5, false, QJsonObject{{"move_limit_ms", c.limit}});
+        const QJsonObject summary = summaryObject(standings, 5, false, QJsonObject(), c.limit);
         std::vector<std::string> flagged;
         for (const QJsonValue &player : summary["near_limit"].toArray())
             flagged.push_back(player["player"].toString().toStdString());
@@ -212,8 +211,7 @@ TEST(Standings, FlagPlayersWhoseWorstMoveTookMoreThanHalfTheMoveLimit) {
                   std::count(c.near.begin(), c.near.end(), "b") > 0)
             << table;
     }
-    const QJsonObject merged{{"runs", QJsonObject{{"move_limit_ms", 5999}}}};
-    const QJsonArray near = summaryObject(standings, 5, false, merged)["near_limit"].toArray();
+    const QJsonArray near = summaryObject(standings, 5, false, {}, 5999)["near_limit"].toArray();
     ASSERT_EQ(near.size(), 1);
     EXPECT_EQ(near[0].toObject(), (QJsonObject{{"player", "b"},
                                                {"median_move_ms", near[0]["median_move_ms"]},
@@ -259,7 +257,7 @@ TEST(Standings, MapPairsCountAsPentanomialsFromEachSide) {
         ASSERT_TRUE(standings.firstSeatShare());
         EXPECT_DOUBLE_EQ(*standings.firstSeatShare(), 5.0 / 6.0);
 
-        const QJsonObject summary = summaryObject(standings, 7, false, {});
+        const QJsonObject summary = summaryObject(standings, 7, false, {}, 0);
         EXPECT_DOUBLE_EQ(summary["first_seat_wins"].toDouble(), 0.8333);
         const QJsonArray meetings = summary["head_to_head"].toArray();
         ASSERT_EQ(meetings.size(), 2);
@@ -281,7 +279,7 @@ TEST(Standings, MapPairsCountAsPentanomialsFromEachSide) {
 TEST(Standings, WithoutPairsOrDecisiveGamesThePairedKeysAreNull) {
     Standings standings;
     standings.add(pairedGames()[2]);  // a draw, alone on its map
-    const QJsonObject summary = summaryObject(standings, 1, false, {});
+    const QJsonObject summary = summaryObject(standings, 1, false, {}, 0);
     EXPECT_TRUE(summary["first_seat_wins"].isNull());
     const QJsonObject meeting = summary["head_to_head"].toArray()[0].toObject();
     EXPECT_EQ(meeting["pairs"].toArray(), (QJsonArray{0, 0, 0, 0, 0}));
