@@ -725,13 +725,13 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
     for (const PlannedPlayer &player : plan.players)
         games.players.push_back(PlayerSpec{player});
     ProgramSetup programs;
-    int status = 0;
+    bool usage = false;
     if (!programs.make(plan.run, jobs, arenaPlaces(options, scratch.path(), results.get()),
-                       games.players, &games.launch, err, &error, &status)) {
+                       games.players, &games.launch, err, &error, &usage)) {
         err << "arena: " << printable(error) << "\n";
-        return status;
+        return usage ? kExitUsage : kExitFailed;
     }
-    status = 0;
+    int status = 0;
     scratch.removeWhenArenaEnds(*games.launch.launcher, programs.cgroupFolders());
 
     games.schedule = plan.schedule;

@@ -22,13 +22,15 @@ struct RunPlan;
 class ProgramSetup {
 public:
     // Fills in `launch` for the programs of `plan` in `jobs` game slots,
-    // and the paths each player's sandbox shows. `arenaPlaces` are the arena's own folders and
-    // files (scratch directory, records, results), which no sandbox shows. Notes for the organiser
-    // go to `err`. False, with `error` saying why in one line and `status` the exit status, when
-    // the run cannot start its programs.
+    // and the paths each player's sandbox shows. `arenaPlaces` are the
+    // arena's own folders and files (scratch directory, records, results),
+    // which no sandbox shows. Notes for the organiser go to `err`. False,
+    // with `error` saying why in one line, when the run cannot start its
+    // programs: `usage` is then set when the organiser's command line is at
+    // fault (an --env name that is not set, no sandbox to be had).
     bool make(const RunPlan &plan, int jobs, const std::vector<std::string> &arenaPlaces,
               std::vector<PlayerSpec> &players, ProgramLaunch *launch, std::ostream &err,
-              std::string *error, int *status);
+              std::string *error, bool *usage);
 
     // The cgroup folders made for the run, for the remover that outlives a
     // killed arena.

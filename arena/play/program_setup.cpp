@@ -1,6 +1,5 @@
 #include "program_setup.h"
 
-#include "exit_status.h"
 #include "player_command.h"
 #include "processor_slots.h"
 #include "program_file.h"
@@ -80,8 +79,8 @@ void showPaths(std::vector<PlayerSpec> &players, const std::vector<std::string> 
 
 bool ProgramSetup::make(const RunPlan &plan, int jobs, const std::vector<std::string> &arenaPlaces,
                         std::vector<PlayerSpec> &players, ProgramLaunch *launch, std::ostream &err,
-                        std::string *error, int *status) {
-    *status = kExitFailed;
+                        std::string *error, bool *usage) {
+    *usage = false;
     const std::string launcher = findLauncher();
     if (launcher.empty()) {
         *error = "cannot find its launcher 'arena-launch' beside the arena program; "
@@ -96,7 +95,7 @@ bool ProgramSetup::make(const RunPlan &plan, int jobs, const std::vector<std::st
     launch->limits = plan.limits;
     launch->slotProcessors = processorSlots(jobs);
     if (!runEnvironment(plan.environmentEntries, &launch->environment, error)) {
-        *status = kExitUsage;
+        *usage = true;
         return false;
     }
     // Built-in players need no sandbox, nor bubblewrap.
@@ -110,7 +109,7 @@ bool ProgramSetup::make(const RunPlan &plan, int jobs, const std::vector<std::st
         return true;
     }
 
-    *status = kExitUsage;
+    *usage = true;
     launch->bwrap = findBubblewrap();
     if (!checkSandbox(launch->bwrap, error)) {
         *error = "cannot run the programs in a sandbox: " + *error +
@@ -118,7 +117,7 @@ bool ProgramSetup::make(const RunPlan &plan, int jobs, const std::vector<std::st
                  " give --no-sandbox to play without it (the programs then run with your rights)";
         return false;
     }
-    *status = kExitFailed;
+    *usage = false;
     if (::geteuid() == 0) {
         if (!uids.claim(plan.limits.uidBase, UidBlock::kLockDir, error)) {
             *error = "no user ids for the sandboxed programs: " + *error;
