@@ -1,12 +1,11 @@
 #include "run_merge.h"
 
-#include "arena_main.h"
 #include "arena_options.h"
 #include "exit_status.h"
 #include "merge.h"
 #include "merge_page.h"
-#include "near_limit.h"
 #include "plan_check.h"
+#include "run_output.h"
 #include "run_plan.h"
 #include "sprt.h"
 #include "standings_table.h"

@@ -1,6 +1,5 @@
 #include "run_tournament.h"
 
-#include "arena_main.h"
 #include "arena_options.h"
 #include "child_processes.h"
 #include "earlier_records.h"
@@ -18,6 +17,7 @@
 #include "progress_bar.h"
 #include "result_lines.h"
 #include "results_file.h"
+#include "run_output.h"
 #include "run_page.h"
 #include "run_plan.h"
 #include "scratch_space.h"
