@@ -348,6 +348,10 @@ bool isWholeRecord(const std::string &dir, const std::string &id, int number,
            bytesOf(dir + "/map.txt", head->fieldText.size() + 1) == head->fieldText;
 }
 
+GameLinks sliceLinks(int index, int step, long long wholeSize) {
+    return {index - step >= 0 ? index - step : -1, index + step < wholeSize ? index + step : -1};
+}
+
 std::optional<int> gameFolderNumber(const std::string &name) {
     if (name.compare(0, 5, "game-") != 0 || name.size() < 11 || name.size() > 15 ||
         !std::all_of(name.begin() + 5, name.end(),

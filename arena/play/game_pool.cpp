@@ -59,9 +59,36 @@ void GamePool::work(int slot) {
                 fail(setup.index, played.failure);
             return;
         }
+        sink.prepare(setup, played);
         if (!sink.gameEnded(setup, played))
             stopped = true;
     }
+}
+
+void GameSinks::prepare(const GameSetup &setup, const PlayedGame &played) {
+    for (GameSink *sink : sinks)
+        sink->prepare(setup, played);
+}
+
+bool GameSinks::gameEnded(const GameSetup &setup, const PlayedGame &played) {
+    const std::lock_guard<std::mutex> held(mutex);
+    for (GameSink *sink : sinks)
+        if (!sink->gameEnded(setup, played))
+            return false;
+    return true;
+}
+
+void GameSinks::gameStarted(long long position) {
+    const std::lock_guard<std::mutex> held(mutex);
+    for (GameSink *sink : sinks)
+        sink->gameStarted(position);
+}
+
+bool GameSinks::enough() const {
+    for (const GameSink *sink : sinks)
+        if (sink->enough())
+            return true;
+    return false;
 }
 
 void GamePool::fail(int index, const std::string &failure) {

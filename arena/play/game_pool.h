@@ -35,6 +35,13 @@ struct RunGames {
 class GameSink {
 public:
     virtual ~GameSink() = default;
+    // A game that ended, before gameEnded, by the thread that played it and
+    // so for several games at once: for the work on that game alone that
+    // takes long (writing its records).
+    virtual void prepare(const GameSetup &setup, const PlayedGame &played) {
+        (void)setup;
+        (void)played;
+    }
     // A game that ended, called by the thread that played it, so several
     // at once: the sink serialises what must not interleave. False when its
     // results or records could not be written, which stops the run: no
@@ -46,6 +53,30 @@ public:
     // True once the run has enough games (its SPRT decided): no further game
     // is started, and those being played end and are counted.
     virtual bool enough() const { return false; }
+};
+
+// Several sinks as one, one for each output of a run. Each game that ended
+// goes to every sink's prepare, then to the sinks' gameEnded in the order
+// they were added, one game at a time: a sink that refuses it keeps it from
+// every sink after it, so that nothing after the results file counts a
+// game that the file does not hold. gameStarted goes to every sink, under
+// the same lock.
+class GameSinks : public GameSink {
+public:
+    void add(GameSink &sink) { sinks.push_back(&sink); }
+
+    void prepare(const GameSetup &setup, const PlayedGame &played) override;
+    bool gameEnded(const GameSetup &setup, const PlayedGame &played) override;
+    void gameStarted(long long position) override;
+    bool enough() const override;
+
+    // Held while the sinks take a game, and by whatever else touches them
+    // meanwhile (a thread of a sink's own).
+    std::mutex &lock() { return mutex; }
+
+private:
+    std::vector<GameSink *> sinks;
+    std::mutex mutex;
 };
 
 // Plays the games of a run in PlayOrder, `jobs` of them side by side,
