@@ -6,6 +6,7 @@
 #include "null_gui.h"
 #include "player_command.h"
 #include "seat_runner.h"
+#include "terminal_text.h"
 #include "timed_logic.h"
 #include "tincta_logic_team01.h"
 #include "tincta_manager.h"

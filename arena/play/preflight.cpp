@@ -6,6 +6,7 @@
 #include "move_words.h"
 #include "processor_slots.h"
 #include "seat_runner.h"
+#include "terminal_text.h"
 #include "tincta_logic_team01.h"
 #include "turn_error.h"
 

@@ -82,5 +82,12 @@ TEST(TerminalText, JsonKeepsItsTextAndShowsNoControlOnATerminal) {
     EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(safe))["text"].toString(), held);
 }
 
+TEST(TerminalText, TheLastLinesSkipBlankOnesAndKeepTheEnd) {
+    EXPECT_EQ(lastLines("one\ntwo\n\n  \nthree\n", 2, 100), "two\nthree");
+    EXPECT_EQ(lastLines("only", 5, 100), "only");
+    EXPECT_EQ(lastLines("\n\n", 5, 100), "");
+    EXPECT_EQ(lastLines("a\nlong last line", 5, 9), "last line");
+}
+
 }  // namespace
 }  // namespace arena

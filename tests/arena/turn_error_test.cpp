@@ -24,13 +24,5 @@ TEST(TurnError, KeepsTheTurnsPartWithoutItsMarkAndCutsTheMiddleOfALongOne) {
     EXPECT_EQ(turnError(log, earlier.size() + 15 + 7000 + tail.size(), 100), "");
     EXPECT_EQ(turnError(dir.path("missing"), 0, 100), "");
 }
-
-TEST(TurnError, TheLastLinesSkipBlankOnesAndKeepTheEnd) {
-    EXPECT_EQ(lastLines("one\ntwo\n\n  \nthree\n", 2, 100), "two\nthree");
-    EXPECT_EQ(lastLines("only", 5, 100), "only");
-    EXPECT_EQ(lastLines("\n\n", 5, 100), "");
-    EXPECT_EQ(lastLines("a\nlong last line", 5, 9), "last line");
-}
-
 }  // namespace
 }  // namespace arena

@@ -2,7 +2,6 @@
 
 #include "game_result.h"
 #include "terminal_text.h"
-#include "turn_error.h"
 
 namespace arena {
 
