@@ -44,27 +44,6 @@ void RunStop::recordsLost(const std::string &failure) {
     stop(failure);
 }
 
-TimeLeftSink::TimeLeftSink(const Schedule &schedule, Shard shard, int jobs,
-                           const std::vector<bool> *played, const RunClock &clock, bool estimate)
-    : order(schedule), shard(shard), jobs(jobs), played(played), clock(clock), estimate(estimate) {}
-
-void TimeLeftSink::start() {
-    timeLeft.emplace(order, jobs, played);
-}
-
-void TimeLeftSink::gameStarted(long long position) {
-    timeLeft->started(position, clock.now());
-}
-
-bool TimeLeftSink::gameEnded(const GameSetup &setup, const PlayedGame &) {
-    timeLeft->ended((setup.index - (shard.index - 1)) / shard.count, clock.now());
-    return true;
-}
-
-std::optional<double> TimeLeftSink::secondsLeft(double now) const {
-    return estimate && timeLeft ? timeLeft->secondsLeft(now) : std::nullopt;
-}
-
 ResultsFileSink::ResultsFileSink(ResultsFile &file, bool planRecorded, RunStop &stop)
     : file(file), planRecorded(planRecorded), stop(stop) {}
 

@@ -39,17 +39,6 @@ class ResultsFile;
 // game whose records are lost is counted and written out, but put on no
 // page. What they share is guarded by the lock of their GameSinks.
 
-// Seconds since the run started, on a steady clock.
-class RunClock {
-public:
-    double now() const {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-
-private:
-    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-};
-
 class ProgressSink;
 
 // Why the run stopped before its end: the first failure of the arena's own,
@@ -77,31 +66,6 @@ private:
     ProgressSink *progress = nullptr;
     std::string first;
     bool lostRecords = false;
-};
-
-// The estimate of the time left (TimeLeft) as the games start and end.
-class TimeLeftSink : public GameSink {
-public:
-    // `shard` is the slice that the run plays; without `estimate` (a run
-    // that the SPRT may end at any game, where the estimate of all its
-    // capped games would say nothing), there is none.
-    TimeLeftSink(const Schedule &schedule, Shard shard, int jobs, const std::vector<bool> *played,
-                 const RunClock &clock, bool estimate);
-
-    // Once the games that an earlier run played are marked.
-    void start();
-    void gameStarted(long long position) override;
-    bool gameEnded(const GameSetup &setup, const PlayedGame &played) override;
-    std::optional<double> secondsLeft(double now) const;
-
-private:
-    const PlayOrder order;
-    const Shard shard;
-    const int jobs;
-    const std::vector<bool> *played;
-    const RunClock &clock;
-    const bool estimate;
-    std::optional<TimeLeft> timeLeft;  // from start()
 };
 
 // Appends each game's line to the results file: a game counts only once

@@ -28,13 +28,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -46,40 +44,6 @@ namespace {
 // How long at most a line of the results file waits to be made durable
 // while the run goes on, once the durable point before it is done.
 constexpr std::chrono::milliseconds kDurableInterval{1000};
-
-// The path of a regular file that a standard stream writes to, or empty.
-std::string regularFileOf(int fd) {
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        return std::string();
-    std::error_code error;
-    const fs::path path = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
-    return error ? std::string() : path.string();
-}
-
-// The arena's own places, which no sandbox shows: the scratch directory,
-// the records, the results file and the regular files that its output and
-// messages go to.
-std::vector<std::string> arenaPlaces(const ArenaOptions &options, const std::string &scratch,
-                                     const ResultsFile *results) {
-    std::vector<std::string> places = {scratch};
-    std::error_code failure;
-    if (!options.outDir.empty())
-        places.push_back(fs::absolute(options.outDir, failure).lexically_normal().string());
-    for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
-        const std::string file = regularFileOf(fd);
-        if (!file.empty())
-            places.push_back(file);
-    }
-    if (results) {
-        // The file that was opened, wherever its name leads now.
-        const std::string own = results->realPath();
-        places.push_back(
-            !own.empty() ? own
-                         : fs::absolute(options.resultsFile, failure).lexically_normal().string());
-    }
-    return places;
-}
 
 // The outputs of the run, a sink each (run_sinks.h), and its summary.
 struct RunOutputs {
@@ -234,22 +198,6 @@ bool finishRun(RunOutputs &outputs, const std::string &poolFailure, const Interr
     }
     outputs.json.written();
     return recordsKept && !outputs.json.failed() && !(outputs.results && outputs.results->failed());
-}
-
-// Whether TMPDIR names a directory for the games; says why not on `err`.
-bool temporaryDirectoryOk(std::ostream &err) {
-    std::error_code error;
-    const fs::path temp = fs::temp_directory_path(error);
-    if (!error && !temp.empty())
-        return true;
-    const char *named = std::getenv("TMPDIR");
-    err << "arena: no directory for the games: ";
-    if (named && *named)
-        err << "TMPDIR '" << named << "' is missing or not a directory";
-    else
-        err << error.message();
-    err << "; set TMPDIR to a directory\n";
-    return false;
 }
 
 // The games of the plan as a run without the sandbox plays them, when this
@@ -444,7 +392,7 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
         games.players.push_back(PlayerSpec{player});
     ProgramSetup programs;
     bool usage = false;
-    if (!programs.make(plan.run, jobs, arenaPlaces(options, scratch.path(), results.get()),
+    if (!programs.make(plan.run, jobs, arenaPlaces(scratch.path(), options.outDir, results.get()),
                        games.players, &games.launch, err, &error, &usage)) {
         err << "arena: " << printable(error) << "\n";
         return usage ? kExitUsage : kExitFailed;

@@ -3,6 +3,7 @@
 #include "player_command.h"
 #include "processor_slots.h"
 #include "program_file.h"
+#include "results_file.h"
 #include "run_plan.h"
 #include "sandbox.h"
 #include "seat_runner.h"
@@ -10,13 +11,26 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace arena {
 
 namespace {
+
+// The path of a regular file that a standard stream writes to, or empty.
+std::string regularFileOf(int fd) {
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return std::string();
+    std::error_code error;
+    const std::filesystem::path path =
+        std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+    return error ? std::string() : path.string();
+}
 
 // The run's environment for its programs: the base one, then --env, each
 // NAME=VALUE as given or NAME with the arena's own value.
@@ -76,6 +90,31 @@ void showPaths(std::vector<PlayerSpec> &players, const std::vector<std::string> 
 }
 
 }  // namespace
+
+// The arena's own places, which no sandbox shows: the scratch directory,
+// the records, the results file and the regular files that its output and
+// messages go to.
+std::vector<std::string> arenaPlaces(const std::string &scratch, const std::string &outDir,
+                                     const ResultsFile *results) {
+    std::vector<std::string> places = {scratch};
+    std::error_code failure;
+    if (!outDir.empty())
+        places.push_back(std::filesystem::absolute(outDir, failure).lexically_normal().string());
+    for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+        const std::string file = regularFileOf(fd);
+        if (!file.empty())
+            places.push_back(file);
+    }
+    if (results) {
+        // The file that was opened, wherever its name leads now.
+        const std::string own = results->realPath();
+        places.push_back(
+            !own.empty()
+                ? own
+                : std::filesystem::absolute(results->path(), failure).lexically_normal().string());
+    }
+    return places;
+}
 
 bool ProgramSetup::make(const RunPlan &plan, int jobs, const std::vector<std::string> &arenaPlaces,
                         std::vector<PlayerSpec> &players, ProgramLaunch *launch, std::ostream &err,

@@ -11,7 +11,14 @@
 
 namespace arena {
 
+class ResultsFile;
 struct RunPlan;
+
+// The arena's own places, which no sandbox shows: the scratch directory,
+// the records (`outDir`), the results file, when there is one, and the
+// regular files that its output and messages go to.
+std::vector<std::string> arenaPlaces(const std::string &scratch, const std::string &outDir,
+                                     const ResultsFile *results);
 
 // How a run starts its programs, and what it holds for them while it
 // lasts: the launcher, each program's environment and seat space, the

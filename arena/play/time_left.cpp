@@ -128,4 +128,25 @@ std::optional<double> TimeLeft::secondsLeft(double now) const {
     return end - now;
 }
 
+TimeLeftSink::TimeLeftSink(const Schedule &schedule, Shard shard, int jobs,
+                           const std::vector<bool> *played, const RunClock &clock, bool estimate)
+    : order(schedule), shard(shard), jobs(jobs), played(played), clock(clock), estimate(estimate) {}
+
+void TimeLeftSink::start() {
+    timeLeft.emplace(order, jobs, played);
+}
+
+void TimeLeftSink::gameStarted(long long position) {
+    timeLeft->started(position, clock.now());
+}
+
+bool TimeLeftSink::gameEnded(const GameSetup &setup, const PlayedGame &) {
+    timeLeft->ended((setup.index - (shard.index - 1)) / shard.count, clock.now());
+    return true;
+}
+
+std::optional<double> TimeLeftSink::secondsLeft(double now) const {
+    return estimate && timeLeft ? timeLeft->secondsLeft(now) : std::nullopt;
+}
+
 }  // namespace arena

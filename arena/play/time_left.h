@@ -1,7 +1,10 @@
 #pragma once
 
+#include "game_pool.h"
 #include "play_order.h"
+#include "run_plan.h"
 
+#include <chrono>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -59,6 +62,42 @@ private:
     // The first game in play order that is neither started nor played: the
     // pool takes the games in play order, passing over those played.
     long long cursor = 0;
+};
+
+// Seconds since the run started, on a steady clock.
+class RunClock {
+public:
+    double now() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
+private:
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+};
+
+// The estimate of the time left (TimeLeft) as the games start and end.
+class TimeLeftSink : public GameSink {
+public:
+    // `shard` is the slice that the run plays; without `estimate` (a run
+    // that the SPRT may end at any game, where the estimate of all its
+    // capped games would say nothing), there is none.
+    TimeLeftSink(const Schedule &schedule, Shard shard, int jobs, const std::vector<bool> *played,
+                 const RunClock &clock, bool estimate);
+
+    // Once the games that an earlier run played are marked.
+    void start();
+    void gameStarted(long long position) override;
+    bool gameEnded(const GameSetup &setup, const PlayedGame &played) override;
+    std::optional<double> secondsLeft(double now) const;
+
+private:
+    const PlayOrder order;
+    const Shard shard;
+    const int jobs;
+    const std::vector<bool> *played;
+    const RunClock &clock;
+    const bool estimate;
+    std::optional<TimeLeft> timeLeft;  // from start()
 };
 
 }  // namespace arena
