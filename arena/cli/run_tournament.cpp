@@ -26,7 +26,6 @@
 #include <QJsonObject>
 #include <QString>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -221,12 +220,13 @@ bool readEarlierGames(const ArenaOptions &options, ResultsFile &file, PlannedGam
                       const TournamentPlan &plan, RunOutputs &outputs, std::ostream &err,
                       int *status) {
     const std::unique_ptr<PlannedGames> unsandboxed = unsandboxedGames(options, plan);
-    const int step = options.shard.count;
+    const Shard shard = plan.run.shard.value_or(Shard());
+    const int step = shard.count;
     const long long whole = plan.schedule.wholeSize();
     EarlierRecords records(
         options.outDir, [&](int number) { return sliceLinks(number, step, whole); },
         [&](int number) {
-            const int first = options.shard.index - 1;
+            const int first = shard.index - 1;
             if (number < first || number >= whole || (number - first) % step != 0)
                 return std::string();
             const ScheduledGame game = plan.schedule.at((number - first) / step);
@@ -311,20 +311,6 @@ bool readEarlierGames(const ArenaOptions &options, ResultsFile &file, PlannedGam
     return true;
 }
 
-// The games played side by side: --jobs, or one per CPU that the arena may
-// use. More than that makes games wait for a CPU, which shows in the move
-// times and may cost a program its move.
-int jobsOf(const ArenaOptions &options, long long games, std::ostream &err) {
-    const int cpus = usableCpus();
-    int jobs = options.jobs > 0 ? options.jobs : cpus;
-    jobs = static_cast<int>(std::max(1LL, std::min<long long>(jobs, games)));
-    if (jobs > cpus)
-        err << "arena: --jobs " << jobs << " plays more games at once than the " << cpus
-            << (cpus == 1 ? " CPU" : " CPUs")
-            << " this arena may use; move times will suffer, and programs may run out of time\n";
-    return jobs;
-}
-
 // The run's plan, from the options that make it.
 bool planOf(const ArenaOptions &options, TournamentPlan *plan, std::string *error) {
     RunPlan run;
@@ -382,7 +368,7 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
         return kExitFailed;
     }
 
-    const int jobs = jobsOf(options, plan.schedule.size(), err);
+    const int jobs = gameSlots(options.jobs, plan.schedule.size(), err);
     std::unique_ptr<PlannedGames> planned;
     if (results)
         planned = std::make_unique<PlannedGames>(plan.schedule, plan.identities);
