@@ -128,9 +128,13 @@ private:
 };
 
 // The parser reads what is well spelt; what it would take otherwise is
-// refused here first, in the arena's own words: a single dash before a
-// word ("-games"), an unknown option, a value given to a flag, a missing
-// value.
+// refused here first, from the same table, in the arena's own words: a
+// single dash before a word ("-games"), an unknown option, a value given
+// to a flag, a missing value. QCommandLineParser cannot say these itself:
+// it says them in words of its own ("Unknown option 'frob'.", "Missing
+// value after '--games'."), and it reads "-games" as "--games" or as
+// "-g -a -m -e -s", as its single-dash mode says, where the arena refuses
+// it whole.
 bool Reader::checkSpellings() {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
