@@ -23,7 +23,7 @@
 
 extern char **environ;
 
-namespace viewer_test {
+namespace pages_test {
 
 namespace {
 
@@ -178,4 +178,4 @@ bool BrowserSession::screenshot(const std::string &pngPath) {
     return !png.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(png) == png.size();
 }
 
-}  // namespace viewer_test
+}  // namespace pages_test

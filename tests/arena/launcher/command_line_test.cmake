@@ -3,7 +3,7 @@
 # refuses ends with status 2 and its one line on standard error; one that it
 # takes reaches the point where it would tell the arena that it is ready,
 # finds no one there and ends with status 1.
-#   cmake -DPROGRAM=<arena-launch> -P launcher_command_line_test.cmake
+#   cmake -DPROGRAM=<arena-launch> -P command_line_test.cmake
 cmake_minimum_required(VERSION 3.22)
 
 set(problems)

@@ -23,9 +23,9 @@
 namespace {
 
 using tincta::readBytes;
-using viewer_test::elementText;
-using viewer_test::embedded;
-using viewer_test::unescapeHtml;
+using pages_test::elementText;
+using pages_test::embedded;
+using pages_test::unescapeHtml;
 
 // The text of the settings table's row with this label.
 std::string setting(const std::string &dom, const std::string &label) {
@@ -36,9 +36,9 @@ std::string setting(const std::string &dom, const std::string &label) {
     return unescapeHtml(match[1]);
 }
 
-viewer_test::PageView openIndex(const arena_test::ProgramDir &dir, const std::string &page,
+pages_test::PageView openIndex(const arena_test::ProgramDir &dir, const std::string &page,
                                 const std::string &png, int height = 1600) {
-    return viewer_test::openPage(viewer_test::fileUrl(page), dir.path(png), 1300, height);
+    return pages_test::openPage(pages_test::fileUrl(page), dir.path(png), 1300, height);
 }
 
 // The game numbers that the page's list shows, and whether each links to
@@ -90,7 +90,7 @@ TEST(RunPage, SaysWhatWasRunAndCanBeReadWhileTheRunGoesOn) {
     EXPECT_FALSE(first.isEmpty()) << "no page before the first game ended";
     ASSERT_FALSE(later.isEmpty()) << "no page written while the run went on";
 
-    const viewer_test::PageView midRun = openIndex(dir, dir.path("mid-run.html"), "mid-run.png");
+    const pages_test::PageView midRun = openIndex(dir, dir.path("mid-run.html"), "mid-run.png");
     ASSERT_TRUE(midRun.ok) << midRun.error;
     EXPECT_EQ(midRun.scriptErrors, "");
     EXPECT_EQ(elementText(midRun.dom, "title"), "Spring cup <b>&</b>");
@@ -120,7 +120,7 @@ TEST(RunPage, SaysWhatWasRunAndCanBeReadWhileTheRunGoesOn) {
 
     ASSERT_TRUE(arena.waitForFinished(60000));
     EXPECT_EQ(arena.exitCode(), 0) << arena.readAllStandardError().toStdString();
-    const viewer_test::PageView end = openIndex(dir, page, "end.png");
+    const pages_test::PageView end = openIndex(dir, page, "end.png");
     ASSERT_TRUE(end.ok) << end.error;
     EXPECT_EQ(elementText(end.dom, "state"), "Finished: 8 of 8 planned games played.");
     EXPECT_EQ(listedGames(end.dom).size(), 8u);
@@ -170,9 +170,9 @@ void writeRunPage(const std::string &dir, int games, const char *state = "runnin
 TEST(RunPage, ALivePageReloadsKeepingTheReadersPlaceAndTellsARunThatStopped) {
     arena_test::ProgramDir dir;
     writeRunPage(dir.root(), 1200);
-    viewer_test::BrowserSession browser(1300, 900);
+    pages_test::BrowserSession browser(1300, 900);
     std::string error;
-    ASSERT_TRUE(browser.open(viewer_test::fileUrl(dir.path("index.html")), &error)) << error;
+    ASSERT_TRUE(browser.open(pages_test::fileUrl(dir.path("index.html")), &error)) << error;
     const auto text = [&](const std::string &expression) {
         return browser.evaluate(expression).toString().toStdString();
     };
@@ -259,7 +259,7 @@ TEST(RunPage, ALivePageReloadsKeepingTheReadersPlaceAndTellsARunThatStopped) {
 TEST(RunPage, APageOpenedLongAfterItsRunWasKilledSaysItIsNotRunning) {
     arena_test::ProgramDir dir;
     writeRunPage(dir.root(), 40, "running", std::chrono::hours(3), 11);
-    const viewer_test::PageView page = openIndex(dir, dir.path("index.html"), "killed.png", 700);
+    const pages_test::PageView page = openIndex(dir, dir.path("index.html"), "killed.png", 700);
     ASSERT_TRUE(page.ok) << page.error;
     EXPECT_EQ(page.scriptErrors, "");
     const std::string state = elementText(page.dom, "state");
@@ -294,7 +294,7 @@ TEST(RunPage, AGameWhoseRecordWentIsListedWithoutALinkAndNamed) {
                        "': game 0; the page lists it without a link\n"),
               std::string::npos)
         << err;
-    const viewer_test::PageView page = openIndex(dir, out + "/index.html", "lacking.png", 900);
+    const pages_test::PageView page = openIndex(dir, out + "/index.html", "lacking.png", 900);
     ASSERT_TRUE(page.ok) << page.error;
     EXPECT_EQ(page.scriptErrors, "");
     EXPECT_EQ(listedGames(page.dom), (std::map<int, bool>{{0, false}, {1, true}}));
@@ -371,7 +371,7 @@ TEST(RunPage, AMergedRunsPageListsEveryGameOnceAndLinksTheGamesItHolds) {
                                QString::fromStdString(dir.path("slice-1.jsonl"))};
     ASSERT_EQ(arena(QStringList{"--merge", "--out", QString::fromStdString(shared)} + files, ""),
               0);
-    const viewer_test::PageView merged = openIndex(dir, shared + "/index.html", "merged.png");
+    const pages_test::PageView merged = openIndex(dir, shared + "/index.html", "merged.png");
     ASSERT_TRUE(merged.ok) << merged.error;
     EXPECT_EQ(merged.scriptErrors, "");
     std::map<int, bool> all;
@@ -397,7 +397,7 @@ TEST(RunPage, AMergedRunsPageListsEveryGameOnceAndLinksTheGamesItHolds) {
                         files,
                     ""),
               0);
-    const viewer_test::PageView apart = openIndex(dir, elsewhere + "/index.html", "apart.png");
+    const pages_test::PageView apart = openIndex(dir, elsewhere + "/index.html", "apart.png");
     ASSERT_TRUE(apart.ok) << apart.error;
     std::map<int, bool> unlinked;
     for (int game = 0; game < 6; ++game)
@@ -450,7 +450,7 @@ TEST(RunPage, ShowsThePairedStatisticsAndTheSequentialTestWhenTheSummaryHasThem)
         arena::IndexPage index(dir.root());
         ASSERT_TRUE(index.finish(summary, QJsonObject{{"title", "SPRT"}, {"state", "running"}}));
     }
-    const viewer_test::PageView page =
+    const pages_test::PageView page =
         openIndex(dir, dir.path("index.html"), "statistics.png", 2000);
     ASSERT_TRUE(page.ok) << page.error;
     EXPECT_EQ(page.scriptErrors, "");

@@ -6,7 +6,7 @@
 #include <regex>
 #include <utility>
 
-namespace viewer_test {
+namespace pages_test {
 
 QJsonObject parseObject(const std::string &text) {
     return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
@@ -46,4 +46,4 @@ QJsonDocument embedded(const std::string &page, const std::string &id) {
     return QJsonDocument::fromJson(QByteArray::fromStdString(json));
 }
 
-}  // namespace viewer_test
+}  // namespace pages_test

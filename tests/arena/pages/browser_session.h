@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace viewer_test {
+namespace pages_test {
 
 // A page held open in chromium-headless-shell, driven through the
 // browser's DevTools protocol on a pipe (its descriptors 3 and 4): scripts
@@ -50,4 +50,4 @@ private:
     std::string profile;   // the browser's profile folder
 };
 
-}  // namespace viewer_test
+}  // namespace pages_test

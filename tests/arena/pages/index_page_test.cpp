@@ -18,7 +18,7 @@
 namespace {
 
 using tincta::readBytes;
-using viewer_test::embedded;
+using pages_test::embedded;
 
 QJsonObject game(int number, const QString &player) {
     QJsonObject team;

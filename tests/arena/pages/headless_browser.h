@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace viewer_test {
+namespace pages_test {
 
 // What the browser made of one page.
 struct PageView {
@@ -28,4 +28,4 @@ std::vector<std::string> browserArguments(const std::string &profile, int width,
 // The file: URL of an absolute path, with `fragment` ("turn=37") if any.
 std::string fileUrl(const std::string &path, const std::string &fragment = "");
 
-}  // namespace viewer_test
+}  // namespace pages_test

@@ -5,9 +5,9 @@
 
 #include <string>
 
-namespace viewer_test {
+namespace pages_test {
 
-// Reading the pages and files that the arena writes, for the viewer tests.
+// Reading the pages and files that the arena writes, for the tests that open them in a browser.
 
 QJsonObject parseObject(const std::string &text);
 
@@ -23,4 +23,4 @@ std::string gameDir(const std::string &out, int game);
 // The JSON text of the page's script element with this id.
 QJsonDocument embedded(const std::string &page, const std::string &id);
 
-}  // namespace viewer_test
+}  // namespace pages_test

@@ -17,10 +17,10 @@
 namespace {
 
 using tincta::readBytes;
-using viewer_test::elementText;
-using viewer_test::gameDir;
-using viewer_test::parseObject;
-using viewer_test::unescapeHtml;
+using pages_test::elementText;
+using pages_test::gameDir;
+using pages_test::parseObject;
+using pages_test::unescapeHtml;
 
 // A Python bot as a beginner writes one: it plays the first colour that
 // is allowed, talks on standard error, and raises an exception in its
@@ -56,9 +56,9 @@ protected:
     void SetUp() override { ASSERT_TRUE(finished) << arenaError; }
 
     // The page of `game` after turn `turn`, as the browser shows it.
-    static viewer_test::PageView open(int game, int turn) {
-        return viewer_test::openPage(
-            viewer_test::fileUrl(gameDir(out, game) + "/replay.html",
+    static pages_test::PageView open(int game, int turn) {
+        return pages_test::openPage(
+            pages_test::fileUrl(gameDir(out, game) + "/replay.html",
                                  "turn=" + std::to_string(turn)),
             programs->path("replay-" + std::to_string(game) + "-" + std::to_string(turn) + ".png"),
             1300, 1100);
@@ -89,7 +89,7 @@ TEST_F(BotWritersReplay, ShowsTheTracebackOfACrashedBotAtItsOutTurn) {
         const int outTurn = bot["out_turn"].toInt();
         EXPECT_EQ(outTurn, 6 + game) << "out in its fourth move";
 
-        const viewer_test::PageView page = open(game, outTurn);
+        const pages_test::PageView page = open(game, outTurn);
         ASSERT_TRUE(page.ok) << page.error;
         EXPECT_EQ(page.scriptErrors, "");
         const std::string words =
@@ -110,13 +110,13 @@ TEST_F(BotWritersReplay, ShowsTheTracebackOfACrashedBotAtItsOutTurn) {
 }
 
 TEST_F(BotWritersReplay, ShowsTheMoversStandardErrorOfEachTurn) {
-    const viewer_test::PageView page = open(0, 2);
+    const pages_test::PageView page = open(0, 2);
     ASSERT_TRUE(page.ok) << page.error;
     EXPECT_EQ(elementText(page.dom, "stderr"), "thinking about move 1\n");
     EXPECT_EQ(elementText(page.dom, "stderr-title"),
               "Standard error of team 0 (bot) in turn #2: 22 bytes");
     // The greedy player's turn has no standard error to show.
-    const viewer_test::PageView greedy = open(0, 3);
+    const pages_test::PageView greedy = open(0, 3);
     ASSERT_TRUE(greedy.ok) << greedy.error;
     EXPECT_TRUE(std::regex_search(greedy.dom, std::regex("<details id=\"stderr-box\"[^>]* hidden")))
         << "the box is shown for the built-in player";
@@ -128,12 +128,12 @@ TEST_F(BotWritersReplay, ATeamThatIsOutIsNeverToMove) {
         record["result"].toObject()["teams"].toArray()[0].toObject()["out_turn"].toInt();
     // Before its last move the bot is to move; after it, only the greedy
     // player is, also where the bot's turn to pass comes next.
-    const viewer_test::PageView before = open(0, outTurn - 1);
+    const pages_test::PageView before = open(0, outTurn - 1);
     ASSERT_TRUE(before.ok) << before.error;
     EXPECT_TRUE(moving(before.dom, 0));
     for (int turn : {outTurn, outTurn + 1, outTurn + 2}) {
         SCOPED_TRACE("turn " + std::to_string(turn));
-        const viewer_test::PageView page = open(0, turn);
+        const pages_test::PageView page = open(0, turn);
         ASSERT_TRUE(page.ok) << page.error;
         EXPECT_FALSE(moving(page.dom, 0));
         EXPECT_TRUE(moving(page.dom, 1));
@@ -143,7 +143,7 @@ TEST_F(BotWritersReplay, ATeamThatIsOutIsNeverToMove) {
 TEST_F(BotWritersReplay, CountsTheTurnsOnceAndLinksToTheRunAndTheRecords) {
     const QJsonArray turns = replay(1)["turns"].toArray();
     const int count = static_cast<int>(turns.size());
-    const viewer_test::PageView page = open(1, 5);
+    const pages_test::PageView page = open(1, 5);
     ASSERT_TRUE(page.ok) << page.error;
     const std::string header = elementText(page.dom, "map");
     const std::string counted =
@@ -164,8 +164,8 @@ TEST_F(BotWritersReplay, CountsTheTurnsOnceAndLinksToTheRunAndTheRecords) {
 }
 
 TEST_F(BotWritersReplay, ThePlayersPageListsItsFailuresWithTheirTurnsAndTraceback) {
-    const viewer_test::PageView page =
-        viewer_test::openPage(viewer_test::fileUrl(out + "/index.html", "player=bot"),
+    const pages_test::PageView page =
+        pages_test::openPage(pages_test::fileUrl(out + "/index.html", "player=bot"),
                               programs->path("player.png"), 1300, 1100);
     ASSERT_TRUE(page.ok) << page.error;
     EXPECT_EQ(page.scriptErrors, "");

@@ -36,10 +36,10 @@ namespace {
 
 using tincta::Field;
 using tincta::readBytes;
-using viewer_test::elementText;
-using viewer_test::gameDir;
-using viewer_test::parseObject;
-using viewer_test::unescapeHtml;
+using pages_test::elementText;
+using pages_test::gameDir;
+using pages_test::parseObject;
+using pages_test::unescapeHtml;
 
 // The browser window: wide and tall enough for the whole field and its side.
 constexpr int kWindowWidth = 1300;
@@ -98,7 +98,7 @@ std::unique_ptr<ArenaRun> playRun() {
     return run;
 }
 
-class ViewerPages : public ::testing::Test {
+class BrowsedPages : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { run = playRun(); }
     static void TearDownTestSuite() { run.reset(); }
@@ -216,7 +216,7 @@ std::string fieldMismatch(const QImage &shot, const std::vector<QColor> &expecte
     return report.str();
 }
 
-TEST_F(ViewerPages, GamePageAtATurnShowsTheRulesFieldAndTheRecordedScores) {
+TEST_F(BrowsedPages, GamePageAtATurnShowsTheRulesFieldAndTheRecordedScores) {
     for (const char *reason : {"bad-colour", "corner-colour"}) {
         const QJsonObject *game = gameWhereTeam1WentOut(reason);
         ASSERT_NE(game, nullptr) << "no game in which team 1 went out for " << reason;
@@ -238,8 +238,8 @@ TEST_F(ViewerPages, GamePageAtATurnShowsTheRulesFieldAndTheRecordedScores) {
                       tincta::ScorePair(scores[0].toInt(), scores[1].toInt()));
 
             const std::string png = run->programs.path("turn.png");
-            const viewer_test::PageView page = viewer_test::openPage(
-                viewer_test::fileUrl(dir + "/replay.html", "turn=" + std::to_string(turn)), png,
+            const pages_test::PageView page = pages_test::openPage(
+                pages_test::fileUrl(dir + "/replay.html", "turn=" + std::to_string(turn)), png,
                 kWindowWidth, kWindowHeight);
             ASSERT_TRUE(page.ok) << page.error;
             EXPECT_EQ(page.scriptErrors, "");
@@ -373,10 +373,10 @@ bool sameReading(const std::string &page, const std::string &arena) {
     return true;
 }
 
-TEST_F(ViewerPages, IndexListsEveryGameAndShowsTheArenasStandings) {
+TEST_F(BrowsedPages, IndexListsEveryGameAndShowsTheArenasStandings) {
     const std::string index = run->out + "/index.html";
-    const viewer_test::PageView page = viewer_test::openPage(
-        viewer_test::fileUrl(index), run->programs.path("index.png"), kWindowWidth, 3000);
+    const pages_test::PageView page = pages_test::openPage(
+        pages_test::fileUrl(index), run->programs.path("index.png"), kWindowWidth, 3000);
     ASSERT_TRUE(page.ok) << page.error;
     EXPECT_EQ(page.scriptErrors, "");
     for (const auto &entry : std::filesystem::directory_iterator(run->out))
@@ -455,8 +455,8 @@ TEST(IndexPageOfAnOlderRun, ShowsItsVerdictColumnsUnderTodaysNames) {
         QJsonObject summary{{"type", "summary"}, {"games", 2}, {"players", QJsonArray{row}}};
         ASSERT_TRUE(index.finish(summary, QJsonObject()));
     }
-    const viewer_test::PageView page = viewer_test::openPage(
-        viewer_test::fileUrl(dir.path("index.html")), dir.path("older.png"), kWindowWidth, 1200);
+    const pages_test::PageView page = pages_test::openPage(
+        pages_test::fileUrl(dir.path("index.html")), dir.path("older.png"), kWindowWidth, 1200);
     ASSERT_TRUE(page.ok) << page.error;
     EXPECT_EQ(page.scriptErrors, "");
     const PageStandings standings = pageStandings(page.dom);

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-namespace viewer_test {
+namespace pages_test {
 
 PageView openPage(const std::string &url, const std::string &pngPath, int width, int height) {
     PageView view;
@@ -72,4 +72,4 @@ std::string fileUrl(const std::string &path, const std::string &fragment) {
     return url.toString(QUrl::FullyEncoded).toStdString();
 }
 
-}  // namespace viewer_test
+}  // namespace pages_test
