@@ -1,10 +1,10 @@
-#include "arena_main.h"
+#include "arena/cli/arena_main.h"
 
-#include "arena_options.h"
-#include "exit_status.h"
-#include "run_merge.h"
-#include "run_tournament.h"
-#include "version.h"
+#include "arena/cli/arena_options.h"
+#include "arena/cli/exit_status.h"
+#include "arena/cli/run_merge.h"
+#include "arena/cli/run_tournament.h"
+#include "arena/results/version.h"
 
 #include <ostream>
 

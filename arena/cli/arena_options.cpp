@@ -1,6 +1,6 @@
-#include "arena_options.h"
+#include "arena/cli/arena_options.h"
 
-#include "command_line.h"
+#include "command_line/command_line.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "program_limits.h"
-#include "run_plan.h"
-#include "sprt.h"
+#include "arena/plan/program_limits.h"
+#include "arena/plan/run_plan.h"
+#include "arena/results/sprt.h"
 
 #include <cstdint>
 #include <optional>

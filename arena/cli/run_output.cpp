@@ -1,4 +1,4 @@
-#include "run_output.h"
+#include "arena/cli/run_output.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,13 +1,13 @@
-#include "run_sinks.h"
+#include "arena/cli/run_sinks.h"
 
-#include "failure_line.h"
-#include "index_page.h"
-#include "interrupt_guard.h"
-#include "results_file.h"
-#include "run_output.h"
-#include "run_page.h"
-#include "summary_line.h"
-#include "terminal_text.h"
+#include "arena/cli/run_output.h"
+#include "arena/pages/index_page.h"
+#include "arena/pages/run_page.h"
+#include "arena/play/interrupt_guard.h"
+#include "arena/results/failure_line.h"
+#include "arena/results/results_file.h"
+#include "arena/results/summary_line.h"
+#include "arena/results/terminal_text.h"
 
 #include <algorithm>
 #include <filesystem>

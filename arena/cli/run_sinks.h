@@ -1,14 +1,14 @@
 #pragma once
 
-#include "game_folder.h"
-#include "game_pool.h"
-#include "index_page.h"
-#include "play_order.h"
-#include "progress_bar.h"
-#include "run_plan.h"
-#include "sprt.h"
-#include "standings.h"
-#include "time_left.h"
+#include "arena/cli/progress_bar.h"
+#include "arena/pages/game_folder.h"
+#include "arena/pages/index_page.h"
+#include "arena/plan/play_order.h"
+#include "arena/plan/run_plan.h"
+#include "arena/play/game_pool.h"
+#include "arena/play/time_left.h"
+#include "arena/results/sprt.h"
+#include "arena/results/standings.h"
 
 #include <QJsonObject>
 

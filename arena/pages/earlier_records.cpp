@@ -1,7 +1,7 @@
-#include "earlier_records.h"
+#include "arena/pages/earlier_records.h"
 
-#include "game_result.h"
-#include "terminal_text.h"
+#include "arena/results/game_result.h"
+#include "arena/results/terminal_text.h"
 
 #include <algorithm>
 #include <filesystem>

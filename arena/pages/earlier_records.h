@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game_folder.h"
+#include "arena/pages/game_folder.h"
 
 #include <functional>
 #include <iosfwd>

@@ -1,11 +1,11 @@
-#include "game_folder.h"
+#include "arena/pages/game_folder.h"
 
-#include "exchange_files.h"
-#include "game_result.h"
-#include "html_page.h"
-#include "replay.h"
-#include "replay_page.h"
-#include "whole_file.h"
+#include "arena/pages/html_page.h"
+#include "arena/pages/replay_page.h"
+#include "arena/pages/whole_file.h"
+#include "arena/results/game_result.h"
+#include "arena/results/replay.h"
+#include "referee/players/exchange_files.h"
 
 #include <QByteArray>
 #include <QJsonArray>

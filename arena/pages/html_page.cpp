@@ -1,6 +1,6 @@
-#include "html_page.h"
+#include "arena/pages/html_page.h"
 
-#include "field_colours.h"
+#include "referee/core/field_colours.h"
 
 #include <QFile>
 

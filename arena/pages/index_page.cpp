@@ -1,10 +1,10 @@
-#include "index_page.h"
+#include "arena/pages/index_page.h"
 
-#include "game_folder.h"
-#include "game_result.h"
-#include "html_page.h"
-#include "verdict.h"
-#include "whole_file.h"
+#include "arena/pages/game_folder.h"
+#include "arena/pages/html_page.h"
+#include "arena/pages/whole_file.h"
+#include "arena/results/game_result.h"
+#include "referee/core/verdict.h"
 
 #include <QByteArray>
 #include <QJsonArray>

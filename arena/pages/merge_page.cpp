@@ -1,11 +1,11 @@
-#include "merge_page.h"
+#include "arena/pages/merge_page.h"
 
-#include "game_folder.h"
-#include "game_identity.h"
-#include "game_result.h"
-#include "index_page.h"
-#include "result_lines.h"
-#include "run_page.h"
+#include "arena/pages/game_folder.h"
+#include "arena/pages/index_page.h"
+#include "arena/pages/run_page.h"
+#include "arena/results/game_identity.h"
+#include "arena/results/game_result.h"
+#include "arena/results/result_lines.h"
 
 #include <QJsonArray>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "replay_page.h"
+#include "arena/pages/replay_page.h"
 
-#include "html_page.h"
-#include "verdict.h"
+#include "arena/pages/html_page.h"
+#include "referee/core/verdict.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "run_page.h"
+#include "arena/pages/run_page.h"
 
 #include <QString>
 

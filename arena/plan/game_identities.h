@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game_identity.h"
+#include "arena/results/game_identity.h"
 
 #include <QJsonObject>
 

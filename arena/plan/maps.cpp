@@ -1,7 +1,7 @@
-#include "maps.h"
+#include "arena/plan/maps.h"
 
-#include "game_identity.h"
-#include "map_file.h"
+#include "arena/results/game_identity.h"
+#include "referee/core/map_file.h"
 
 #include <algorithm>
 #include <cstdlib>

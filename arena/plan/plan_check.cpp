@@ -1,9 +1,9 @@
-#include "plan_check.h"
+#include "arena/plan/plan_check.h"
 
-#include "game_identities.h"
-#include "merge.h"
-#include "run_plan.h"
-#include "schedule.h"
+#include "arena/plan/game_identities.h"
+#include "arena/plan/run_plan.h"
+#include "arena/plan/schedule.h"
+#include "arena/results/merge.h"
 
 #include <QString>
 

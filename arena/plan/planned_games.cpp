@@ -1,4 +1,4 @@
-#include "planned_games.h"
+#include "arena/plan/planned_games.h"
 
 #include <algorithm>
 

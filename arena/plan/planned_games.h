@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game_identities.h"
-#include "schedule.h"
+#include "arena/plan/game_identities.h"
+#include "arena/plan/schedule.h"
 
 #include <cstdint>
 #include <vector>

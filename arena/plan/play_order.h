@@ -1,6 +1,6 @@
 #pragma once
 
-#include "schedule.h"
+#include "arena/plan/schedule.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
-#include "player_command.h"
+#include "arena/plan/player_command.h"
 
-#include "move_words.h"
-#include "program_file.h"
+#include "arena/launcher/program_file.h"
+#include "referee/core/move_words.h"
 
 #include <filesystem>
 #include <system_error>

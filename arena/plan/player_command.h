@@ -1,6 +1,6 @@
 #pragma once
 
-#include "player_factory.h"
+#include "referee/players/player_factory.h"
 
 #include <string>
 #include <vector>

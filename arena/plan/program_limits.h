@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tincta_logic_team01.h"
+#include "referee/players/tincta_logic_team01.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
-#include "run_plan.h"
+#include "arena/plan/run_plan.h"
 
-#include "command_line.h"
-#include "game_identity.h"
-#include "game_result.h"
-#include "version.h"
+#include "arena/results/game_identity.h"
+#include "arena/results/game_result.h"
+#include "arena/results/version.h"
+#include "command_line/command_line.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "program_limits.h"
-#include "sprt.h"
+#include "arena/plan/program_limits.h"
+#include "arena/results/sprt.h"
 
 #include <cstdint>
 #include <map>

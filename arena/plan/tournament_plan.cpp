@@ -1,4 +1,4 @@
-#include "tournament_plan.h"
+#include "arena/plan/tournament_plan.h"
 
 #include <climits>
 #include <filesystem>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "game_identities.h"
-#include "maps.h"
-#include "player_command.h"
-#include "run_plan.h"
-#include "schedule.h"
+#include "arena/plan/game_identities.h"
+#include "arena/plan/maps.h"
+#include "arena/plan/player_command.h"
+#include "arena/plan/run_plan.h"
+#include "arena/plan/schedule.h"
 
 #include <string>
 #include <vector>

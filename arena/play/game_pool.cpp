@@ -1,8 +1,8 @@
-#include "game_pool.h"
+#include "arena/play/game_pool.h"
 
-#include "file_tree.h"
-#include "interrupt_guard.h"
-#include "processor_slots.h"
+#include "arena/launcher/file_tree.h"
+#include "arena/play/interrupt_guard.h"
+#include "arena/play/processor_slots.h"
 
 #include <filesystem>
 #include <ostream>

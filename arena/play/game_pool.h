@@ -1,10 +1,10 @@
 #pragma once
 
-#include "game_identities.h"
-#include "maps.h"
-#include "play_game.h"
-#include "play_order.h"
-#include "schedule.h"
+#include "arena/plan/game_identities.h"
+#include "arena/plan/maps.h"
+#include "arena/plan/play_order.h"
+#include "arena/plan/schedule.h"
+#include "arena/play/play_game.h"
 
 #include <atomic>
 #include <cstdint>

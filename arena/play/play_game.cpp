@@ -1,16 +1,16 @@
-#include "play_game.h"
+#include "arena/play/play_game.h"
 
-#include "interrupt_guard.h"
-#include "move_times.h"
-#include "move_words.h"
-#include "null_gui.h"
-#include "player_command.h"
-#include "seat_runner.h"
-#include "terminal_text.h"
-#include "timed_logic.h"
-#include "tincta_logic_team01.h"
-#include "tincta_manager.h"
-#include "turn_error.h"
+#include "arena/plan/player_command.h"
+#include "arena/play/interrupt_guard.h"
+#include "arena/play/seat_runner.h"
+#include "arena/play/timed_logic.h"
+#include "arena/play/turn_error.h"
+#include "arena/results/move_times.h"
+#include "arena/results/terminal_text.h"
+#include "referee/core/move_words.h"
+#include "referee/core/null_gui.h"
+#include "referee/core/tincta_manager.h"
+#include "referee/players/tincta_logic_team01.h"
 
 #include <cerrno>
 #include <filesystem>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "game_result.h"
-#include "maps.h"
-#include "program_launch.h"
+#include "arena/plan/maps.h"
+#include "arena/play/program_launch.h"
+#include "arena/results/game_result.h"
 
 #include <cstdint>
 #include <string>

@@ -1,14 +1,14 @@
-#include "preflight.h"
+#include "arena/play/preflight.h"
 
-#include "file_tree.h"
-#include "game_pool.h"
-#include "interrupt_guard.h"
-#include "move_words.h"
-#include "processor_slots.h"
-#include "seat_runner.h"
-#include "terminal_text.h"
-#include "tincta_logic_team01.h"
-#include "turn_error.h"
+#include "arena/launcher/file_tree.h"
+#include "arena/play/game_pool.h"
+#include "arena/play/interrupt_guard.h"
+#include "arena/play/processor_slots.h"
+#include "arena/play/seat_runner.h"
+#include "arena/play/turn_error.h"
+#include "arena/results/terminal_text.h"
+#include "referee/core/move_words.h"
+#include "referee/players/tincta_logic_team01.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "processor_slots.h"
+#include "arena/play/processor_slots.h"
 
 #include <algorithm>
 #include <ostream>

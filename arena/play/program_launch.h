@@ -1,8 +1,8 @@
 #pragma once
 
-#include "launcher_image.h"
-#include "player_command.h"
-#include "sandbox.h"
+#include "arena/plan/player_command.h"
+#include "arena/play/launcher_image.h"
+#include "arena/play/sandbox.h"
 
 #include <cstdint>
 #include <memory>

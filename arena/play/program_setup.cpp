@@ -1,13 +1,13 @@
-#include "program_setup.h"
+#include "arena/play/program_setup.h"
 
-#include "player_command.h"
-#include "processor_slots.h"
-#include "program_file.h"
-#include "results_file.h"
-#include "run_plan.h"
-#include "sandbox.h"
-#include "seat_runner.h"
-#include "terminal_text.h"
+#include "arena/launcher/program_file.h"
+#include "arena/plan/player_command.h"
+#include "arena/plan/run_plan.h"
+#include "arena/play/processor_slots.h"
+#include "arena/play/sandbox.h"
+#include "arena/play/seat_runner.h"
+#include "arena/results/results_file.h"
+#include "arena/results/terminal_text.h"
 
 #include <algorithm>
 #include <cstdlib>

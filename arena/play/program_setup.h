@@ -1,8 +1,8 @@
 #pragma once
 
-#include "program_launch.h"
-#include "seat_cgroups.h"
-#include "uid_block.h"
+#include "arena/play/program_launch.h"
+#include "arena/play/seat_cgroups.h"
+#include "arena/play/uid_block.h"
 
 #include <iosfwd>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "sandbox.h"
+#include "arena/play/sandbox.h"
 
-#include "child_processes.h"
-#include "program_file.h"
+#include "arena/launcher/program_file.h"
+#include "arena/play/child_processes.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "program_limits.h"
+#include "arena/plan/program_limits.h"
 
 #include <cstdint>
 #include <string>

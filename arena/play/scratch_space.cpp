@@ -1,8 +1,8 @@
-#include "scratch_space.h"
+#include "arena/play/scratch_space.h"
 
-#include "child_processes.h"
-#include "file_tree.h"
-#include "launcher_image.h"
+#include "arena/launcher/file_tree.h"
+#include "arena/play/child_processes.h"
+#include "arena/play/launcher_image.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,14 +1,14 @@
-#include "seat_runner.h"
+#include "arena/play/seat_runner.h"
 
-#include "child_processes.h"
-#include "exchange_files.h"
-#include "interrupt_guard.h"
-#include "passed_descriptor.h"
-#include "player_command.h"
-#include "program_file.h"
-#include "seat_cgroups.h"
-#include "terminal_text.h"
-#include "turn_error.h"
+#include "arena/launcher/passed_descriptor.h"
+#include "arena/launcher/program_file.h"
+#include "arena/plan/player_command.h"
+#include "arena/play/child_processes.h"
+#include "arena/play/interrupt_guard.h"
+#include "arena/play/seat_cgroups.h"
+#include "arena/play/turn_error.h"
+#include "arena/results/terminal_text.h"
+#include "referee/players/exchange_files.h"
 
 #include <cerrno>
 #include <chrono>

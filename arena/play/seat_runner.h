@@ -1,9 +1,9 @@
 #pragma once
 
-#include "launch_protocol.h"
-#include "program_launch.h"
-#include "program_runner.h"
-#include "sandbox.h"
+#include "arena/launcher/launch_protocol.h"
+#include "arena/play/program_launch.h"
+#include "arena/play/sandbox.h"
+#include "referee/players/program_runner.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "game_pool.h"
-#include "play_order.h"
-#include "run_plan.h"
+#include "arena/plan/play_order.h"
+#include "arena/plan/run_plan.h"
+#include "arena/play/game_pool.h"
 
 #include <chrono>
 #include <optional>

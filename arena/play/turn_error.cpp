@@ -1,6 +1,6 @@
-#include "turn_error.h"
+#include "arena/play/turn_error.h"
 
-#include "launch_protocol.h"
+#include "arena/launcher/launch_protocol.h"
 
 #include <filesystem>
 

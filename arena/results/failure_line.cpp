@@ -1,7 +1,7 @@
-#include "failure_line.h"
+#include "arena/results/failure_line.h"
 
-#include "game_result.h"
-#include "terminal_text.h"
+#include "arena/results/game_result.h"
+#include "arena/results/terminal_text.h"
 
 namespace arena {
 

@@ -1,6 +1,6 @@
-#include "game_identity.h"
+#include "arena/results/game_identity.h"
 
-#include "game_result.h"
+#include "arena/results/game_result.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>

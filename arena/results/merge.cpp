@@ -1,8 +1,8 @@
-#include "merge.h"
+#include "arena/results/merge.h"
 
-#include "game_result.h"
-#include "result_lines.h"
-#include "terminal_text.h"
+#include "arena/results/game_result.h"
+#include "arena/results/result_lines.h"
+#include "arena/results/terminal_text.h"
 
 #include <cerrno>
 #include <cstring>

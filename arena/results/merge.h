@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game_identity.h"
-#include "standings.h"
+#include "arena/results/game_identity.h"
+#include "arena/results/standings.h"
 
 #include <QJsonObject>
 

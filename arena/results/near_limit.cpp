@@ -1,6 +1,6 @@
-#include "near_limit.h"
+#include "arena/results/near_limit.h"
 
-#include "standings.h"
+#include "arena/results/standings.h"
 
 #include <cstdio>
 

@@ -1,9 +1,9 @@
-#include "summary.h"
+#include "arena/results/summary.h"
 
-#include "near_limit.h"
-#include "number_text.h"
-#include "sprt.h"
-#include "standings.h"
+#include "arena/results/near_limit.h"
+#include "arena/results/number_text.h"
+#include "arena/results/sprt.h"
+#include "arena/results/standings.h"
 
 #include <QJsonArray>
 #include <QString>

@@ -2,10 +2,10 @@
 // the whole file read, each game found among the planned ones and counted,
 // nothing played. The file is written once, in the setup, with game lines
 // of the size a game of the greedy players has.
-#include "arena_options.h"
-#include "game_result.h"
-#include "run_tournament.h"
-#include "tournament_plan.h"
+#include "arena/cli/arena_options.h"
+#include "arena/cli/run_tournament.h"
+#include "arena/plan/tournament_plan.h"
+#include "arena/results/game_result.h"
 
 #include <benchmark/benchmark.h>
 

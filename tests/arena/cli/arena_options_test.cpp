@@ -1,4 +1,4 @@
-#include "arena_options.h"
+#include "arena/cli/arena_options.h"
 
 #include <gtest/gtest.h>
 

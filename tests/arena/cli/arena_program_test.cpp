@@ -1,5 +1,5 @@
-#include "arena_run.h"
-#include "program_dir.h"
+#include "tests/arena/support/arena_run.h"
+#include "tests/arena/support/program_dir.h"
 
 #include <QByteArray>
 #include <QJsonArray>

@@ -3,8 +3,8 @@
 // an ordinary user), with many jobs and thousands of fast turns. Nothing of
 // what the arena does for a turn may use up what such a user may hold, and
 // no turn may be charged to a program that played well.
-#include "arena_run.h"
-#include "program_dir.h"
+#include "tests/arena/support/arena_run.h"
+#include "tests/arena/support/program_dir.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

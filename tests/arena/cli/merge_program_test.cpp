@@ -1,7 +1,7 @@
 // --merge through the arena program: files that do not complete their
 // plans, files of different plans, reruns, and lines no run writes.
-#include "arena_run.h"
-#include "program_dir.h"
+#include "tests/arena/support/arena_run.h"
+#include "tests/arena/support/program_dir.h"
 
 #include <QJsonArray>
 #include <QProcess>

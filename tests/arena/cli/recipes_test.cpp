@@ -1,8 +1,8 @@
 // The arena README's recipes for many machines, run as written: GNU
 // parallel over ssh, and a Slurm job array with a merge that waits for it
 // on a Slurm of one node that the test starts on this machine.
-#include "arena_run.h"
-#include "program_dir.h"
+#include "tests/arena/support/arena_run.h"
+#include "tests/arena/support/program_dir.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

@@ -1,7 +1,7 @@
 // --sprt through the arena program: two equal players, a better one, games
 // in flight, and a test that resumes from its results file.
-#include "arena_run.h"
-#include "program_dir.h"
+#include "tests/arena/support/arena_run.h"
+#include "tests/arena/support/program_dir.h"
 
 #include <QJsonArray>
 

@@ -1,12 +1,12 @@
-#include "field.h"
-#include "file_bytes.h"
-#include "headless_browser.h"
-#include "index_page.h"
-#include "page_text.h"
-#include "program_dir.h"
-#include "q_field_painter.h"
-#include "tincta_gui_qt_impl.h"
-#include "verdict.h"
+#include "arena/pages/index_page.h"
+#include "referee/core/field.h"
+#include "referee/core/verdict.h"
+#include "referee/window/q_field_painter.h"
+#include "referee/window/tincta_gui_qt_impl.h"
+#include "tests/arena/pages/headless_browser.h"
+#include "tests/arena/pages/page_text.h"
+#include "tests/arena/support/program_dir.h"
+#include "tests/support/file_bytes.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -34,12 +34,12 @@
 
 namespace {
 
-using tincta::Field;
-using tincta::readBytes;
 using pages_test::elementText;
 using pages_test::gameDir;
 using pages_test::parseObject;
 using pages_test::unescapeHtml;
+using tincta::Field;
+using tincta::readBytes;
 
 // The browser window: wide and tall enough for the whole field and its side.
 constexpr int kWindowWidth = 1300;

@@ -1,6 +1,6 @@
-#include "browser_session.h"
+#include "tests/arena/pages/browser_session.h"
 
-#include "headless_browser.h"
+#include "tests/arena/pages/headless_browser.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -2,10 +2,10 @@
 // they lie under --out and put at the numbers of a run that numbers its
 // games anew, whole: also when the run before was killed at any step of
 // doing so.
-#include "earlier_records.h"
-#include "game_folder.h"
-#include "program_dir.h"
-#include "test_game.h"
+#include "arena/pages/earlier_records.h"
+#include "arena/pages/game_folder.h"
+#include "tests/arena/support/program_dir.h"
+#include "tests/arena/support/test_game.h"
 
 #include <gtest/gtest.h>
 

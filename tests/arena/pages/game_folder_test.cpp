@@ -1,10 +1,10 @@
-#include "game_folder.h"
-#include "program_dir.h"
-#include "replay.h"
-#include "test_game.h"
+#include "arena/pages/game_folder.h"
+#include "arena/results/replay.h"
+#include "tests/arena/support/program_dir.h"
+#include "tests/arena/support/test_game.h"
 
-#include "exchange_files.h"
-#include "tincta_manager.h"
+#include "referee/core/tincta_manager.h"
+#include "referee/players/exchange_files.h"
 
 #include <QByteArray>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "headless_browser.h"
+#include "tests/arena/pages/headless_browser.h"
 
 #include <QProcess>
 #include <QStandardPaths>

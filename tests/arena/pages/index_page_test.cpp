@@ -1,8 +1,8 @@
-#include "file_bytes.h"
-#include "index_page.h"
-#include "page_text.h"
-#include "program_dir.h"
-#include "replay_page.h"
+#include "arena/pages/index_page.h"
+#include "arena/pages/replay_page.h"
+#include "tests/arena/pages/page_text.h"
+#include "tests/arena/support/program_dir.h"
+#include "tests/support/file_bytes.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -17,8 +17,8 @@
 
 namespace {
 
-using tincta::readBytes;
 using pages_test::embedded;
+using tincta::readBytes;
 
 QJsonObject game(int number, const QString &player) {
     QJsonObject team;

@@ -7,8 +7,8 @@
 // the records. A disk that fills under --out leaves every record file
 // whole or absent, and the run after repairs or names what is missing.
 
-#include "arena_run.h"
-#include "program_dir.h"
+#include "tests/arena/support/arena_run.h"
+#include "tests/arena/support/program_dir.h"
 
 #include <QByteArray>
 #include <QJsonDocument>

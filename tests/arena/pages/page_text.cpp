@@ -1,4 +1,4 @@
-#include "page_text.h"
+#include "tests/arena/pages/page_text.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
-#include "file_bytes.h"
-#include "headless_browser.h"
-#include "page_text.h"
-#include "program_dir.h"
+#include "tests/arena/pages/headless_browser.h"
+#include "tests/arena/pages/page_text.h"
+#include "tests/arena/support/program_dir.h"
+#include "tests/support/file_bytes.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -16,11 +16,11 @@
 
 namespace {
 
-using tincta::readBytes;
 using pages_test::elementText;
 using pages_test::gameDir;
 using pages_test::parseObject;
 using pages_test::unescapeHtml;
+using tincta::readBytes;
 
 // A Python bot as a beginner writes one: it plays the first colour that
 // is allowed, talks on standard error, and raises an exception in its
@@ -59,7 +59,7 @@ protected:
     static pages_test::PageView open(int game, int turn) {
         return pages_test::openPage(
             pages_test::fileUrl(gameDir(out, game) + "/replay.html",
-                                 "turn=" + std::to_string(turn)),
+                                "turn=" + std::to_string(turn)),
             programs->path("replay-" + std::to_string(game) + "-" + std::to_string(turn) + ".png"),
             1300, 1100);
     }
@@ -166,7 +166,7 @@ TEST_F(BotWritersReplay, CountsTheTurnsOnceAndLinksToTheRunAndTheRecords) {
 TEST_F(BotWritersReplay, ThePlayersPageListsItsFailuresWithTheirTurnsAndTraceback) {
     const pages_test::PageView page =
         pages_test::openPage(pages_test::fileUrl(out + "/index.html", "player=bot"),
-                              programs->path("player.png"), 1300, 1100);
+                             programs->path("player.png"), 1300, 1100);
     ASSERT_TRUE(page.ok) << page.error;
     EXPECT_EQ(page.scriptErrors, "");
     EXPECT_TRUE(std::regex_search(page.dom, std::regex("<div id=\"run-view\"[^>]* hidden")));

@@ -1,10 +1,10 @@
-#include "browser_session.h"
-#include "file_bytes.h"
-#include "headless_browser.h"
-#include "index_page.h"
-#include "page_text.h"
-#include "program_dir.h"
-#include "run_page.h"
+#include "arena/pages/index_page.h"
+#include "arena/pages/run_page.h"
+#include "tests/arena/pages/browser_session.h"
+#include "tests/arena/pages/headless_browser.h"
+#include "tests/arena/pages/page_text.h"
+#include "tests/arena/support/program_dir.h"
+#include "tests/support/file_bytes.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -22,10 +22,10 @@
 
 namespace {
 
-using tincta::readBytes;
 using pages_test::elementText;
 using pages_test::embedded;
 using pages_test::unescapeHtml;
+using tincta::readBytes;
 
 // The text of the settings table's row with this label.
 std::string setting(const std::string &dom, const std::string &label) {
@@ -37,7 +37,7 @@ std::string setting(const std::string &dom, const std::string &label) {
 }
 
 pages_test::PageView openIndex(const arena_test::ProgramDir &dir, const std::string &page,
-                                const std::string &png, int height = 1600) {
+                               const std::string &png, int height = 1600) {
     return pages_test::openPage(pages_test::fileUrl(page), dir.path(png), 1300, height);
 }
 

@@ -1,6 +1,6 @@
-#include "game_identities.h"
-#include "game_result.h"
-#include "run_plan.h"
+#include "arena/plan/game_identities.h"
+#include "arena/plan/run_plan.h"
+#include "arena/results/game_result.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "play_order.h"
+#include "arena/plan/play_order.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "player_command.h"
-#include "program_dir.h"
+#include "arena/plan/player_command.h"
+#include "tests/arena/support/program_dir.h"
 
 #include <QProcess>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "run_plan.h"
+#include "arena/plan/run_plan.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

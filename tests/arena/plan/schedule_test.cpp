@@ -1,4 +1,4 @@
-#include "schedule.h"
+#include "arena/plan/schedule.h"
 
 #include <gtest/gtest.h>
 

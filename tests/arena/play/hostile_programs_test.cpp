@@ -6,7 +6,7 @@
 // opponent the games it has against a well-behaved program, charge the
 // attacker where its attack would have harmed others, and play every game.
 
-#include "program_dir.h"
+#include "tests/arena/support/program_dir.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

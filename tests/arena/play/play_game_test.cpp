@@ -1,10 +1,10 @@
-#include "launch_protocol.h"
-#include "program_dir.h"
-#include "test_game.h"
+#include "arena/launcher/launch_protocol.h"
+#include "tests/arena/support/program_dir.h"
+#include "tests/arena/support/test_game.h"
 
-#include "null_gui.h"
-#include "tincta_logic_team01.h"
-#include "tincta_manager.h"
+#include "referee/core/null_gui.h"
+#include "referee/core/tincta_manager.h"
+#include "referee/players/tincta_logic_team01.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // without it: its filter, its folders and its limits leave what a normal
 // program needs. Run as root and as an ordinary user.
 
-#include "program_dir.h"
+#include "tests/arena/support/program_dir.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

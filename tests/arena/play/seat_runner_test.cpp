@@ -1,4 +1,4 @@
-#include "seat_runner.h"
+#include "arena/play/seat_runner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "turn_error.h"
+#include "arena/play/turn_error.h"
 
-#include "program_dir.h"
+#include "tests/arena/support/program_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "game_identity.h"
-#include "game_result.h"
+#include "arena/results/game_identity.h"
+#include "arena/results/game_result.h"
 
 #include <QJsonValue>
 

@@ -1,4 +1,4 @@
-#include "game_result.h"
+#include "arena/results/game_result.h"
 
 #include <QByteArray>
 #include <QJsonArray>

@@ -1,8 +1,8 @@
-#include "result_lines.h"
+#include "arena/results/result_lines.h"
 
-#include "line_reader.h"
-#include "program_dir.h"
-#include "summary_line.h"
+#include "arena/results/line_reader.h"
+#include "arena/results/summary_line.h"
+#include "tests/arena/support/program_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // --results FILE through the arena program: a run after a crash, a cut
 // line, a second arena, and a season that grows by entrants.
-#include "arena_run.h"
-#include "program_dir.h"
+#include "tests/arena/support/arena_run.h"
+#include "tests/arena/support/program_dir.h"
 
 #include <QByteArray>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
-#include "sprt.h"
+#include "arena/results/sprt.h"
 
-#include "program_dir.h"
+#include "tests/arena/support/program_dir.h"
 
 #include <QJsonArray>
 

@@ -1,6 +1,6 @@
-#include "standings.h"
-#include "standings_table.h"
-#include "summary.h"
+#include "arena/results/standings.h"
+#include "arena/results/standings_table.h"
+#include "arena/results/summary.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

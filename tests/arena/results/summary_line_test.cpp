@@ -1,4 +1,4 @@
-#include "summary_line.h"
+#include "arena/results/summary_line.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "terminal_text.h"
+#include "arena/results/terminal_text.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

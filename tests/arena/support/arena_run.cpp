@@ -1,4 +1,4 @@
-#include "arena_run.h"
+#include "tests/arena/support/arena_run.h"
 
 #include <QByteArray>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "file_bytes.h"
-#include "program_dir.h"
+#include "tests/arena/support/program_dir.h"
+#include "tests/support/file_bytes.h"
 
 #include <QJsonObject>
 #include <QProcess>

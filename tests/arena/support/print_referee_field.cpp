@@ -1,8 +1,8 @@
 // Prints the field that the referee starts a game with, as its window sets
 // it up: one draw of random colours, then "--map FILE" when given. With
 // "--seed S" the generator is seeded first, which the referee never does.
-#include "exchange_files.h"
-#include "tincta_manager.h"
+#include "referee/core/tincta_manager.h"
+#include "referee/players/exchange_files.h"
 
 #include <cstdlib>
 #include <iostream>

@@ -1,6 +1,6 @@
-#include "program_dir.h"
+#include "tests/arena/support/program_dir.h"
 
-#include "file_bytes.h"
+#include "tests/support/file_bytes.h"
 
 #include <QByteArray>
 #include <QJsonDocument>

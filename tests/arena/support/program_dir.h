@@ -4,7 +4,7 @@
 #include <QProcess>
 #include <QString>
 
-#include "temporary_folder.h"
+#include "tests/support/temporary_folder.h"
 
 #include <functional>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "interrupt_guard.h"
-#include "play_game.h"
-#include "seat_runner.h"
+#include "arena/play/interrupt_guard.h"
+#include "arena/play/play_game.h"
+#include "arena/play/seat_runner.h"
 
 #include <gtest/gtest.h>
 
