@@ -29,6 +29,14 @@ std::string pageTemplate(const std::string &name) {
     return file.readAll().toStdString();
 }
 
+std::string pageScript(const std::string &name) {
+    std::string script =
+        fillTemplate(pageTemplate(name), {{"@@READ_DATA@@", pageTemplate("read_data.js")}});
+    if (!script.empty() && script.back() == '\n')
+        script.pop_back();
+    return script;
+}
+
 std::string fillTemplate(std::string text,
                          const std::vector<std::pair<std::string, std::string>> &markers) {
     // Every marker is looked for in the template alone, never in the text

@@ -28,10 +28,10 @@ std::string verdictWordsJson() {
 std::string replayPage(const std::string &replayJson, const std::string &linksJson) {
     return fillTemplate(pageTemplate("replay.html"),
                         {{"@@STYLE@@", pageStyle()},
-                         {"@@READ_DATA@@", pageTemplate("read_data.js")},
                          {"@@VERDICT_WORDS@@", scriptSafeJson(verdictWordsJson())},
                          {"@@LINKS@@", scriptSafeJson(linksJson)},
-                         {"@@REPLAY@@", scriptSafeJson(replayJson)}});
+                         {"@@REPLAY@@", scriptSafeJson(replayJson)},
+                         {"@@SCRIPT@@", pageScript("replay.js")}});
 }
 
 }  // namespace arena

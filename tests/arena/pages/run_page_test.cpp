@@ -332,13 +332,13 @@ TEST(RunPage, ControlsAndDirectionMarksThatAPlayerGaveShowAsTheirCodes) {
         }
         return dom;
     };
-    const viewer_test::PageView index = openIndex(dir, out + "/index.html", "inert.png", 900);
+    const pages_test::PageView index = openIndex(dir, out + "/index.html", "inert.png", 900);
     ASSERT_TRUE(index.ok) << index.error;
     EXPECT_EQ(index.scriptErrors, "");
     EXPECT_EQ(elementText(index.dom, "title"), "Cup <U+202E>puc");
     EXPECT_NE(unescapeHtml(index.dom).find(shown), std::string::npos);
-    const viewer_test::PageView game =
-        viewer_test::openPage(viewer_test::fileUrl(out + "/game-000000/replay.html", "turn=0"),
+    const pages_test::PageView game =
+        pages_test::openPage(pages_test::fileUrl(out + "/game-000000/replay.html", "turn=0"),
                               dir.path("inert-game.png"), 1300, 1000);
     ASSERT_TRUE(game.ok) << game.error;
     EXPECT_EQ(game.scriptErrors, "");
