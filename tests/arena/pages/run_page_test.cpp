@@ -339,7 +339,7 @@ TEST(RunPage, ControlsAndDirectionMarksThatAPlayerGaveShowAsTheirCodes) {
     EXPECT_NE(unescapeHtml(index.dom).find(shown), std::string::npos);
     const pages_test::PageView game =
         pages_test::openPage(pages_test::fileUrl(out + "/game-000000/replay.html", "turn=0"),
-                              dir.path("inert-game.png"), 1300, 1000);
+                             dir.path("inert-game.png"), 1300, 1000);
     ASSERT_TRUE(game.ok) << game.error;
     EXPECT_EQ(game.scriptErrors, "");
     EXPECT_EQ(elementText(game.dom, "name-0"), shown);
