@@ -50,9 +50,7 @@ std::string takeIn(const std::string &script, const std::string &marker,
         lines += '\n';
         from = end + 1;
     }
-    // The marker's own line end follows.
-    if (!lines.empty())
-        lines.pop_back();
+    // The marker's own line end follows: a blank line after the fragment.
     return script.substr(0, lineStart) + lines + script.substr(at + marker.size());
 }
 
