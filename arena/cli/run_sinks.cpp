@@ -1,6 +1,7 @@
 #include "arena/cli/run_sinks.h"
 
 #include "arena/cli/run_output.h"
+#include "arena/pages/game_folder.h"
 #include "arena/pages/index_page.h"
 #include "arena/pages/run_page.h"
 #include "arena/play/interrupt_guard.h"
@@ -10,6 +11,7 @@
 #include "arena/results/terminal_text.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <ostream>
 

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "arena/cli/progress_bar.h"
-#include "arena/pages/game_folder.h"
 #include "arena/pages/index_page.h"
-#include "arena/plan/play_order.h"
 #include "arena/plan/run_plan.h"
 #include "arena/play/game_pool.h"
 #include "arena/play/time_left.h"
@@ -13,7 +11,6 @@
 #include <QJsonObject>
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <iosfwd>
@@ -30,14 +27,11 @@ namespace arena {
 class InterruptGuard;
 class ResultsFile;
 
-// The outputs of a tournament, a sink each (GameSink), which GameSinks
-// hands every game in this order: the time left, the results file, the
-// standings, the SPRT, the players' failures on the terminal, the JSON
-// lines, the records, the progress bar and the run's page. A sink that
-// cannot keep a game stops the run, and those after it do not see that
-// game: nothing counts a game that the results file does not hold, and a
-// game whose records are lost is counted and written out, but put on no
-// page. What they share is guarded by the lock of their GameSinks.
+// The outputs of a tournament, a sink each, handed every game in this
+// order (GameSinks, whose lock guards what they share): the time left, the
+// results file, the standings, the SPRT, the failure lines, the JSON lines,
+// the records, the progress bar, the page. So nothing counts a game that
+// the results file lacks, and one whose records are lost is on no page.
 
 class ProgressSink;
 
