@@ -72,7 +72,9 @@ TEST(LoginUser, PlaysThousandsOfFastTurnsAndChargesNoneForTheArenasOwnLimits) {
     for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
         if (const char *value = std::getenv(name))
             prefix += " " + quoted(std::string(name) + "=" + value);
-    prefix += " " + quoted(arena) + " --json --jobs 8 --games 50 --move-limit 20000";
+    // An instrumented program's shadow memory needs a larger address space.
+    prefix += " " + quoted(arena) + " --json --jobs 8 --games 50 --move-limit 20000" +
+              " --memory-limit " + MEMORY_LIMIT_MIB;
     for (const char *mode : {"", " --no-sandbox"}) {
         SCOPED_TRACE(*mode ? mode : "in the sandbox");
         const std::string command = prefix + mode + " a=./bin/starter_c b=./bin/starter_c";
