@@ -1,4 +1,4 @@
-#include "field_text.h"
+#include "deep/field_text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

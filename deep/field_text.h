@@ -9,7 +9,7 @@
 
 #include <cstddef>
 
-#include "region_graph.h"
+#include "deep/region_graph.h"
 
 namespace deep {
 

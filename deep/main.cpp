@@ -18,9 +18,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "field_text.h"
-#include "options.h"
-#include "search.h"
+#include "deep/field_text.h"
+#include "deep/options.h"
+#include "deep/search.h"
 
 namespace {
 

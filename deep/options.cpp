@@ -1,6 +1,6 @@
-#include "options.h"
+#include "deep/options.h"
 
-#include "command_line.h"
+#include "command_line/command_line.h"
 
 #include <cstdio>
 

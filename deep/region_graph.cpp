@@ -1,6 +1,6 @@
-#include "region_graph.h"
+#include "deep/region_graph.h"
 
-#include "split_mix.h"
+#include "deep/split_mix.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "search.h"
+#include "deep/search.h"
 
-#include "split_mix.h"
+#include "deep/split_mix.h"
 
 #include <algorithm>
 

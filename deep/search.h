@@ -10,7 +10,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "region_graph.h"
+#include "deep/region_graph.h"
 
 namespace deep {
 

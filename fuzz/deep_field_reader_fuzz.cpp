@@ -2,9 +2,9 @@
 // cell that is not a digit 1..6 at its place as inert and counts them, the
 // regions it labels cover every cell once in the cell's own colour, and a
 // short search still answers with a colour 1..6 that neither corner shows.
-#include "field_text.h"
-#include "fuzz_input.h"
-#include "search.h"
+#include "deep/field_text.h"
+#include "deep/search.h"
+#include "fuzz/fuzz_input.h"
 
 namespace {
 

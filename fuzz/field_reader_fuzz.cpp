@@ -1,8 +1,8 @@
 // The sample player's field reader on arbitrary bytes: every field cell gets
 // a character code minus 48 (or the end-of-file value -22), and the border
 // around the field is never written.
-#include "fuzz_input.h"
-#include "lookahead.h"
+#include "fuzz/fuzz_input.h"
+#include "lookahead/lookahead.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
 // The game line reader behind --merge on arbitrary bytes. A line that it
 // accepts must come back unchanged through writing and reading again, since
 // merged runs are read from the lines that earlier runs wrote.
-#include "fuzz_input.h"
-#include "game_result.h"
+#include "arena/results/game_result.h"
+#include "fuzz/fuzz_input.h"
 
 #include <optional>
 #include <string>

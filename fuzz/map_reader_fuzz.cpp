@@ -1,7 +1,7 @@
 // The map reader on arbitrary bytes: whatever the file holds, the field
 // ends up with a colour 1..6 in every cell, and the echo starts as promised.
-#include "fuzz_input.h"
-#include "tincta_manager.h"
+#include "fuzz/fuzz_input.h"
+#include "referee/core/tincta_manager.h"
 
 #include <sstream>
 

@@ -1,4 +1,4 @@
-#include "lookahead.h"
+#include "lookahead/lookahead.h"
 
 #include <cstring>
 

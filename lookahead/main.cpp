@@ -3,7 +3,7 @@
 // chosen colour to "tincta.out". It takes no arguments and prints nothing.
 #include <cstdio>
 
-#include "lookahead.h"
+#include "lookahead/lookahead.h"
 
 int main() {
     std::FILE *in = std::fopen("tincta.in", "r");

@@ -28,6 +28,21 @@ install_packages() {
     apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
 }
 
+# Node.js, and the tools that format and check the page scripts at the
+# versions that scripts/js/package-lock.json pins, in scripts/js/node_modules:
+# Debian's nodejs, and its npm where the machine's Node.js brings none.
+install_js_tools() {
+    install_packages nodejs
+    command -v npm >/dev/null || install_packages npm
+    local js="$top/scripts/js"
+    # Installed anew whenever the pinned versions change.
+    if ! cmp -s "$js/package-lock.json" "$js/node_modules/.installed-lock.json"; then
+        echo "installing the page scripts' tools of scripts/js/package-lock.json" >&2
+        npm ci --prefix "$js" --no-audit --no-fund --loglevel=error >&2
+        cp "$js/package-lock.json" "$js/node_modules/.installed-lock.json"
+    fi
+}
+
 # Configures and builds into $1 (default build/), with any further CMake options.
 build_tree() {
     local dir=${1:-build}

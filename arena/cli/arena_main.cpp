@@ -1,18 +1,12 @@
-#include "arena_main.h"
+#include "arena/cli/arena_main.h"
 
-#include "arena_options.h"
-#include "exit_status.h"
-#include "run_merge.h"
-#include "run_tournament.h"
-#include "version.h"
+#include "arena/cli/arena_options.h"
+#include "arena/cli/exit_status.h"
+#include "arena/cli/run_merge.h"
+#include "arena/cli/run_tournament.h"
+#include "arena/results/version.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <ostream>
-
-#include <stdlib.h>
-#include <unistd.h>
 
 namespace arena {
 
@@ -36,39 +30,4 @@ int arenaMain(const std::vector<std::string> &args, std::ostream &out, std::ostr
         return runMerge(options, out, err);
     return runTournament(options, out, err, errIsTerminal);
 }
-
-bool flushed(std::ostream &out, std::string *error) {
-    // The stream keeps only that it failed; the system's reason is in errno
-    // right after the write or the flush that failed.
-    if (out)
-        errno = 0;
-    out.flush();
-    if (out)
-        return true;
-    *error = errno != 0 ? std::strerror(errno) : "the output stream failed";
-    return false;
-}
-
-bool makeOutDir(const std::string &dir, std::string *error) {
-    std::error_code failure;
-    std::filesystem::create_directories(dir, failure);
-    if (failure || !std::filesystem::is_directory(dir)) {
-        *error = "cannot make directory '" + dir +
-                 "': " + (failure ? failure.message() : "not a directory");
-        return false;
-    }
-    // A folder that takes no records is found out here, not after the
-    // first game.
-    std::string probe = dir + "/.arena-probe-XXXXXX";
-    const int descriptor = ::mkstemp(probe.data());
-    if (descriptor < 0) {
-        *error = "cannot write in directory '" + dir + "': " + std::strerror(errno) +
-                 "; give --out a directory you may write";
-        return false;
-    }
-    ::close(descriptor);
-    ::unlink(probe.c_str());
-    return true;
-}
-
 }  // namespace arena

@@ -1,6 +1,6 @@
-#include "arena_options.h"
+#include "arena/cli/arena_options.h"
 
-#include "command_line.h"
+#include "command_line/command_line.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -128,9 +128,13 @@ private:
 };
 
 // The parser reads what is well spelt; what it would take otherwise is
-// refused here first, in the arena's own words: a single dash before a
-// word ("-games"), an unknown option, a value given to a flag, a missing
-// value.
+// refused here first, from the same table, in the arena's own words: a
+// single dash before a word ("-games"), an unknown option, a value given
+// to a flag, a missing value. QCommandLineParser cannot say these itself:
+// it says them in words of its own ("Unknown option 'frob'.", "Missing
+// value after '--games'."), and it reads "-games" as "--games" or as
+// "-g -a -m -e -s", as its single-dash mode says, where the arena refuses
+// it whole.
 bool Reader::checkSpellings() {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
@@ -254,7 +258,7 @@ bool Reader::checkCombinations() {
         if (options.players.size() != 2)
             return fail("--sprt tests one player against another: give exactly two players, not " +
                         std::to_string(options.players.size()));
-        if (options.shardCount != 1)
+        if (options.shard.count != 1)
             return fail("--sprt decides as the pairs come in, so it cannot be split into shards");
         if (!options.gamesGiven)
             options.games = kDefaultSprtGames;
@@ -301,31 +305,24 @@ bool Reader::readValues() {
     }
     if (has("shard")) {
         const std::string value = text("shard");
-        const std::size_t slash = value.find('/');
-        const auto index = slash == std::string::npos
-                               ? std::nullopt
-                               : wholeNumber(value.substr(0, slash), 1, INT_MAX);
-        const auto count = slash == std::string::npos
-                               ? std::nullopt
-                               : wholeNumber(value.substr(slash + 1), 1, INT_MAX);
-        if (!index || !count || *index > *count)
+        const std::optional<Shard> shard = readShard(value);
+        if (!shard)
             return fail("option '--shard' takes I/N with 1 <= I <= N, not '" + value + "'");
-        options.shardIndex = static_cast<int>(*index);
-        options.shardCount = static_cast<int>(*count);
+        options.shard = *shard;
     }
     options.gamesGiven = has("games");
-    SandboxLimits &limits = options.limits;
+    ProgramLimits &limits = options.limits;
     // Qt takes a negative wait as "wait for ever", so the limits start at 1.
     return number("games", 1, 1000000, options.games) &&
            number("seed", 0, UINT32_MAX, options.seed) && number("jobs", 1, 1024, options.jobs) &&
-           number("move-limit", 1, INT_MAX, options.moveLimitMs) &&
-           number("start-limit", 1, INT_MAX, options.startLimitMs) &&
-           number("stderr-limit", 0, LLONG_MAX / 2, options.stderrLimit) &&
+           number("move-limit", 1, INT_MAX, limits.moveLimitMs) &&
+           number("start-limit", 1, INT_MAX, limits.startLimitMs) &&
+           number("stderr-limit", 0, LLONG_MAX / 2, limits.stderrLimit) &&
            number("memory-limit", 1, 1LL << 40, limits.memoryMiB) &&
            number("cpu-limit", 1, 1LL << 40, limits.cpuSeconds) &&
            number("file-limit", 1, 1LL << 40, limits.fileMiB) &&
            number("process-limit", 1, 1LL << 40, limits.processes) &&
-           number("disk-limit", 1, 1LL << 20, options.diskMiB) &&
+           number("disk-limit", 1, 1LL << 20, limits.diskMiB) &&
            number("sandbox-uid", 1, UINT32_MAX - 4096, limits.uidBase);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "sandbox.h"
-#include "sprt.h"
+#include "arena/plan/program_limits.h"
+#include "arena/plan/run_plan.h"
+#include "arena/results/sprt.h"
 
 #include <cstdint>
 #include <optional>
@@ -11,7 +12,8 @@
 namespace arena {
 
 // Everything the command line can ask of the arena. The defaults are the
-// referee's: its limits, and with seed 1 the very field it starts with.
+// referee's: its limits (limits.h), and with seed 1 the very field it starts
+// with.
 struct ArenaOptions {
     bool help = false;
     bool version = false;              // --version: print the version and play nothing
@@ -26,22 +28,17 @@ struct ArenaOptions {
     bool gamesGiven = false;
     std::uint32_t seed = 1;
     std::vector<std::string> maps;
-    int jobs = 0;        // 0: one per CPU that the arena may use
-    int shardIndex = 1;  // 1..shardCount
-    int shardCount = 1;
-    int startLimitMs = 30000;
-    int moveLimitMs = 3000;
+    int jobs = 0;  // 0: one per CPU that the arena may use
+    Shard shard;
+    ProgramLimits limits;  // what every program may use
     bool json = false;
     std::string outDir;
-    std::string title;                         // of the run's page; empty: the players and the date
-    std::uintmax_t stderrLimit = 1024 * 1024;  // bytes kept of each program's standard error
+    std::string title;  // of the run's page; empty: the players and the date
     // Every program in a sandbox of its seat, unless --no-sandbox.
     bool sandbox = true;
     bool sandboxGiven = false;  // --sandbox or --no-sandbox was given
-    SandboxLimits limits;       // what a sandboxed program may use
     std::string resultsFile;    // --results: the log of games that a run adds to and resumes from
     std::optional<SprtSettings> sprt;  // --sprt: play map pairs until the test decides
-    std::uint64_t diskMiB = 64;        // what each seat's folder may hold
     // --env: NAME (passed on from the arena's environment) or NAME=VALUE.
     std::vector<std::string> environment;
     // Whether the results file is made durable (fdatasync) as the run goes

@@ -1,5 +1,5 @@
-#include "arena_main.h"
-#include "exit_status.h"
+#include "arena/cli/arena_main.h"
+#include "arena/cli/exit_status.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
-#include "progress_bar.h"
+#include "arena/cli/progress_bar.h"
 
-#include "terminal_text.h"
+#include "arena/results/terminal_text.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,18 +1,18 @@
-#include "run_merge.h"
+#include "arena/cli/run_merge.h"
 
-#include "arena_main.h"
-#include "arena_options.h"
-#include "exit_status.h"
-#include "merge.h"
-#include "merge_page.h"
-#include "near_limit.h"
-#include "plan_check.h"
-#include "sprt.h"
-#include "standings_table.h"
-#include "summary.h"
-#include "summary_line.h"
-#include "terminal_text.h"
-#include "version.h"
+#include "arena/cli/arena_options.h"
+#include "arena/cli/exit_status.h"
+#include "arena/cli/run_output.h"
+#include "arena/pages/merge_page.h"
+#include "arena/plan/plan_check.h"
+#include "arena/plan/run_plan.h"
+#include "arena/results/merge.h"
+#include "arena/results/sprt.h"
+#include "arena/results/standings_table.h"
+#include "arena/results/summary.h"
+#include "arena/results/summary_line.h"
+#include "arena/results/terminal_text.h"
+#include "arena/results/version.h"
 
 #include <QJsonArray>
 #include <QString>
@@ -52,12 +52,12 @@ int runMerge(const ArenaOptions &options, std::ostream &out, std::ostream &err) 
     for (const std::string &path : options.mergeFiles)
         files.append(QString::fromStdString(path));
     settings["merged"] = files;
-    if (const std::optional<QJsonObject> runs = merge.sharedSettings())
+    if (const std::optional<QJsonObject> runs = sharedSettings(merge.runs()))
         settings["runs"] = *runs;
     settings["plans"] = check.plans;
     const Standings &standings = merge.standings();
-    QJsonObject summary =
-        summaryObject(standings, static_cast<int>(check.planned), check.interrupted, settings);
+    QJsonObject summary = summaryObject(standings, static_cast<int>(check.planned),
+                                        check.interrupted, settings, moveLimitOf(settings));
     if (check.sprt)
         summary["sprt"] = *check.sprt;
     if (!options.outDir.empty()) {

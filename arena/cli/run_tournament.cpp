@@ -1,51 +1,37 @@
-#include "run_tournament.h"
+#include "arena/cli/run_tournament.h"
 
-#include "arena_main.h"
-#include "arena_options.h"
-#include "child_processes.h"
-#include "earlier_records.h"
-#include "exit_status.h"
-#include "failure_line.h"
-#include "game_folder.h"
-#include "game_pool.h"
-#include "index_page.h"
-#include "interrupt_guard.h"
-#include "planned_games.h"
-#include "play_order.h"
-#include "preflight.h"
-#include "processor_slots.h"
-#include "program_setup.h"
-#include "progress_bar.h"
-#include "result_lines.h"
-#include "results_file.h"
-#include "run_page.h"
-#include "scratch_space.h"
-#include "sprt.h"
-#include "standings.h"
-#include "standings_table.h"
-#include "summary.h"
-#include "summary_line.h"
-#include "terminal_text.h"
-#include "time_left.h"
-#include "tournament_plan.h"
+#include "arena/cli/arena_options.h"
+#include "arena/cli/exit_status.h"
+#include "arena/cli/run_output.h"
+#include "arena/cli/run_sinks.h"
+#include "arena/pages/earlier_records.h"
+#include "arena/pages/game_folder.h"
+#include "arena/pages/run_page.h"
+#include "arena/plan/planned_games.h"
+#include "arena/plan/run_plan.h"
+#include "arena/plan/tournament_plan.h"
+#include "arena/play/child_processes.h"
+#include "arena/play/interrupt_guard.h"
+#include "arena/play/preflight.h"
+#include "arena/play/processor_slots.h"
+#include "arena/play/program_setup.h"
+#include "arena/play/scratch_space.h"
+#include "arena/results/result_lines.h"
+#include "arena/results/results_file.h"
+#include "arena/results/standings_table.h"
+#include "arena/results/summary.h"
+#include "arena/results/summary_line.h"
+#include "arena/results/terminal_text.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <ostream>
-#include <thread>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -54,481 +40,163 @@ namespace arena {
 
 namespace {
 
-// How often at most the run's page is written while the run goes on.
-constexpr double kPageIntervalSeconds = 3.0;
-// How long at most the page goes unwritten while the run goes on, games
-// ending or not, so that a page not written for longer tells its reader
-// that its run is not running.
-constexpr double kPageBeatSeconds = 10.0;
-
 // How long at most a line of the results file waits to be made durable
 // while the run goes on, once the durable point before it is done.
 constexpr std::chrono::milliseconds kDurableInterval{1000};
 
-// The path of a regular file that a standard stream writes to, or empty.
-std::string regularFileOf(int fd) {
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        return std::string();
-    std::error_code error;
-    const fs::path path = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
-    return error ? std::string() : path.string();
-}
-
-// The arena's own places, which no sandbox shows: the scratch directory,
-// the records, the results file and the regular files that its output and
-// messages go to.
-std::vector<std::string> arenaPlaces(const ArenaOptions &options, const std::string &scratch,
-                                     const ResultsFile *results) {
-    std::vector<std::string> places = {scratch};
-    std::error_code failure;
-    if (!options.outDir.empty())
-        places.push_back(fs::absolute(options.outDir, failure).lexically_normal().string());
-    for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
-        const std::string file = regularFileOf(fd);
-        if (!file.empty())
-            places.push_back(file);
-    }
-    if (results) {
-        // The file that was opened, wherever its name leads now.
-        const std::string own = results->realPath();
-        places.push_back(
-            !own.empty() ? own
-                         : fs::absolute(options.resultsFile, failure).lexically_normal().string());
-    }
-    return places;
-}
-
-// The games before and after game `index` that a run of slices of `step`
-// games plays, whose folders lie beside its own.
-GameLinks neighboursOf(int index, int step, long long wholeSize) {
-    return {index - step >= 0 ? index - step : -1, index + step < wholeSize ? index + step : -1};
-}
-
-// Where the games of a run go as they end: the standings, the JSON lines,
-// the results file, the records under --out, the run's page and the
-// progress bar.
-class RunOutputs : public GameSink {
-public:
+// The outputs of the run, a sink each (run_sinks.h), and its summary.
+struct RunOutputs {
     RunOutputs(const ArenaOptions &options, const TournamentPlan &plan, int jobs,
-               const std::vector<bool> *played, InterruptGuard &guard, std::ostream &out,
-               std::ostream &err, bool showProgress);
-    ~RunOutputs() override { stopBeat(); }
+               const std::string &seatCgroups, const std::vector<bool> *played,
+               InterruptGuard &guard, std::ostream &out, std::ostream &err, bool showProgress);
 
+    // A game of the results file that this run counts as its own. False
+    // when the page lost it.
+    bool addEarlier(const GameResult &result);
     // Before the first game, once the earlier games are counted: `toPlay`
     // games are to be played. False when the run's page cannot be written.
     bool start(long long toPlay);
-
-    void gameStarted(long long position) override;
-    bool gameEnded(const GameSetup &setup, const PlayedGame &played) override;
-    bool enough() const override { return decided; }
-
-    // A game of the results file that this run counts as its own.
-    bool addEarlier(const GameResult &result);
-    // Games of the results file whose records are lost, by number.
-    void lackRecords(const std::vector<int> &numbers);
-    // Appends every game and the summary to `file` too.
-    void keepResults(ResultsFile &file, bool planRecorded);
-    // Tests `player` against `opponent` as their pairs come in.
-    void testPair(const SprtSettings &settings, const std::string &player,
-                  const std::string &opponent);
-
-    // Writes the summary, the table and the run's page, and makes the
-    // results file durable. False when results or records were lost;
-    // `poolFailure` is a failure of the arena's in a game that stopped the
-    // run, which was told, and after which no more is said of the page.
-    bool finish(const std::string &poolFailure);
-
-    int done = 0;  // the games counted, earlier ones included
-
-private:
-    using Clock = std::chrono::steady_clock;
-
-    bool checkWritten();
-    void count(const GameResult &result);
-    void tellFailures(const GameResult &result);
-    void tellWithoutRecord(const std::vector<int> &numbers);
-    // The games before and after game `index` that this run plays, whose
-    // folders lie beside its own.
-    GameLinks neighbours(int index) const {
-        return neighboursOf(index, options.shardCount, wholeSize);
-    }
-    double now() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
-    // None with the SPRT, which may end the run at any game: the estimate
-    // of all its capped games would say nothing.
-    std::optional<double> secondsLeft(double at) const {
-        return sprt ? std::nullopt : timeLeft->secondsLeft(at);
-    }
+    // The summary as it stands.
     QJsonObject summary(bool interrupted) const;
-    // Rewrites the run's page while the run goes on, when it is due. False
-    // when it cannot be written.
-    bool updatePage();
-    // Keeps the page written while no game ends, from a thread of its own.
-    void startBeat();
-    void stopBeat();
-    // Tells, once, what of the records could not be written: `failure`,
-    // "cannot write 'PATH'".
-    void recordsLost(const std::string &failure);
-    // Tells the failure that stops the run, which the table and the
-    // summary name too.
-    void stopFor(const std::string &failure);
-    std::string pageLost() const { return "cannot write '" + options.outDir + "/index.html'"; }
 
-    const ArenaOptions &options;
-    InterruptGuard &guard;
-    std::ostream &out;
-    std::ostream &err;
+    const RunClock clock;
     const QJsonObject settings;
     const long long planned;
-    const long long wholeSize;  // the whole schedule's, of all shards
-    const Clock::time_point start_ = Clock::now();
+    const int moveLimitMs;
     const std::string started;  // the date the run started, as the page shows it
-    const bool showProgress;
-    std::string title;
-    const PlayOrder order;
-    std::optional<ProgressBar> progress;  // from start()
-    Standings standings;
-    std::unique_ptr<IndexPage> index;  // the run's page, with --out
-    std::mutex resultsLock;            // guards what follows, and `out` and `err` in a game
-    // From start(), once the games an earlier run played are marked.
-    std::optional<TimeLeft> timeLeft;
-    const std::vector<bool> *played;
-    int jobs;
-    double pageDue = 0.0;               // when the page may be written again
-    double pageWritten = 0.0;           // when it was written last
-    double pageGap = kPageBeatSeconds;  // how long at most until it is written again
-    std::thread beat;
-    std::condition_variable beatWake;  // with resultsLock
-    bool beatStop = false;
-    bool recordsFailed = false;
-    bool writeFailed = false;
-    int playedNow = 0;
-    std::string stopReason;  // the first failure of the arena's own that stopped the run
-
-    ResultsFile *results = nullptr;  // with --results
-    bool planRecorded = false;       // the results file holds a summary of this plan
-    bool resultsFailed = false;
-
-    std::optional<SprtTest> sprt;  // with --sprt, of the two players
-    std::string sprtPlayer;
-    std::string sprtOpponent;
-    std::atomic<bool> decided{false};
+    RunStop stop;
+    GameSinks sinks;
+    TimeLeftSink timeLeft;
+    std::optional<ResultsFileSink> results;  // with --results, once it is read
+    StandingsSink standings;
+    std::optional<SprtSink> sprt;  // with --sprt, of the first two players
+    ProgressSink progress;
+    FailureLinesSink failures;
+    JsonLinesSink json;  // with --json, of the games; the summary or the table in any case
+    const bool jsonLines;
+    std::optional<RecordsSink> records;  // with --out
+    std::optional<PageSink> page;        // with --out
 };
 
+// The page's title when the organiser gave none.
+std::string titleOf(const ArenaOptions &options, const TournamentPlan &plan,
+                    const std::string &started) {
+    if (!options.title.empty())
+        return options.title;
+    std::vector<std::string> names;
+    for (const PlannedPlayer &player : plan.players)
+        names.push_back(player.name);
+    return defaultTitle(names, started);
+}
+
 RunOutputs::RunOutputs(const ArenaOptions &options, const TournamentPlan &plan, int jobs,
-                       const std::vector<bool> *played, InterruptGuard &guard, std::ostream &out,
-                       std::ostream &err, bool showProgress)
-    : options(options), guard(guard), out(out), err(err), settings(settingsObject(plan.settings)),
-      planned(plan.schedule.size()), wholeSize(plan.schedule.wholeSize()),
-      started(isoTime(std::chrono::system_clock::now())), showProgress(showProgress),
-      title(options.title), order(plan.schedule), played(played), jobs(jobs) {
-    if (title.empty()) {
-        std::vector<std::string> names;
-        for (const PlayerSpec &player : plan.players)
-            names.push_back(player.name);
-        title = defaultTitle(names, started);
-    }
-    if (!options.outDir.empty())
-        index = std::make_unique<IndexPage>(options.outDir);
-}
-
-bool RunOutputs::start(long long toPlay) {
-    timeLeft.emplace(order, jobs, played);
-    progress.emplace(err, static_cast<int>(toPlay), showProgress);
-    if (sprt) {
-        progress->setNote(sprt->progress());
-        progress->leaveOutTimeLeft();
-    }
-    progress->show(0);
-    // At once, so that a run can be published before its first game ends.
-    const std::lock_guard<std::mutex> lock(resultsLock);
-    if (!updatePage())
-        return false;
-    startBeat();
-    return true;
-}
-
-void RunOutputs::startBeat() {
-    if (!index)
+                       const std::string &seatCgroups, const std::vector<bool> *played,
+                       InterruptGuard &guard, std::ostream &out, std::ostream &err,
+                       bool showProgress)
+    : settings(settingsObject(plan.run, jobs, seatCgroups)), planned(plan.schedule.size()),
+      moveLimitMs(plan.run.limits.moveLimitMs), started(isoTime(std::chrono::system_clock::now())),
+      stop(err), timeLeft(plan.schedule, plan.run.shard.value_or(Shard()), jobs, played, clock,
+                          !plan.run.sprt),
+      sprt(plan.run.sprt ? std::make_optional<SprtSink>(*plan.run.sprt, plan.players[0].name,
+                                                        plan.players[1].name, standings)
+                         : std::nullopt),
+      progress(err, showProgress, timeLeft, sprt ? &*sprt : nullptr, clock),
+      failures(err, progress), json(out, err, guard, stop), jsonLines(options.json) {
+    stop.clears(progress);
+    if (options.outDir.empty())
         return;
-    beat = std::thread([this] {
-        std::unique_lock<std::mutex> lock(resultsLock);
-        while (!beatStop) {
-            beatWake.wait_for(lock, std::chrono::seconds(1));
-            if (!beatStop && !recordsFailed && now() >= pageWritten + kPageBeatSeconds)
-                updatePage();
-        }
-    });
-}
-
-void RunOutputs::stopBeat() {
-    {
-        const std::lock_guard<std::mutex> lock(resultsLock);
-        beatStop = true;
-    }
-    beatWake.notify_all();
-    if (beat.joinable())
-        beat.join();
-}
-
-void RunOutputs::keepResults(ResultsFile &file, bool recorded) {
-    results = &file;
-    planRecorded = recorded;
-}
-
-void RunOutputs::testPair(const SprtSettings &settings, const std::string &player,
-                          const std::string &opponent) {
-    sprt.emplace(settings);
-    sprtPlayer = player;
-    sprtOpponent = opponent;
-}
-
-QJsonObject RunOutputs::summary(bool interrupted) const {
-    QJsonObject object = summaryObject(standings, static_cast<int>(planned), interrupted, settings);
-    object["started"] = QString::fromStdString(started);
-    if (sprt)
-        object["sprt"] = sprt->summary(sprtPlayer, sprtOpponent);
-    return object;
-}
-
-bool RunOutputs::updatePage() {
-    const double at = now();
-    if (!index || at < pageDue)
-        return true;
-    if (!index->write(summary(false),
-                      runObject(title, "running", started, secondsLeft(at), pageGap))) {
-        recordsLost(pageLost());
-        return false;
-    }
-    // Every few seconds at most, and never so often that writing a long
-    // run's page takes more than a tenth of the time.
-    const double took = now() - at;
-    pageWritten = now();
-    pageDue = pageWritten + std::max(kPageIntervalSeconds, 10.0 * took);
-    pageGap = std::max(kPageBeatSeconds, 10.0 * took) + 1.0;
-    return true;
-}
-
-void RunOutputs::recordsLost(const std::string &failure) {
-    if (recordsFailed)
-        return;
-    recordsFailed = true;
-    stopFor(failure);
-}
-
-void RunOutputs::stopFor(const std::string &failure) {
-    if (stopReason.empty())
-        stopReason = failure;
-    if (progress)
-        progress->finish();
-    err << "arena: " << printable(failure) << "; the run stops\n";
-}
-
-// Into the standings, and into the SPRT when the game completed a pair.
-void RunOutputs::count(const GameResult &result) {
-    standings.add(result);
-    ++done;
-    if (!sprt)
-        return;
-    const Pentanomial pairs = standings.pairsOf(sprtPlayer, sprtOpponent);
-    if (pairs.pairs() == sprt->pairs())
-        return;
-    sprt->update(pairs);
-    if (progress)
-        progress->setNote(sprt->progress());
-    decided = sprt->decision() != SprtDecision::None;
-}
-
-void RunOutputs::lackRecords(const std::vector<int> &numbers) {
-    if (index)
-        for (int number : numbers)
-            index->lacksRecord(number);
+    records.emplace(plan.run.shard.value_or(Shard()), plan.schedule.wholeSize(), stop);
+    page.emplace(
+        options.outDir, titleOf(options, plan, started), started, [this] { return summary(false); },
+        timeLeft, clock, sinks.lock(), stop);
 }
 
 bool RunOutputs::addEarlier(const GameResult &result) {
-    count(result);
-    if (index && !index->addGame(gameObject(result)))
-        recordsLost(pageLost());
-    return !recordsFailed;
+    standings.add(result);
+    if (sprt)
+        sprt->update();
+    return !page || page->add(result);
 }
 
-void RunOutputs::gameStarted(long long position) {
-    const std::lock_guard<std::mutex> lock(resultsLock);
-    timeLeft->started(position, now());
+bool RunOutputs::start(long long toPlay) {
+    timeLeft.start();
+    progress.start(toPlay);
+    sinks.add(timeLeft);
+    if (results)
+        sinks.add(*results);
+    sinks.add(standings);
+    if (sprt)
+        sinks.add(*sprt);
+    sinks.add(failures);
+    if (jsonLines)
+        sinks.add(json);
+    if (records)
+        sinks.add(*records);
+    sinks.add(progress);
+    if (page)
+        sinks.add(*page);
+    return !page || page->start();
 }
 
-bool RunOutputs::gameEnded(const GameSetup &setup, const PlayedGame &played) {
-    const GameResult &result = played.record.result;
-    // What of the records could not be written, if anything.
-    std::string lost;
-    if (!setup.recordDir.empty() &&
-        !writeGameFolder(setup.recordDir, setup.gameMap->field, played.record, played.trace,
-                         neighbours(setup.index), &lost) &&
-        lost.empty())
-        lost = "cannot write '" + setup.recordDir + "'";
-    const std::lock_guard<std::mutex> lock(resultsLock);
-    timeLeft->ended((setup.index - (options.shardIndex - 1)) / options.shardCount, now());
-    // Each line goes out whole as soon as its game ends, so that an
-    // interrupted run leaves complete lines behind. A game counts only once
-    // the results file holds its line: after a failure to write there,
-    // neither it nor any game still being played does, and each is played
-    // again by the next run.
-    const std::string line = results || options.json ? gameLine(result) : std::string();
-    std::string error;
-    if (results && (resultsFailed || !results->append(line, &error))) {
-        if (!resultsFailed) {
-            resultsFailed = true;
-            stopFor(error);
-        }
-        // Its record would show a game that no results hold.
-        std::error_code ignored;
-        if (!setup.recordDir.empty())
-            fs::remove_all(setup.recordDir, ignored);
-        return false;
-    }
-    if (lost.empty() && index && !index->addGame(gameObject(result)))
-        lost = pageLost();
-    count(result);
-    tellFailures(result);
-    if (options.json) {
-        out << line << "\n";
-        if (!checkWritten())
-            return false;
-    }
-    ++playedNow;
-    // The game counts and its line is out; only no further game starts.
-    if (!lost.empty()) {
-        recordsLost(lost);
-        return false;
-    }
-    // The estimate costs a play-out of the games to come: made only for
-    // someone who looks.
-    progress->show(playedNow, showProgress ? secondsLeft(now()) : std::nullopt);
-    return updatePage() && !recordsFailed;
+QJsonObject RunOutputs::summary(bool interrupted) const {
+    QJsonObject object = summaryObject(standings.standings(), static_cast<int>(planned),
+                                       interrupted, settings, moveLimitMs);
+    object["started"] = QString::fromStdString(started);
+    if (sprt)
+        object["sprt"] = sprt->summary();
+    return object;
 }
 
-// A player's failure is told at once, a line each, on a line of its own,
-// records or not: the progress bar is cleared first and drawn again after.
-void RunOutputs::tellFailures(const GameResult &result) {
-    for (int team = 0; team < 2; ++team) {
-        const std::optional<std::string> line = failureLine(result, team);
-        if (!line)
-            continue;
-        progress->finish();
-        err << "arena: " << *line << "\n";
-    }
-}
-
-// The games on the page whose records the run's end did not find.
-void RunOutputs::tellWithoutRecord(const std::vector<int> &numbers) {
-    if (numbers.empty())
-        return;
-    std::string games;
-    for (std::size_t k = 0; k < numbers.size() && k < 10; ++k)
-        games += (k ? ", game " : "game ") + std::to_string(numbers[k]);
-    if (numbers.size() > 10)
-        games += " and " + std::to_string(numbers.size() - 10) + " more";
-    const bool one = numbers.size() == 1;
-    err << "arena: " << numbers.size()
-        << (one ? " game on the page has" : " games on the page have") << " no whole record in '"
-        << options.outDir << "': " << games << "; the page lists " << (one ? "it" : "them")
-        << " without a link\n";
-}
-
-// Called after each write of results.
-bool RunOutputs::checkWritten() {
-    if (writeFailed)
-        return false;
-    std::string error;
-    if (flushed(out, &error))
-        return true;
-    writeFailed = true;
-    if (stopReason.empty())
-        stopReason = "cannot write the results: " + error;
-    // A reader that went away has interrupted the run already, which says
-    // enough.
-    if (!guard.interrupted())
-        err << "arena: cannot write the results: " << error << "\n";
-    return false;
-}
-
-bool RunOutputs::finish(const std::string &poolFailure) {
-    stopBeat();
-    progress->finish();
+// As the run ends: makes the results file durable, and writes the summary
+// there, the page and the summary or the table. False when results or
+// records were lost; `poolFailure` is a failure of the arena's in a game
+// that stopped the run, which was told, and after which no more is said
+// of the page.
+bool finishRun(RunOutputs &outputs, const std::string &poolFailure, const InterruptGuard &guard,
+               std::ostream &out, std::ostream &err) {
+    if (outputs.page)
+        outputs.page->stopBeat();
+    outputs.progress.finish();
+    const int done = outputs.standings.counted();
     const bool interrupted = guard.interrupted();
     if (interrupted)
-        err << "arena: interrupted; " << done << " of " << planned << " games played\n";
+        err << "arena: interrupted; " << done << " of " << outputs.planned << " games played\n";
     const bool failedAlready = !poolFailure.empty();
-    if (stopReason.empty())
-        stopReason = poolFailure;
+    RunStop &stop = outputs.stop;
+    stop.keep(poolFailure);
     // The games are made durable before the summary counts them.
     std::string error;
-    if (results && !resultsFailed && !results->makeDurable(&error)) {
-        resultsFailed = true;
-        if (stopReason.empty())
-            stopReason = error;
+    if (outputs.results && !outputs.results->makeDurable(&error)) {
+        stop.keep(error);
         err << "arena: " << error << "\n";
     }
+    const bool resultsLost = outputs.results && outputs.results->failed();
     // A run its own failure stopped did not play its plan either: its
     // summary says so, as an interrupted one does, for the merge to tell.
-    const bool stopped =
-        !interrupted && (failedAlready || recordsFailed || writeFailed || resultsFailed);
+    const bool stopped = !interrupted && (failedAlready || stop.recordsFailed() ||
+                                          outputs.json.failed() || resultsLost);
     const bool cut = interrupted || stopped;
-    QJsonObject summary = this->summary(cut);
-    if (stopped && !stopReason.empty())
-        summary["stopped"] = QString::fromStdString(stopReason);
+    QJsonObject summary = outputs.summary(cut);
+    if (stopped && !stop.reason().empty())
+        summary["stopped"] = QString::fromStdString(stop.reason());
     const char *state = interrupted ? "interrupted" : stopped ? "stopped" : "finished";
-    // The page's last write looks for the record of every game it lists.
-    std::vector<int> withoutRecord;
-    if (index && !index->finish(summary, runObject(title, state, started), &withoutRecord)) {
-        if (!recordsFailed && !failedAlready)
-            err << "arena: " << pageLost() << "\n";
-        recordsFailed = true;
-    } else if (index) {
-        tellWithoutRecord(withoutRecord);
-        std::error_code failure;
-        err << "arena: the run's page is '"
-            << printable(fs::absolute(options.outDir + "/index.html", failure)
-                             .lexically_normal()
-                             .string())
-            << "'\n";
-    }
-    // A run that added no game leaves the file as it was, but for the
-    // summary of its plan to a file that holds none (its run was killed),
-    // which a merge needs; durable too.
-    if (results && !resultsFailed && (playedNow > 0 || (!planRecorded && !cut)) &&
-        (!results->append(summaryLine(summary), &error) || !results->makeDurable(&error))) {
+    bool recordsKept = !stop.recordsFailed();
+    if (outputs.page && !outputs.page->finish(summary, state, failedAlready, err))
+        recordsKept = false;
+    if (outputs.results && !outputs.results->addSummary(summary, cut, &error))
         err << "arena: " << error << "\n";
-        resultsFailed = true;
-    }
-    if (options.json) {
+    if (outputs.jsonLines) {
         out << summaryLine(summary) << "\n";
     } else {
-        out << standingsTable(standings, options.moveLimitMs);
-        if (sprt)
-            out << "\n" << sprt->line() << "\n";
-        if (stopped && !stopReason.empty())
-            out << "\nthe run stopped after " << done << " of " << planned
-                << " games: " << printable(stopReason) << "\n";
+        out << standingsTable(outputs.standings.standings(), outputs.moveLimitMs);
+        if (outputs.sprt)
+            out << "\n" << outputs.sprt->test().line() << "\n";
+        if (stopped && !stop.reason().empty())
+            out << "\nthe run stopped after " << done << " of " << outputs.planned
+                << " games: " << printable(stop.reason()) << "\n";
     }
-    checkWritten();
-    return !recordsFailed && !writeFailed && !resultsFailed;
-}
-
-// Whether TMPDIR names a directory for the games; says why not on `err`.
-bool temporaryDirectoryOk(std::ostream &err) {
-    std::error_code error;
-    const fs::path temp = fs::temp_directory_path(error);
-    if (!error && !temp.empty())
-        return true;
-    const char *named = std::getenv("TMPDIR");
-    err << "arena: no directory for the games: ";
-    if (named && *named)
-        err << "TMPDIR '" << named << "' is missing or not a directory";
-    else
-        err << error.message();
-    err << "; set TMPDIR to a directory\n";
-    return false;
+    outputs.json.written();
+    return recordsKept && !outputs.json.failed() && !(outputs.results && outputs.results->failed());
 }
 
 // The games of the plan as a run without the sandbox plays them, when this
@@ -538,12 +206,9 @@ std::unique_ptr<PlannedGames> unsandboxedGames(const ArenaOptions &options,
                                                const TournamentPlan &plan) {
     if (!options.sandbox || options.sandboxGiven)
         return nullptr;
-    RunSettings settings = plan.settings;
-    settings.sandbox = false;
-    std::string error;
-    const std::optional<GameIdentities> identities =
-        GameIdentities::fromPlan(planObject(settings), &error);
-    return identities ? std::make_unique<PlannedGames>(plan.schedule, *identities) : nullptr;
+    RunPlan unsandboxed = plan.run;
+    unsandboxed.sandbox = false;
+    return std::make_unique<PlannedGames>(plan.schedule, GameIdentities(unsandboxed));
 }
 
 // The games of the results file that the run plans count as played; the
@@ -554,14 +219,14 @@ std::unique_ptr<PlannedGames> unsandboxedGames(const ArenaOptions &options,
 bool readEarlierGames(const ArenaOptions &options, ResultsFile &file, PlannedGames &planned,
                       const TournamentPlan &plan, RunOutputs &outputs, std::ostream &err,
                       int *status) {
-    const QJsonObject ownPlan = planObject(plan.settings);
     const std::unique_ptr<PlannedGames> unsandboxed = unsandboxedGames(options, plan);
-    const int step = options.shardCount;
+    const Shard shard = plan.run.shard.value_or(Shard());
+    const int step = shard.count;
     const long long whole = plan.schedule.wholeSize();
     EarlierRecords records(
-        options.outDir, [&](int number) { return neighboursOf(number, step, whole); },
+        options.outDir, [&](int number) { return sliceLinks(number, step, whole); },
         [&](int number) {
-            const int first = options.shardIndex - 1;
+            const int first = shard.index - 1;
             if (number < first || number >= whole || (number - first) % step != 0)
                 return std::string();
             const ScheduledGame game = plan.schedule.at((number - first) / step);
@@ -607,7 +272,10 @@ bool readEarlierGames(const ArenaOptions &options, ResultsFile &file, PlannedGam
         return std::string();
     };
     const auto summary = [&](const QJsonObject &head) {
-        planRecorded = planRecorded || head["settings"].toObject()["plan"].toObject() == ownPlan;
+        std::string unreadable;
+        const std::optional<RunPlan> recorded =
+            planOfSettings(head["settings"].toObject(), &unreadable);
+        planRecorded = planRecorded || (recorded && samePlan(*recorded, plan.run));
     };
     bool usage = false;
     std::string error;
@@ -632,28 +300,29 @@ bool readEarlierGames(const ArenaOptions &options, ResultsFile &file, PlannedGam
         *status = kExitFailed;
         return false;
     }
-    outputs.lackRecords(records.lacking());
+    if (outputs.page)
+        outputs.page->lackRecords(records.lacking());
     if (outside > 0)
         err << "arena: '" << printable(file.path()) << "' holds " << outside
             << (outside == 1 ? " game" : " games")
             << " of other plans (other players, maps or limits); they stay in the file and are "
                "not counted here\n";
-    outputs.keepResults(file, planRecorded);
+    outputs.results.emplace(file, planRecorded, outputs.stop);
     return true;
 }
 
-// The games played side by side: --jobs, or one per CPU that the arena may
-// use. More than that makes games wait for a CPU, which shows in the move
-// times and may cost a program its move.
-int jobsOf(const ArenaOptions &options, long long games, std::ostream &err) {
-    const int cpus = usableCpus();
-    int jobs = options.jobs > 0 ? options.jobs : cpus;
-    jobs = static_cast<int>(std::max(1LL, std::min<long long>(jobs, games)));
-    if (jobs > cpus)
-        err << "arena: --jobs " << jobs << " plays more games at once than the " << cpus
-            << (cpus == 1 ? " CPU" : " CPUs")
-            << " this arena may use; move times will suffer, and programs may run out of time\n";
-    return jobs;
+// The run's plan, from the options that make it.
+bool planOf(const ArenaOptions &options, TournamentPlan *plan, std::string *error) {
+    RunPlan run;
+    run.gamesPerPair = options.games + options.games % 2;
+    run.seed = options.seed;
+    run.limits = options.limits;
+    run.sandbox = options.sandbox;
+    passEnvironment(options.environment, &run);
+    run.sprt = options.sprt;
+    run.shard = options.shard;
+    return planTournament(std::move(run), options.players, options.maps, !options.gamesGiven, plan,
+                          error);
 }
 
 }  // namespace
@@ -662,7 +331,7 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
                   bool showProgress) {
     TournamentPlan plan;
     std::string error;
-    if (!planTournament(options, &plan, &error)) {
+    if (!planOf(options, &plan, &error)) {
         // It may name a player's command, and so its files.
         err << "arena: " << printable(error) << "\n";
         return kExitUsage;
@@ -699,30 +368,26 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
         return kExitFailed;
     }
 
-    const int jobs = jobsOf(options, plan.schedule.size(), err);
-    plan.settings.jobs = jobs;
+    const int jobs = gameSlots(options.jobs, plan.schedule.size(), err);
     std::unique_ptr<PlannedGames> planned;
     if (results)
         planned = std::make_unique<PlannedGames>(plan.schedule, plan.identities);
 
     RunGames games;
+    for (const PlannedPlayer &player : plan.players)
+        games.players.push_back(PlayerSpec{player});
     ProgramSetup programs;
-    int status = 0;
-    if (!programs.make(options, jobs, arenaPlaces(options, scratch.path(), results.get()),
-                       plan.players, &games.launch, err, &error, &status)) {
+    bool usage = false;
+    if (!programs.make(plan.run, jobs, arenaPlaces(scratch.path(), options.outDir, results.get()),
+                       games.players, &games.launch, err, &error, &usage)) {
         err << "arena: " << printable(error) << "\n";
-        return status;
+        return usage ? kExitUsage : kExitFailed;
     }
-    status = 0;
+    int status = 0;
     scratch.removeWhenArenaEnds(*games.launch.launcher, programs.cgroupFolders());
-    plan.settings.seatCgroups = programs.cgroupVersion();
 
     games.schedule = plan.schedule;
     games.maps = plan.maps;
-    games.players = plan.players;
-    games.startLimitMs = options.startLimitMs;
-    games.moveLimitMs = options.moveLimitMs;
-    games.stderrLimit = options.stderrLimit;
     games.scratch = scratch.path();
     games.outDir = options.outDir;
     games.identities = &plan.identities;
@@ -744,17 +409,16 @@ int runTournament(const ArenaOptions &options, std::ostream &out, std::ostream &
             return checked == Preflight::ArenaFailed ? kExitFailed : kExitUsage;
         }
         const long long whole = plan.schedule.size();
-        RunOutputs outputs(options, plan, jobs, games.played, guard, out, err, showProgress);
-        if (plan.settings.sprt)
-            outputs.testPair(*plan.settings.sprt, plan.players[0].name, plan.players[1].name);
+        RunOutputs outputs(options, plan, jobs, programs.cgroupVersion(), games.played, guard, out,
+                           err, showProgress);
         if (!results ||
             readEarlierGames(options, *results, *planned, plan, outputs, err, &status)) {
             if (results && options.syncResults)
                 results->keepDurable(kDurableInterval);
-            GamePool pool(games, jobs, guard, outputs, err);
+            GamePool pool(games, jobs, guard, outputs.sinks, err);
             if (outputs.start(whole - (planned ? planned->playedCount : 0)))
                 pool.run();
-            const bool written = outputs.finish(pool.failure());
+            const bool written = finishRun(outputs, pool.failure(), guard, out, err);
             if (guard.interrupted())
                 status = 128 + guard.signal();
             else if (!written || pool.failed())

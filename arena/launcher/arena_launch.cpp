@@ -33,15 +33,15 @@
 // which happens when the arena ends however it ends, even by SIGKILL, and
 // then removes each DIR that is still there.
 
-#include "command_line.h"
-#include "exchange_files.h"
-#include "file_tree.h"
-#include "launch_protocol.h"
-#include "passed_descriptor.h"
-#include "process_children.h"
-#include "program_file.h"
-#include "program_start.h"
-#include "seccomp_policy.h"
+#include "arena/launcher/file_tree.h"
+#include "arena/launcher/launch_protocol.h"
+#include "arena/launcher/passed_descriptor.h"
+#include "arena/launcher/process_children.h"
+#include "arena/launcher/program_file.h"
+#include "arena/launcher/program_start.h"
+#include "arena/launcher/seccomp_policy.h"
+#include "command_line/command_line.h"
+#include "referee/players/exchange_files.h"
 
 #include <cerrno>
 #include <chrono>

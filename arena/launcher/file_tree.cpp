@@ -1,4 +1,4 @@
-#include "file_tree.h"
+#include "arena/launcher/file_tree.h"
 
 #include <cerrno>
 #include <cstring>

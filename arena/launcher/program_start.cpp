@@ -1,4 +1,4 @@
-#include "program_start.h"
+#include "arena/launcher/program_start.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -8,7 +8,7 @@
 // child inherits: installing it afresh for each start would cost more than
 // the start itself.
 
-#include "launch_protocol.h"
+#include "arena/launcher/launch_protocol.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "seccomp_policy.h"
+#include "arena/launcher/seccomp_policy.h"
 
 #include <cerrno>
 #include <cstring>

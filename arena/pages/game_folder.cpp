@@ -1,11 +1,11 @@
-#include "game_folder.h"
+#include "arena/pages/game_folder.h"
 
-#include "exchange_files.h"
-#include "game_result.h"
-#include "html_page.h"
-#include "replay.h"
-#include "replay_page.h"
-#include "whole_file.h"
+#include "arena/pages/html_page.h"
+#include "arena/pages/replay_page.h"
+#include "arena/pages/whole_file.h"
+#include "arena/results/game_result.h"
+#include "arena/results/replay.h"
+#include "referee/players/exchange_files.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -346,6 +346,10 @@ bool isWholeRecord(const std::string &dir, const std::string &id, int number,
     return copy && copy->id == id && copy->number == number && pageLinks &&
            *pageLinks == scriptSafeJson(linksJson(dir, links)) &&
            bytesOf(dir + "/map.txt", head->fieldText.size() + 1) == head->fieldText;
+}
+
+GameLinks sliceLinks(int index, int step, long long wholeSize) {
+    return {index - step >= 0 ? index - step : -1, index + step < wholeSize ? index + step : -1};
 }
 
 std::optional<int> gameFolderNumber(const std::string &name) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "field.h"
+#include "referee/core/field.h"
 
 #include <functional>
 #include <optional>
@@ -19,6 +19,11 @@ struct GameLinks {
     int previous = -1;
     int next = -1;
 };
+
+// The links of game `index` in a run that plays every `step`-th game of a
+// schedule of `wholeSize` games (a slice of it, or all of it): the games
+// before and after it in that run, whose folders lie beside its own.
+GameLinks sliceLinks(int index, int step, long long wholeSize);
 
 // Writes the record of a game into `dir`, which the programs' standard
 // error files ("team0.stderr", "team1.stderr") already share:

@@ -1,6 +1,6 @@
-#include "html_page.h"
+#include "arena/pages/html_page.h"
 
-#include "field_colours.h"
+#include "referee/core/field_colours.h"
 
 #include <QFile>
 
@@ -27,6 +27,41 @@ std::string pageTemplate(const std::string &name) {
     if (!file.open(QIODevice::ReadOnly))
         return std::string();
     return file.readAll().toStdString();
+}
+
+namespace {
+
+// `script` with the lines of `fragment` in place of the line that holds
+// `marker`, each at that line's indentation.
+std::string takeIn(const std::string &script, const std::string &marker,
+                   const std::string &fragment) {
+    const std::size_t at = script.find(marker);
+    if (at == std::string::npos)
+        return script;
+    const std::size_t newline = script.rfind('\n', at);
+    const std::size_t lineStart = newline == std::string::npos ? 0 : newline + 1;
+    const std::string indent = script.substr(lineStart, at - lineStart);
+    std::string lines;
+    std::size_t from = 0;
+    while (from < fragment.size()) {
+        const std::size_t end = std::min(fragment.find('\n', from), fragment.size());
+        if (end > from)
+            lines += indent + fragment.substr(from, end - from);
+        lines += '\n';
+        from = end + 1;
+    }
+    // The marker's own line end follows: a blank line after the fragment.
+    return script.substr(0, lineStart) + lines + script.substr(at + marker.size());
+}
+
+}  // namespace
+
+std::string pageScript(const std::string &name) {
+    std::string script =
+        takeIn(pageTemplate(name), "// @@READ_DATA@@", pageTemplate("read_data.js"));
+    if (!script.empty() && script.back() == '\n')
+        script.pop_back();
+    return script;
 }
 
 std::string fillTemplate(std::string text,

@@ -1,10 +1,10 @@
-#include "index_page.h"
+#include "arena/pages/index_page.h"
 
-#include "game_folder.h"
-#include "game_result.h"
-#include "html_page.h"
-#include "verdict.h"
-#include "whole_file.h"
+#include "arena/pages/game_folder.h"
+#include "arena/pages/html_page.h"
+#include "arena/pages/whole_file.h"
+#include "arena/results/game_result.h"
+#include "referee/core/verdict.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -171,8 +171,8 @@ bool IndexPage::writePage(const QJsonObject &summary, const QJsonObject &run,
                              {"@@PLAYER_VERDICTS@@", scriptSafeJson(playerVerdictsJson())},
                              {"@@RUN@@", scriptSafeJson(compact(run))},
                              {"@@SUMMARY@@", scriptSafeJson(compact(summary))}});
-    const std::string tail = fillTemplate(page.substr(at + marker.size()),
-                                          {{"@@READ_DATA@@", pageTemplate("read_data.js")}});
+    const std::string tail =
+        fillTemplate(page.substr(at + marker.size()), {{"@@SCRIPT@@", pageScript("index.js")}});
 
     // Written beside the games under a name that goes with them, then put
     // in place whole: a reader never sees half a page, and what a killed

@@ -1,7 +1,7 @@
-#include "replay_page.h"
+#include "arena/pages/replay_page.h"
 
-#include "html_page.h"
-#include "verdict.h"
+#include "arena/pages/html_page.h"
+#include "referee/core/verdict.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -28,10 +28,10 @@ std::string verdictWordsJson() {
 std::string replayPage(const std::string &replayJson, const std::string &linksJson) {
     return fillTemplate(pageTemplate("replay.html"),
                         {{"@@STYLE@@", pageStyle()},
-                         {"@@READ_DATA@@", pageTemplate("read_data.js")},
                          {"@@VERDICT_WORDS@@", scriptSafeJson(verdictWordsJson())},
                          {"@@LINKS@@", scriptSafeJson(linksJson)},
-                         {"@@REPLAY@@", scriptSafeJson(replayJson)}});
+                         {"@@REPLAY@@", scriptSafeJson(replayJson)},
+                         {"@@SCRIPT@@", pageScript("replay.js")}});
 }
 
 }  // namespace arena

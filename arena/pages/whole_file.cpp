@@ -1,4 +1,4 @@
-#include "whole_file.h"
+#include "arena/pages/whole_file.h"
 
 #include <cerrno>
 #include <cstdio>

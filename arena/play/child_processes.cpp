@@ -1,8 +1,8 @@
-#include "child_processes.h"
+#include "arena/play/child_processes.h"
 
-#include "launch_protocol.h"
-#include "process_children.h"
-#include "processor_slots.h"
+#include "arena/launcher/launch_protocol.h"
+#include "arena/launcher/process_children.h"
+#include "arena/play/processor_slots.h"
 
 #include <cerrno>
 #include <csignal>

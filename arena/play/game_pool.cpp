@@ -1,8 +1,8 @@
-#include "game_pool.h"
+#include "arena/play/game_pool.h"
 
-#include "file_tree.h"
-#include "interrupt_guard.h"
-#include "processor_slots.h"
+#include "arena/launcher/file_tree.h"
+#include "arena/play/interrupt_guard.h"
+#include "arena/play/processor_slots.h"
 
 #include <filesystem>
 #include <ostream>
@@ -59,9 +59,36 @@ void GamePool::work(int slot) {
                 fail(setup.index, played.failure);
             return;
         }
+        sink.prepare(setup, played);
         if (!sink.gameEnded(setup, played))
             stopped = true;
     }
+}
+
+void GameSinks::prepare(const GameSetup &setup, const PlayedGame &played) {
+    for (GameSink *sink : sinks)
+        sink->prepare(setup, played);
+}
+
+bool GameSinks::gameEnded(const GameSetup &setup, const PlayedGame &played) {
+    const std::lock_guard<std::mutex> held(mutex);
+    for (GameSink *sink : sinks)
+        if (!sink->gameEnded(setup, played))
+            return false;
+    return true;
+}
+
+void GameSinks::gameStarted(long long position) {
+    const std::lock_guard<std::mutex> held(mutex);
+    for (GameSink *sink : sinks)
+        sink->gameStarted(position);
+}
+
+bool GameSinks::enough() const {
+    for (const GameSink *sink : sinks)
+        if (sink->enough())
+            return true;
+    return false;
 }
 
 void GamePool::fail(int index, const std::string &failure) {
@@ -83,9 +110,6 @@ GameSetup GamePool::setupOf(const ScheduledGame &game, int slot, std::string *fa
         setup.seats[team] = &games.players[game.seats[team]];
         setup.playerIndex[team] = game.seats[team];
     }
-    setup.startLimitMs = games.startLimitMs;
-    setup.moveLimitMs = games.moveLimitMs;
-    setup.stderrLimit = games.stderrLimit;
     setup.guard = &guard;
     setup.slot = slot;
     setup.launch = &games.launch;

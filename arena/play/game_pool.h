@@ -1,10 +1,10 @@
 #pragma once
 
-#include "game_identity.h"
-#include "maps.h"
-#include "play_game.h"
-#include "play_order.h"
-#include "schedule.h"
+#include "arena/plan/game_identities.h"
+#include "arena/plan/maps.h"
+#include "arena/plan/play_order.h"
+#include "arena/plan/schedule.h"
+#include "arena/play/play_game.h"
 
 #include <atomic>
 #include <cstdint>
@@ -22,12 +22,9 @@ struct RunGames {
     Schedule schedule{0, 0};
     RunMaps maps{1, {}};
     std::vector<PlayerSpec> players;
-    int startLimitMs = 30000;
-    int moveLimitMs = 3000;
-    std::uintmax_t stderrLimit = 0;
-    std::string scratch;  // the scratch directory, where each game gets a folder
-    ProgramLaunch launch;
-    std::string outDir;  // where each game keeps its records; empty for none
+    std::string scratch;   // the scratch directory, where each game gets a folder
+    ProgramLaunch launch;  // how the programs start, and what they may use
+    std::string outDir;    // where each game keeps its records; empty for none
     const GameIdentities *identities = nullptr;  // gives each game its id; none without
     // The schedule's positions that are played already (in the results file
     // of an earlier run); none when all are to be played.
@@ -38,6 +35,13 @@ struct RunGames {
 class GameSink {
 public:
     virtual ~GameSink() = default;
+    // A game that ended, before gameEnded, by the thread that played it and
+    // so for several games at once: for the work on that game alone that
+    // takes long (writing its records).
+    virtual void prepare(const GameSetup &setup, const PlayedGame &played) {
+        (void)setup;
+        (void)played;
+    }
     // A game that ended, called by the thread that played it, so several
     // at once: the sink serialises what must not interleave. False when its
     // results or records could not be written, which stops the run: no
@@ -49,6 +53,30 @@ public:
     // True once the run has enough games (its SPRT decided): no further game
     // is started, and those being played end and are counted.
     virtual bool enough() const { return false; }
+};
+
+// Several sinks as one, one for each output of a run. Each game that ended
+// goes to every sink's prepare, then to the sinks' gameEnded in the order
+// they were added, one game at a time: a sink that refuses it keeps it from
+// every sink after it, so that nothing after the results file counts a
+// game that the file does not hold. gameStarted goes to every sink, under
+// the same lock.
+class GameSinks : public GameSink {
+public:
+    void add(GameSink &sink) { sinks.push_back(&sink); }
+
+    void prepare(const GameSetup &setup, const PlayedGame &played) override;
+    bool gameEnded(const GameSetup &setup, const PlayedGame &played) override;
+    void gameStarted(long long position) override;
+    bool enough() const override;
+
+    // Held while the sinks take a game, and by whatever else touches them
+    // meanwhile (a thread of a sink's own).
+    std::mutex &lock() { return mutex; }
+
+private:
+    std::vector<GameSink *> sinks;
+    std::mutex mutex;
 };
 
 // Plays the games of a run in PlayOrder, `jobs` of them side by side,

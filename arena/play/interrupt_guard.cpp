@@ -1,4 +1,4 @@
-#include "interrupt_guard.h"
+#include "arena/play/interrupt_guard.h"
 
 #include <atomic>
 #include <cassert>

@@ -1,4 +1,4 @@
-#include "launcher_image.h"
+#include "arena/play/launcher_image.h"
 
 #include <cerrno>
 #include <cstring>

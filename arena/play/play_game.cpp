@@ -1,15 +1,16 @@
-#include "play_game.h"
+#include "arena/play/play_game.h"
 
-#include "interrupt_guard.h"
-#include "move_times.h"
-#include "move_words.h"
-#include "null_gui.h"
-#include "player_command.h"
-#include "seat_runner.h"
-#include "timed_logic.h"
-#include "tincta_logic_team01.h"
-#include "tincta_manager.h"
-#include "turn_error.h"
+#include "arena/plan/player_command.h"
+#include "arena/play/interrupt_guard.h"
+#include "arena/play/seat_runner.h"
+#include "arena/play/timed_logic.h"
+#include "arena/play/turn_error.h"
+#include "arena/results/move_times.h"
+#include "arena/results/terminal_text.h"
+#include "referee/core/move_words.h"
+#include "referee/core/null_gui.h"
+#include "referee/core/tincta_manager.h"
+#include "referee/players/tincta_logic_team01.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -100,8 +101,8 @@ void GameRun::seat(int team) {
     const PlayerSpec &entry = *setup.seats[team];
     Seat &seat = seats[team];
     tincta::ProgramSettings settings;
-    settings.startLimitMs = setup.startLimitMs;
-    settings.moveLimitMs = setup.moveLimitMs;
+    settings.startLimitMs = setup.launch->limits.startLimitMs;
+    settings.moveLimitMs = setup.launch->limits.moveLimitMs;
     settings.trace = &trace;
     // Kept with the records, or else beside the seat's folder (never in
     // it, where the program could change it) until the game ends.
@@ -125,8 +126,6 @@ std::shared_ptr<SeatRunner> GameRun::makeRunner(const PlayerSpec &entry, int tea
     const std::string dir = setup.workDir + "/team" + std::to_string(team);
     SeatSettings settings = seatSettings(*setup.launch, entry, setup.slot, team, dir);
     settings.errorLog = log;
-    settings.startLimitMs = setup.startLimitMs;
-    settings.moveLimitMs = setup.moveLimitMs;
     settings.guard = setup.guard;
     if (settings.bwrap.empty() && ::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
         failure = "cannot make the seat folder '" + dir + "'";
@@ -174,7 +173,7 @@ void GameRun::record(const tincta::TurnReport &turn) {
             team.cpuMs.push_back(wholeMicroseconds(turn.move.cpuMs.value_or(0.0)));
             // This turn's part is copied before the log is cut to its limit.
             error = turnError(mover.log, mover.logEnd, kTurnErrorBytes);
-            capLog(mover, setup.stderrLimit);
+            capLog(mover, setup.launch->limits.stderrLimit);
             mover.logEnd = logSize(mover.log);
         }
     }

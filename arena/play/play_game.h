@@ -1,8 +1,8 @@
 #pragma once
 
-#include "game_result.h"
-#include "maps.h"
-#include "program_launch.h"
+#include "arena/plan/maps.h"
+#include "arena/play/program_launch.h"
+#include "arena/results/game_result.h"
 
 #include <cstdint>
 #include <string>
@@ -21,16 +21,14 @@ struct GameSetup {
     const GameMap *gameMap = nullptr;
     const PlayerSpec *seats[2] = {nullptr, nullptr};  // team 0, team 1
     int playerIndex[2] = {0, 0};
-    int startLimitMs = 30000;
-    int moveLimitMs = 3000;
     // An existing directory of this game alone; the seats' folders are
     // made in it.
     std::string workDir;
-    const ProgramLaunch *launch = nullptr;  // how its programs start; never null
+    // How its programs start, and what they may use; never null.
+    const ProgramLaunch *launch = nullptr;
     // An existing directory for the programs' standard error, or empty to
     // keep none and no trace.
     std::string recordDir;
-    std::uintmax_t stderrLimit = 0;   // bytes kept of each program's standard error
     InterruptGuard *guard = nullptr;  // never null
     int slot = 0;  // this game's slot: its seats have the guard's slots 2 slot and 2 slot + 1
 };

@@ -1,13 +1,14 @@
-#include "preflight.h"
+#include "arena/play/preflight.h"
 
-#include "file_tree.h"
-#include "game_pool.h"
-#include "interrupt_guard.h"
-#include "move_words.h"
-#include "processor_slots.h"
-#include "seat_runner.h"
-#include "tincta_logic_team01.h"
-#include "turn_error.h"
+#include "arena/launcher/file_tree.h"
+#include "arena/play/game_pool.h"
+#include "arena/play/interrupt_guard.h"
+#include "arena/play/processor_slots.h"
+#include "arena/play/seat_runner.h"
+#include "arena/play/turn_error.h"
+#include "arena/results/terminal_text.h"
+#include "referee/core/move_words.h"
+#include "referee/players/tincta_logic_team01.h"
 
 #include <algorithm>
 #include <atomic>
@@ -91,16 +92,14 @@ Trial playTrialTurn(const RunGames &games, const PlayerSpec &player, std::size_t
     SeatSettings seat = seatSettings(games.launch, player, slot, 0, dir);
     seat.errorLog = log;
     seat.guard = &guard;
-    seat.startLimitMs = games.startLimitMs;
-    seat.moveLimitMs = games.moveLimitMs;
     const bool asRoot = seat.sandbox.asRoot;
     // The program player of the games, which judges the answer as they do.
     tincta::MoveRecord move;
     {
         std::ostream nowhere(nullptr);
         tincta::ProgramSettings settings;
-        settings.startLimitMs = games.startLimitMs;
-        settings.moveLimitMs = games.moveLimitMs;
+        settings.startLimitMs = games.launch.limits.startLimitMs;
+        settings.moveLimitMs = games.launch.limits.moveLimitMs;
         settings.trace = &nowhere;
         settings.runner = std::make_shared<SeatRunner>(std::move(seat));
         const std::unique_ptr<tincta::ITinctaLogic> program(

@@ -1,6 +1,7 @@
-#include "processor_slots.h"
+#include "arena/play/processor_slots.h"
 
 #include <algorithm>
+#include <ostream>
 #include <thread>
 
 #include <pthread.h>
@@ -28,6 +29,17 @@ int usableCpus() {
     if (own > 0)
         return static_cast<int>(own);
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+int gameSlots(int requested, long long games, std::ostream &err) {
+    const int cpus = usableCpus();
+    int jobs = requested > 0 ? requested : cpus;
+    jobs = static_cast<int>(std::max(1LL, std::min<long long>(jobs, games)));
+    if (jobs > cpus)
+        err << "arena: --jobs " << jobs << " plays more games at once than the " << cpus
+            << (cpus == 1 ? " CPU" : " CPUs")
+            << " this arena may use; move times will suffer, and programs may run out of time\n";
+    return jobs;
 }
 
 std::vector<std::vector<int>> processorSlots(int slots) {

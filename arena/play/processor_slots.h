@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <vector>
 
 #include <sched.h>
@@ -9,6 +10,12 @@ namespace arena {
 // The CPUs that this process may run on (its affinity mask), at least 1: a
 // Slurm task of one CPU, or "taskset -c 0 arena ...", gets 1.
 int usableCpus();
+
+// The games played side by side, from 1 to `games`: `requested` (--jobs),
+// or without it (0) one per CPU that the arena may use. More than that
+// makes games wait for a CPU, which shows in the move times and may cost a
+// program its move: that is said on `err`.
+int gameSlots(int requested, long long games, std::ostream &err);
 
 // The processors of each game slot, taken from those that the arena may
 // run on, so that games played side by side never compete for one: with

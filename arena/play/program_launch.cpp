@@ -1,4 +1,4 @@
-#include "program_launch.h"
+#include "arena/play/program_launch.h"
 
 #include <cstdlib>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "launcher_image.h"
-#include "player_factory.h"
-#include "sandbox.h"
+#include "arena/plan/player_command.h"
+#include "arena/play/launcher_image.h"
+#include "arena/play/sandbox.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,11 +13,9 @@ namespace arena {
 
 class SeatCgroups;
 
-// A player of the run, as the command line named it.
-struct PlayerSpec {
-    std::string name;  // the text given, as results show it
-    tincta::PlayerKind kind = tincta::kBuiltInPlayer;
-    std::string command;  // for a program: the command text to run
+// A player of the run as its games run it: as the plan has it, and for a
+// program in a sandbox what the sandbox shows.
+struct PlayerSpec : PlannedPlayer {
     // For a program in a sandbox: the paths of its command that its
     // sandbox shows (sandbox.h's shownPaths); empty for the paths its
     // command names alone.
@@ -35,20 +33,15 @@ struct ProgramLaunch {
     // What every program's environment holds besides HOME and TMPDIR (its
     // folder): PATH, LANG and whatever --env passes, NAME=VALUE.
     std::vector<std::string> environment = baseEnvironment();
-    // Bytes and files that each seat's folder holds at most.
-    std::uint64_t diskMiB = 64;
+    // What every program may use: time, standard error kept and its
+    // folder's space always, the rest in a sandbox.
+    ProgramLimits limits;
     // The processors of each game slot (processor_slots.h); empty: all.
     std::vector<std::vector<int>> slotProcessors;
     // When not empty, every program runs in a sandbox made by this bubblewrap.
     std::string bwrap;
-    SandboxLimits limits;
     std::uint32_t firstUid = 0;            // as root: the seats' user ids start here
     const SeatCgroups *cgroups = nullptr;  // each seat's cgroup, where there are any
 };
-
-// The files that a seat's folder holds at most: 64 for each MiB.
-inline std::uint64_t seatFiles(std::uint64_t diskMiB) {
-    return 64 * diskMiB;
-}
 
 }  // namespace arena

@@ -1,7 +1,7 @@
-#include "sandbox.h"
+#include "arena/play/sandbox.h"
 
-#include "child_processes.h"
-#include "program_file.h"
+#include "arena/launcher/program_file.h"
+#include "arena/play/child_processes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -204,7 +204,7 @@ std::vector<std::string> shownPaths(const std::vector<std::string> &own,
     return shown;
 }
 
-std::vector<std::string> limitArguments(const SandboxLimits &limits, bool asRoot,
+std::vector<std::string> limitArguments(const ProgramLimits &limits, bool asRoot,
                                         std::uint32_t uid) {
     std::vector<std::string> args;
     if (asRoot)

@@ -1,28 +1,12 @@
 #pragma once
 
+#include "arena/plan/program_limits.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace arena {
-
-// What --sandbox gives each program: limits, and who it runs as.
-struct SandboxLimits {
-    // Memory of the seat's whole tree (its file system's files among it)
-    // where the arena may make a cgroup for it; else of each process's
-    // address space.
-    std::uint64_t memoryMiB = 2048;
-    std::uint64_t cpuSeconds = 10;  // CPU time of each process
-    std::uint64_t fileMiB = 64;     // largest file it may write
-    // Processes and threads of the seat: of its cgroup, or of its user,
-    // which is the seat's own.
-    std::uint64_t processes = 128;
-    // When the arena runs as root, the programs of game slot s run as user
-    // and group base + 2 s + team, base being the start of a block of user
-    // ids that no other arena on the machine holds at the same time, looked
-    // for from uidBase on.
-    std::uint32_t uidBase = 1900000000;
-};
 
 // Where a sandboxed program runs: its folder, which is also its /tmp, a
 // file system of its seat's own, bounded in bytes and files.
@@ -33,8 +17,9 @@ struct SandboxSeat {
     // Shown read-only where they lie: the files the program's command
     // names, and the folders that its sandbox may show of them.
     std::vector<std::string> shown;
-    std::uint64_t seatBytes = 64 * 1024 * 1024;  // the size of its file system
-    bool asRoot = false;                         // the arena runs as root
+    // The size of its file system.
+    std::uint64_t seatBytes = ProgramLimits().diskMiB * 1024 * 1024;
+    bool asRoot = false;  // the arena runs as root
 };
 
 // The bubblewrap command line, up to and including "--", that runs what
@@ -81,7 +66,7 @@ std::vector<std::string> shownPaths(const std::vector<std::string> &own,
 
 // The arguments that make the launcher apply the limits (and, as root,
 // switch to the seat's user `uid`) to the program.
-std::vector<std::string> limitArguments(const SandboxLimits &limits, bool asRoot,
+std::vector<std::string> limitArguments(const ProgramLimits &limits, bool asRoot,
                                         std::uint32_t uid);
 
 // The bubblewrap program on the PATH, or empty.

@@ -1,13 +1,15 @@
-#include "scratch_space.h"
+#include "arena/play/scratch_space.h"
 
-#include "child_processes.h"
-#include "file_tree.h"
-#include "launcher_image.h"
+#include "arena/launcher/file_tree.h"
+#include "arena/play/child_processes.h"
+#include "arena/play/launcher_image.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <filesystem>
+#include <ostream>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -49,6 +51,21 @@ void ScratchSpace::removeWhenArenaEnds(const LauncherImage &launcher,
     startChild(argv, std::string(), streams, placement);
     ::close(pipe[0]);
     // The write end stays open, unused, for as long as the arena lives.
+}
+
+bool temporaryDirectoryOk(std::ostream &err) {
+    std::error_code error;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+    if (!error && !temp.empty())
+        return true;
+    const char *named = std::getenv("TMPDIR");
+    err << "arena: no directory for the games: ";
+    if (named && *named)
+        err << "TMPDIR '" << named << "' is missing or not a directory";
+    else
+        err << error.message();
+    err << "; set TMPDIR to a directory\n";
+    return false;
 }
 
 }  // namespace arena

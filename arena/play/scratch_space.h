@@ -1,11 +1,15 @@
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
 namespace arena {
 
 class LauncherImage;
+
+// Whether TMPDIR names a directory for the games; says why not on `err`.
+bool temporaryDirectoryOk(std::ostream &err);
 
 // A directory of the arena's own (mode 0700) in $TMPDIR (or /tmp), in which
 // each game gets a folder for its seats. It goes when the object does,

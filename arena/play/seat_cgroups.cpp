@@ -1,4 +1,4 @@
-#include "seat_cgroups.h"
+#include "arena/play/seat_cgroups.h"
 
 #include <csignal>
 #include <fstream>

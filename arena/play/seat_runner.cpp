@@ -1,14 +1,14 @@
-#include "seat_runner.h"
+#include "arena/play/seat_runner.h"
 
-#include "child_processes.h"
-#include "exchange_files.h"
-#include "interrupt_guard.h"
-#include "passed_descriptor.h"
-#include "player_command.h"
-#include "program_file.h"
-#include "seat_cgroups.h"
-#include "terminal_text.h"
-#include "turn_error.h"
+#include "arena/launcher/passed_descriptor.h"
+#include "arena/launcher/program_file.h"
+#include "arena/plan/player_command.h"
+#include "arena/play/child_processes.h"
+#include "arena/play/interrupt_guard.h"
+#include "arena/play/seat_cgroups.h"
+#include "arena/play/turn_error.h"
+#include "arena/results/terminal_text.h"
+#include "referee/players/exchange_files.h"
 
 #include <cerrno>
 #include <chrono>
@@ -144,7 +144,7 @@ SeatSettings seatSettings(const ProgramLaunch &launch, const PlayerSpec &player,
     if (!settings.command.empty())
         settings.programFile = launch::programFile(settings.command.front());
     settings.launcher = launch.launcher;
-    settings.diskMiB = launch.diskMiB;
+    settings.limits = launch.limits;
     const std::size_t slotIndex = static_cast<std::size_t>(slot);
     if (slotIndex < launch.slotProcessors.size())
         settings.processors = launch.slotProcessors[slotIndex];
@@ -157,11 +157,10 @@ SeatSettings seatSettings(const ProgramLaunch &launch, const PlayerSpec &player,
     }
     settings.environment = seatEnvironment(launch.environment, kSandboxSeatDir);
     settings.bwrap = launch.bwrap;
-    settings.limits = launch.limits;
     SandboxSeat &sandbox = settings.sandbox;
     sandbox.shown =
         player.shown.empty() ? namedPaths(settings.command, settings.programFile) : player.shown;
-    sandbox.seatBytes = launch.diskMiB * 1024 * 1024;
+    sandbox.seatBytes = launch.limits.diskMiB * 1024 * 1024;
     sandbox.asRoot = ::geteuid() == 0;
     settings.uid = launch.firstUid + static_cast<std::uint32_t>(seat);
     settings.cgroups = launch.cgroups;
@@ -195,10 +194,10 @@ bool SeatRunner::startLauncher(std::string *fault) {
     } else {
         argv.push_back(settings.launcher->path());
     }
-    const std::string bounds = std::to_string(settings.diskMiB * 1024 * 1024) + ":" +
-                               std::to_string(seatFiles(settings.diskMiB));
+    const std::string bounds = std::to_string(settings.limits.diskMiB * 1024 * 1024) + ":" +
+                               std::to_string(seatFiles(settings.limits.diskMiB));
     argv.insert(argv.end(), {sandboxed() ? "--seat-tmpfs" : "--seat-limit", bounds, "--move-limit",
-                             std::to_string(settings.moveLimitMs)});
+                             std::to_string(settings.limits.moveLimitMs)});
     if (!settings.programFile.empty())
         argv.insert(argv.end(), {"--exec", settings.programFile});
     argv.push_back("--");
@@ -242,7 +241,7 @@ bool SeatRunner::startLauncher(std::string *fault) {
         settings.guard->programStarted(settings.guardSlot, launcher);
 
     launch::ReplyMessage reply;
-    const Wait ready = receive(settings.startLimitMs, reply);
+    const Wait ready = receive(settings.limits.startLimitMs, reply);
     if (ready == Wait::Got && reply.reply == launch::Ready)
         return true;
     // Before it is ready the launcher has not run the program: what held
@@ -251,7 +250,7 @@ bool SeatRunner::startLauncher(std::string *fault) {
     const int status = stopLauncher(true);
     if (ready == Wait::TimedOut) {
         *fault = "a seat's launcher was not ready within --start-limit (" +
-                 std::to_string(settings.startLimitMs) + " ms)";
+                 std::to_string(settings.limits.startLimitMs) + " ms)";
         return false;
     }
     const std::string said =
@@ -351,7 +350,7 @@ bool SeatRunner::retried(const std::function<bool()> &attempt) {
 
 SeatRunner::Start SeatRunner::startTurn(launch::ReplyMessage &reply) {
     const Wait started = launcher >= 0 && send(launch::PlayTurn, field)
-                             ? receive(settings.startLimitMs, reply)
+                             ? receive(settings.limits.startLimitMs, reply)
                              : Wait::Gone;
     if (started == Wait::Got && reply.reply == launch::Started)
         return Start::Started;
@@ -425,11 +424,11 @@ void SeatRunner::run(tincta::MoveRecord &move) {
         move.failure = Verdict::NotStarted;
         return;
     }
-    const Wait answered = receive(settings.moveLimitMs + kReplyGraceMs, reply);
+    const Wait answered = receive(settings.limits.moveLimitMs + kReplyGraceMs, reply);
     if (answered == Wait::Got && reply.reply == launch::Finished) {
         // A move that took longer than the limit is late, whatever else the
         // launcher said of it.
-        if (reply.timedOut || lateMove(reply.wallMicroseconds, settings.moveLimitMs)) {
+        if (reply.timedOut || lateMove(reply.wallMicroseconds, settings.limits.moveLimitMs)) {
             move.failure = Verdict::TimedOut;
         } else if (WIFSIGNALED(reply.value)) {
             move.signal = WTERMSIG(reply.value);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "launch_protocol.h"
-#include "program_launch.h"
-#include "program_runner.h"
-#include "sandbox.h"
+#include "arena/launcher/launch_protocol.h"
+#include "arena/play/program_launch.h"
+#include "arena/play/sandbox.h"
+#include "referee/players/program_runner.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,16 +26,13 @@ struct SeatSettings {
     // current directory. In a sandbox the folder is the sandbox's own.
     std::string dir;
     std::string errorLog;  // the program's standard error, appended; empty: discarded
-    int startLimitMs = 30000;
-    int moveLimitMs = 3000;
+    ProgramLimits limits;  // its time, its folder's space, and in a sandbox the rest
     std::shared_ptr<const LauncherImage> launcher;  // the launcher program
     std::vector<std::string> environment;           // all the program gets, NAME=VALUE
-    std::uint64_t diskMiB = 64;                     // what its folder may hold
     std::vector<int> processors;                    // where it runs; empty: anywhere
     // Run in a sandbox, through this bubblewrap, when not empty.
     std::string bwrap;
     SandboxSeat sandbox;
-    SandboxLimits limits;
     std::uint32_t uid = 0;                 // the program's user, when the arena is root
     const SeatCgroups *cgroups = nullptr;  // the seat's cgroup, when there is one
     int cgroupSeat = 0;

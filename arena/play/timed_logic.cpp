@@ -1,6 +1,6 @@
-#include "timed_logic.h"
+#include "arena/play/timed_logic.h"
 
-#include "move_times.h"
+#include "arena/results/move_times.h"
 
 #include <chrono>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tincta_logic.h"
+#include "referee/core/tincta_logic.h"
 
 namespace arena {
 

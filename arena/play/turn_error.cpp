@@ -1,6 +1,6 @@
-#include "turn_error.h"
+#include "arena/play/turn_error.h"
 
-#include "launch_protocol.h"
+#include "arena/launcher/launch_protocol.h"
 
 #include <filesystem>
 
@@ -63,25 +63,4 @@ std::string turnError(const std::string &path, std::uintmax_t from, std::size_t 
     ::close(file);
     return text;
 }
-
-std::string lastLines(const std::string &text, int lines, std::size_t bytes) {
-    std::string kept;
-    std::size_t end = text.size();
-    for (int found = 0; found < lines && end > 0;) {
-        const std::size_t begin = text.rfind('\n', end - 1);
-        const std::size_t from = begin == std::string::npos ? 0 : begin + 1;
-        const std::string line = text.substr(from, end - from);
-        if (line.find_first_not_of(" \t\r") != std::string::npos) {
-            kept = kept.empty() ? line : line + "\n" + kept;
-            ++found;
-        }
-        if (begin == std::string::npos)
-            break;
-        end = begin;
-    }
-    if (kept.size() > bytes)
-        kept = kept.substr(kept.size() - bytes);
-    return kept;
-}
-
 }  // namespace arena

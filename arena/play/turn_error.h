@@ -22,9 +22,4 @@ std::uintmax_t logSize(const std::string &path);
 // much was left out. Empty when the log cannot be read.
 std::string turnError(const std::string &path, std::uintmax_t from, std::size_t cap);
 
-// The last `lines` lines of `text` that hold anything but blanks, without
-// their line ends, joined by "\n", and at most `bytes` bytes of it (the
-// end kept).
-std::string lastLines(const std::string &text, int lines, std::size_t bytes);
-
 }  // namespace arena

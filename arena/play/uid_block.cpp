@@ -1,4 +1,4 @@
-#include "uid_block.h"
+#include "arena/play/uid_block.h"
 
 #include <cerrno>
 #include <cstring>

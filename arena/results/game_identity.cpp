@@ -1,6 +1,6 @@
-#include "game_identity.h"
+#include "arena/results/game_identity.h"
 
-#include "game_result.h"
+#include "arena/results/game_result.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -36,8 +36,8 @@ GameKey keyOf(const std::string &text, int order) {
     return {bigEndian(digest, 0), (bigEndian(digest, 8) & ~std::uint64_t{1}) | (order & 1)};
 }
 
-// The description of a pair names its two players in one order, whichever
-// seat each has: the key's lowest bit tells the seats apart.
+}  // namespace
+
 GameKey pairGameKey(const char *kind, const QJsonValue &map, const std::string &seat0,
                     const std::string &seat1, const QJsonValue &play) {
     const bool swapped = seat1 < seat0;
@@ -47,92 +47,6 @@ GameKey pairGameKey(const char *kind, const QJsonValue &map, const std::string &
     description.append(QString::fromStdString(swapped ? seat1 : seat0));
     description.append(QString::fromStdString(swapped ? seat0 : seat1));
     return keyOf(compact(description), swapped ? 1 : 0);
-}
-
-}  // namespace
-
-std::optional<GameIdentities> GameIdentities::fromPlan(const QJsonObject &plan,
-                                                       std::string *error) {
-    GameIdentities identities;
-    for (const QJsonValue &value : plan["players"].toArray()) {
-        const QJsonObject player = value.toObject();
-        if (!player["player"].isString() || !player["command"].isString()) {
-            *error = "a player of the plan lacks its name or command";
-            return std::nullopt;
-        }
-        identities.seats.push_back(compact(QJsonArray{player["player"], player["command"]}));
-        identities.names.push_back(player["player"].toString().toStdString());
-    }
-    if (!plan["play"].isObject() || identities.seats.size() < 2) {
-        *error = "the plan lacks its players or the settings that change play";
-        return std::nullopt;
-    }
-    identities.play = plan["play"].toObject();
-    if (plan.contains("seed")) {
-        if (!isSeed(plan["seed"])) {
-            *error = "the seed of the plan is not a whole number from 0 to 4294967295";
-            return std::nullopt;
-        }
-        identities.seed = static_cast<std::uint32_t>(plan["seed"].toDouble());
-        return identities;
-    }
-    for (const QJsonValue &value : plan["maps"].toArray()) {
-        const QJsonObject map = value.toObject();
-        if (!map["file"].isString() || !map["sha256"].isString()) {
-            *error = "a map of the plan lacks its file or its digest";
-            return std::nullopt;
-        }
-        identities.files.push_back(
-            QJsonObject{{"map_file", map["file"]}, {"sha256", map["sha256"]}});
-    }
-    if (identities.files.empty()) {
-        *error = "the plan names neither a seed nor map files";
-        return std::nullopt;
-    }
-    // A file given twice is played twice as often: its uses are counted over
-    // the whole list.
-    const std::size_t count = identities.files.size();
-    identities.fileUses.assign(count, 0);
-    identities.usesBefore.assign(count, 0);
-    for (std::size_t i = 0; i < count; ++i)
-        for (std::size_t j = 0; j < count; ++j)
-            if (identities.files[i] == identities.files[j]) {
-                ++identities.fileUses[i];
-                if (j < i)
-                    ++identities.usesBefore[i];
-            }
-    return identities;
-}
-
-GameKey GameIdentities::gameKey(int map, int first, int second) const {
-    QJsonObject where;
-    if (seed) {
-        where["seed"] = static_cast<double>(static_cast<std::uint32_t>(*seed + map));
-    } else {
-        const std::size_t file = static_cast<std::size_t>(map) % files.size();
-        where = files[file];
-        const long long round = map / static_cast<long long>(files.size());
-        where["use"] = static_cast<double>(round * fileUses[file] + usesBefore[file]);
-    }
-    return pairGameKey("pair", where, seats[static_cast<std::size_t>(first)],
-                       seats[static_cast<std::size_t>(second)], play);
-}
-
-GameFace GameIdentities::face(int map, int first, int second) const {
-    GameFace face;
-    if (seed)
-        face.seed = static_cast<std::uint32_t>(*seed + map);
-    else
-        face.mapFile = files[static_cast<std::size_t>(map) % files.size()]["map_file"]
-                           .toString()
-                           .toStdString();
-    face.seats[0] = names[static_cast<std::size_t>(first)];
-    face.seats[1] = names[static_cast<std::size_t>(second)];
-    return face;
-}
-
-std::string GameIdentities::gameId(int map, int first, int second) const {
-    return idText(gameKey(map, first, second));
 }
 
 std::string idText(const GameKey &key) {

@@ -1,8 +1,8 @@
-#include "game_result.h"
+#include "arena/results/game_result.h"
 
-#include "field.h"
-#include "game_identity.h"
-#include "terminal_text.h"
+#include "arena/results/game_identity.h"
+#include "arena/results/terminal_text.h"
+#include "referee/core/field.h"
 
 #include <cstring>
 

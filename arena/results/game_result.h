@@ -1,8 +1,8 @@
 #pragma once
 
-#include "move_words.h"
-#include "tincta_manager.h"
-#include "verdict.h"
+#include "referee/core/move_words.h"
+#include "referee/core/tincta_manager.h"
+#include "referee/core/verdict.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "line_reader.h"
+#include "arena/results/line_reader.h"
 
 #include <cstring>
 #include <istream>

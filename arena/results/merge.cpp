@@ -1,8 +1,8 @@
-#include "merge.h"
+#include "arena/results/merge.h"
 
-#include "game_result.h"
-#include "result_lines.h"
-#include "terminal_text.h"
+#include "arena/results/game_result.h"
+#include "arena/results/result_lines.h"
+#include "arena/results/terminal_text.h"
 
 #include <cerrno>
 #include <cstring>
@@ -18,42 +18,19 @@ std::string ResultsMerge::place(std::uint32_t file, std::uint32_t line) const {
     return paths[file] + ":" + std::to_string(line);
 }
 
-std::optional<QJsonObject> ResultsMerge::sharedSettings() const {
-    if (settingsDiffer || !anySettings)
-        return std::nullopt;
-    return settings;
-}
-
 void ResultsMerge::forEachGame(
     const std::function<void(const GameKey &, const std::string &)> &visit) const {
     for (const auto &[key, where] : seen)
         visit(key, place(where.file, where.line));
 }
 
-// Shards of one tournament differ in their shard and perhaps their jobs.
 void ResultsMerge::noteSummary(const QJsonObject &head, std::uint32_t line) {
     RunRecord record;
     record.settings = head["settings"].toObject();
-    record.plan = record.settings["plan"].toObject();
     record.interrupted = head["interrupted"].toBool();
     record.sprt = head["sprt"].toObject();
     record.place = place(static_cast<std::uint32_t>(paths.size() - 1), line);
     records.push_back(record);
-
-    QJsonObject own = record.settings;
-    own.remove("shard");
-    own.remove("jobs");
-    if (own.contains("plan")) {
-        QJsonObject plan = own["plan"].toObject();
-        plan.remove("shard");
-        own["plan"] = plan;
-    }
-    if (!anySettings) {
-        settings = own;
-        anySettings = true;
-    } else if (own != settings) {
-        settingsDiffer = true;
-    }
 }
 
 bool ResultsMerge::read(const std::string &path, std::ostream &notes, std::string *error) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game_identity.h"
-#include "standings.h"
+#include "arena/results/game_identity.h"
+#include "arena/results/standings.h"
 
 #include <QJsonObject>
 
@@ -15,10 +15,11 @@
 
 namespace arena {
 
-// A run as its summary line tells it: what it planned and how it ended.
+// A run as its summary line tells it: what it planned (its settings, with
+// its plan where the arena recorded one: run_plan.h reads them) and how it
+// ended.
 struct RunRecord {
     QJsonObject settings;
-    QJsonObject plan;  // settings["plan"]; empty when an earlier arena wrote the summary
     bool interrupted = false;
     QJsonObject sprt;   // the summary's "sprt", when the run had one
     std::string place;  // "file:line"
@@ -30,8 +31,9 @@ struct RunRecord {
 // once, and one game with two different outcomes stops the merge (its
 // move times may differ; they are not compared). Lines are read in bounded
 // memory, as readResults reads them for a resume too, and only keys and digests are kept per game,
-// a few dozen bytes, so that merging millions of games stays small. The summaries' plans are kept
-// for the caller to check that the games complete them.
+// a few dozen bytes, so that merging millions of games stays small. The summaries are kept for
+// the caller to check that the games complete their plans (plan_check.h), which is where a
+// merge of files of two plans is refused.
 class ResultsMerge {
 public:
     // With `skipCut`, a file's last line that was cut short (a run that was
@@ -53,10 +55,6 @@ public:
     // Every distinct game read, with the place it was first read at.
     void forEachGame(const std::function<void(const GameKey &, const std::string &)> &visit) const;
 
-    // The settings that all the summaries read share, but for the shard and
-    // the jobs; nothing when they differ or none was read.
-    std::optional<QJsonObject> sharedSettings() const;
-
 private:
     // Where a game was first seen and what it held.
     struct Seen {
@@ -76,9 +74,6 @@ private:
     Standings merged;
     std::unordered_map<GameKey, Seen, GameKeyHash> seen;
     std::vector<RunRecord> records;
-    QJsonObject settings;
-    bool anySettings = false;
-    bool settingsDiffer = false;
 };
 
 }  // namespace arena

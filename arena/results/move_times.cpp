@@ -1,4 +1,4 @@
-#include "move_times.h"
+#include "arena/results/move_times.h"
 
 #include <algorithm>
 #include <cmath>

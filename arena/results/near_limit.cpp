@@ -1,6 +1,6 @@
-#include "near_limit.h"
+#include "arena/results/near_limit.h"
 
-#include "standings.h"
+#include "arena/results/standings.h"
 
 #include <cstdio>
 
@@ -14,12 +14,6 @@ std::vector<NearLimit> nearLimit(const std::vector<PlayerStanding> &rows, int mo
         if (row.worstMoveMs > moveLimitMs / 2.0)
             near.push_back({row.player, row.medianMoveMs, row.worstMoveMs});
     return near;
-}
-
-int moveLimitOf(const QJsonObject &settings) {
-    const QJsonValue own = settings["move_limit_ms"];
-    const QJsonValue shared = settings["runs"].toObject()["move_limit_ms"];
-    return own.isDouble() ? own.toInt() : shared.toInt(0);
 }
 
 std::string nearLimitLines(const std::vector<NearLimit> &players, int moveLimitMs) {

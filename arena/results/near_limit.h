@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QJsonObject>
-
 #include <string>
 #include <vector>
 
@@ -19,10 +17,6 @@ struct NearLimit {
 };
 
 std::vector<NearLimit> nearLimit(const std::vector<PlayerStanding> &rows, int moveLimitMs);
-
-// The move limit that `settings` (a summary's) records: a run's own, or
-// the one that all the runs of a merge share; 0 when none is known.
-int moveLimitOf(const QJsonObject &settings);
 
 // The table's lines for them: "near the limit: NAME's worst move took
 // 2004.000 ms of the 3000 ms move limit (median 853.000 ms)".

@@ -1,4 +1,4 @@
-#include "ratings.h"
+#include "arena/results/ratings.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
-#include "replay.h"
+#include "arena/results/replay.h"
 
-#include "exchange_files.h"
-#include "game_result.h"
-#include "move_times.h"
+#include "arena/results/game_result.h"
+#include "arena/results/move_times.h"
+#include "referee/players/exchange_files.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

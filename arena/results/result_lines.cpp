@@ -1,6 +1,6 @@
-#include "result_lines.h"
+#include "arena/results/result_lines.h"
 
-#include "summary_line.h"
+#include "arena/results/summary_line.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game_result.h"
-#include "line_reader.h"
+#include "arena/results/game_result.h"
+#include "arena/results/line_reader.h"
 
 #include <QJsonObject>
 

@@ -1,6 +1,6 @@
-#include "sprt.h"
+#include "arena/results/sprt.h"
 
-#include "number_text.h"
+#include "arena/results/number_text.h"
 
 #include <QJsonArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "standings.h"
+#include "arena/results/standings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "game_identity.h"
-#include "game_result.h"
-#include "move_times.h"
-#include "ratings.h"
-#include "sprt.h"
+#include "arena/results/game_identity.h"
+#include "arena/results/game_result.h"
+#include "arena/results/move_times.h"
+#include "arena/results/ratings.h"
+#include "arena/results/sprt.h"
 
 #include <map>
 #include <optional>

@@ -1,9 +1,9 @@
-#include "standings_table.h"
+#include "arena/results/standings_table.h"
 
-#include "near_limit.h"
-#include "number_text.h"
-#include "standings.h"
-#include "terminal_text.h"
+#include "arena/results/near_limit.h"
+#include "arena/results/number_text.h"
+#include "arena/results/standings.h"
+#include "arena/results/terminal_text.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "summary.h"
+#include "arena/results/summary.h"
 
-#include "near_limit.h"
-#include "number_text.h"
-#include "sprt.h"
-#include "standings.h"
+#include "arena/results/near_limit.h"
+#include "arena/results/number_text.h"
+#include "arena/results/sprt.h"
+#include "arena/results/standings.h"
 
 #include <QJsonArray>
 #include <QString>
@@ -36,10 +36,8 @@ QJsonObject playerObject(const PlayerStanding &row, int rank) {
     return player;
 }
 
-// The players near the move limit, when the settings tell the limit.
-void addNearLimit(QJsonObject &summary, const std::vector<PlayerStanding> &rows,
-                  const QJsonObject &settings) {
-    const int limit = moveLimitOf(settings);
+// The players near the move limit, when it is known.
+void addNearLimit(QJsonObject &summary, const std::vector<PlayerStanding> &rows, int limit) {
     if (limit <= 0)
         return;
     QJsonArray near;
@@ -71,7 +69,7 @@ void addPairKeys(QJsonObject &meeting, const Pentanomial &pairs) {
 }  // namespace
 
 QJsonObject summaryObject(const Standings &standings, int planned, bool interrupted,
-                          const QJsonObject &settings) {
+                          const QJsonObject &settings, int moveLimitMs) {
     const std::vector<PlayerStanding> rows = standings.table();
     QJsonArray players;
     int rank = 0;
@@ -96,7 +94,7 @@ QJsonObject summaryObject(const Standings &standings, int planned, bool interrup
     summary["settings"] = settings;
     summary["players"] = players;
     summary["head_to_head"] = headToHead;
-    addNearLimit(summary, rows, settings);
+    addNearLimit(summary, rows, moveLimitMs);
     summary["first_seat_wins"] = roundedOrNull(standings.firstSeatShare(), 10000.0);
     return summary;
 }

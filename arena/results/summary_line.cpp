@@ -1,6 +1,6 @@
-#include "summary_line.h"
+#include "arena/results/summary_line.h"
 
-#include "terminal_text.h"
+#include "arena/results/terminal_text.h"
 
 #include <QByteArray>
 #include <QJsonArray>

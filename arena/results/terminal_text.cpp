@@ -1,4 +1,4 @@
-#include "terminal_text.h"
+#include "arena/results/terminal_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -97,6 +97,26 @@ std::string terminalSafeJson(const std::string &json) {
         at += length;
     }
     return safe;
+}
+
+std::string lastLines(const std::string &text, int lines, std::size_t bytes) {
+    std::string kept;
+    std::size_t end = text.size();
+    for (int found = 0; found < lines && end > 0;) {
+        const std::size_t begin = text.rfind('\n', end - 1);
+        const std::size_t from = begin == std::string::npos ? 0 : begin + 1;
+        const std::string line = text.substr(from, end - from);
+        if (line.find_first_not_of(" \t\r") != std::string::npos) {
+            kept = kept.empty() ? line : line + "\n" + kept;
+            ++found;
+        }
+        if (begin == std::string::npos)
+            break;
+        end = begin;
+    }
+    if (kept.size() > bytes)
+        kept = kept.substr(kept.size() - bytes);
+    return kept;
 }
 
 }  // namespace arena

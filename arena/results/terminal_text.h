@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace arena {
@@ -24,5 +25,10 @@ std::string printable(std::string text, TextLines lines = TextLines::One);
 // with the other characters that printable() hides written as \u escapes
 // instead: the same JSON to a reader, inert on a terminal.
 std::string terminalSafeJson(const std::string &json);
+
+// The last `lines` lines of `text` that hold anything but blanks, without
+// their line ends, joined by "\n", and at most `bytes` bytes of it (the
+// end kept): the end of a program's standard error, say.
+std::string lastLines(const std::string &text, int lines, std::size_t bytes);
 
 }  // namespace arena

@@ -1,4 +1,4 @@
-#include "version.h"
+#include "arena/results/version.h"
 
 namespace arena {
 

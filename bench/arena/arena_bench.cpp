@@ -1,11 +1,11 @@
-#include "arena_options.h"
-#include "interrupt_guard.h"
-#include "maps.h"
-#include "play_game.h"
-#include "play_order.h"
-#include "run_tournament.h"
-#include "seat_runner.h"
-#include "time_left.h"
+#include "arena/cli/arena_options.h"
+#include "arena/cli/run_tournament.h"
+#include "arena/plan/maps.h"
+#include "arena/plan/play_order.h"
+#include "arena/play/interrupt_guard.h"
+#include "arena/play/play_game.h"
+#include "arena/play/seat_runner.h"
+#include "arena/play/time_left.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,10 +2,10 @@
 // the whole file read, each game found among the planned ones and counted,
 // nothing played. The file is written once, in the setup, with game lines
 // of the size a game of the greedy players has.
-#include "arena_options.h"
-#include "game_result.h"
-#include "run_tournament.h"
-#include "tournament_plan.h"
+#include "arena/cli/arena_options.h"
+#include "arena/cli/run_tournament.h"
+#include "arena/plan/tournament_plan.h"
+#include "arena/results/game_result.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,9 +52,12 @@ const std::string &resultsFile(long long games) {
         (std::filesystem::temp_directory_path() / ("arena-resume-bench-" + std::to_string(games) +
                                                    "-" + std::to_string(::getpid()) + ".jsonl"))
             .string();
+    // The plan that those options make.
+    RunPlan run;
+    run.gamesPerPair = static_cast<int>(games + games % 2);
     TournamentPlan plan;
     std::string error;
-    planTournament(resumeOptions(games, path), &plan, &error);
+    planTournament(run, {"stupid", "stupid"}, {}, false, &plan, &error);
     std::ofstream out(path, std::ios::trunc);
     for (long long position = 0; position < plan.schedule.size(); ++position) {
         const ScheduledGame scheduled = plan.schedule.at(position);

@@ -4,12 +4,12 @@
 // made once per seat and game, so a turn costs one start of the program
 // inside them, with the exchange files and the answer around it.
 
-#include "exchange_files.h"
-#include "game_pool.h"
-#include "processor_slots.h"
-#include "sandbox.h"
-#include "seat_runner.h"
-#include "tincta_manager.h"
+#include "arena/play/game_pool.h"
+#include "arena/play/processor_slots.h"
+#include "arena/play/sandbox.h"
+#include "arena/play/seat_runner.h"
+#include "referee/core/tincta_manager.h"
+#include "referee/players/exchange_files.h"
 
 #include <benchmark/benchmark.h>
 

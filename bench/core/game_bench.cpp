@@ -1,7 +1,7 @@
-#include "null_gui.h"
-#include "tincta_gui.h"
-#include "tincta_logic_team02.h"
-#include "tincta_manager.h"
+#include "referee/core/null_gui.h"
+#include "referee/core/tincta_gui.h"
+#include "referee/core/tincta_manager.h"
+#include "referee/players/tincta_logic_team02.h"
 
 #include <benchmark/benchmark.h>
 

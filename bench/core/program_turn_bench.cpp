@@ -1,5 +1,5 @@
-#include "tincta_logic_team01.h"
-#include "tincta_manager.h"
+#include "referee/core/tincta_manager.h"
+#include "referee/players/tincta_logic_team01.h"
 
 #include <QProcess>
 #include <QString>

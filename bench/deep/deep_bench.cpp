@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "exchange_files.h"
-#include "field.h"
-#include "field_fixtures.h"
-#include "field_text.h"
-#include "search.h"
+#include "deep/field_text.h"
+#include "deep/search.h"
+#include "referee/core/field.h"
+#include "referee/players/exchange_files.h"
+#include "tests/support/field_fixtures.h"
 
 namespace {
 

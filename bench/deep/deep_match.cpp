@@ -23,11 +23,11 @@
 #include <memory>
 #include <string>
 
-#include "command_line.h"
-#include "field_reference.h"
-#include "maps.h"
-#include "search.h"
-#include "tincta_logic.h"
+#include "arena/plan/maps.h"
+#include "command_line/command_line.h"
+#include "deep/search.h"
+#include "referee/core/tincta_logic.h"
+#include "tests/deep/field_reference.h"
 
 namespace {
 

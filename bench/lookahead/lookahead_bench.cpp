@@ -21,9 +21,9 @@
 #include <string>
 #include <utility>
 
-#include "field_grid.h"
-#include "game.h"
-#include "lookahead.h"
+#include "lookahead/lookahead.h"
+#include "tests/lookahead/field_grid.h"
+#include "tests/lookahead/game.h"
 
 extern char **environ;
 

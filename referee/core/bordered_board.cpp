@@ -1,4 +1,4 @@
-#include "bordered_board.h"
+#include "referee/core/bordered_board.h"
 
 #include <algorithm>
 

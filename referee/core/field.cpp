@@ -1,6 +1,6 @@
-#include "field.h"
+#include "referee/core/field.h"
 
-#include "bordered_board.h"
+#include "referee/core/bordered_board.h"
 
 #include <algorithm>
 

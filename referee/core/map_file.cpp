@@ -1,5 +1,5 @@
-#include "map_file.h"
-#include "tincta_manager.h"
+#include "referee/core/map_file.h"
+#include "referee/core/tincta_manager.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "verdict.h"
+#include "referee/core/verdict.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "move_record.h"
-#include "verdict.h"
+#include "referee/core/move_record.h"
+#include "referee/core/verdict.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "field.h"
-#include "move_record.h"
+#include "referee/core/field.h"
+#include "referee/core/move_record.h"
 
 namespace tincta {
 

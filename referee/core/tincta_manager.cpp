@@ -1,7 +1,7 @@
-#include "tincta_manager.h"
+#include "referee/core/tincta_manager.h"
 
-#include "tincta_gui.h"
-#include "tincta_logic.h"
+#include "referee/core/tincta_gui.h"
+#include "referee/core/tincta_logic.h"
 
 #include <iostream>
 

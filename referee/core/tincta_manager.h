@@ -1,9 +1,9 @@
 #pragma once
 
-#include "field.h"
-#include "map_file.h"
-#include "move_record.h"
-#include "verdict.h"
+#include "referee/core/field.h"
+#include "referee/core/map_file.h"
+#include "referee/core/move_record.h"
+#include "referee/core/verdict.h"
 
 #include <deque>
 #include <iosfwd>

@@ -1,4 +1,4 @@
-#include "verdict.h"
+#include "referee/core/verdict.h"
 
 namespace tincta {
 

@@ -1,4 +1,4 @@
-#include "exchange_files.h"
+#include "referee/players/exchange_files.h"
 
 #include <fstream>
 #include <istream>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "field.h"
+#include "referee/core/field.h"
 
 #include <iosfwd>
 #include <optional>

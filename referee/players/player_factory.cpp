@@ -1,7 +1,7 @@
-#include "player_factory.h"
+#include "referee/players/player_factory.h"
 
-#include "tincta_logic_team01.h"
-#include "tincta_logic_team02.h"
+#include "referee/players/tincta_logic_team01.h"
+#include "referee/players/tincta_logic_team02.h"
 
 namespace tincta {
 

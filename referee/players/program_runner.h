@@ -1,6 +1,6 @@
 #pragma once
 
-#include "move_record.h"
+#include "referee/core/move_record.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
-#include "tincta_logic_team01.h"
+#include "referee/players/tincta_logic_team01.h"
 
-#include "exchange_files.h"
+#include "referee/players/exchange_files.h"
 
 #include <QFile>
 #include <QProcess>

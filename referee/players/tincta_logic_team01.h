@@ -1,7 +1,7 @@
 #pragma once
 
-#include "program_runner.h"
-#include "tincta_logic.h"
+#include "referee/core/tincta_logic.h"
+#include "referee/players/program_runner.h"
 
 #include <iosfwd>
 #include <memory>

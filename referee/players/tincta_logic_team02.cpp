@@ -1,4 +1,4 @@
-#include "tincta_logic_team02.h"
+#include "referee/players/tincta_logic_team02.h"
 
 #include <vector>
 

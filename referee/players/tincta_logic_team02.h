@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bordered_board.h"
-#include "tincta_logic.h"
+#include "referee/core/bordered_board.h"
+#include "referee/core/tincta_logic.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "command_line.h"
+#include "referee/window/command_line.h"
 
-#include "tincta_manager.h"
+#include "referee/core/tincta_manager.h"
 
 #include <QFile>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "player_store.h"
+#include "referee/window/player_store.h"
 
 #include <QtContainerFwd>
 

@@ -1,4 +1,4 @@
-#include "main_window.h"
+#include "referee/window/main_window.h"
 
 #include <QApplication>
 

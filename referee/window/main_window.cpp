@@ -1,9 +1,9 @@
-#include "main_window.h"
+#include "referee/window/main_window.h"
 
-#include "command_line.h"
-#include "tincta_gui_qt_impl.h"
-#include "tincta_widget.h"
-#include "turn_message.h"
+#include "referee/window/command_line.h"
+#include "referee/window/tincta_gui_qt_impl.h"
+#include "referee/window/tincta_widget.h"
+#include "referee/window/turn_message.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "command_line.h"
-#include "player_store.h"
-#include "status_text.h"
-#include "tincta_manager.h"
+#include "referee/core/tincta_manager.h"
+#include "referee/window/command_line.h"
+#include "referee/window/player_store.h"
+#include "referee/window/status_text.h"
 
 #include <QMainWindow>
 #include <QtContainerFwd>

@@ -1,4 +1,4 @@
-#include "player_store.h"
+#include "referee/window/player_store.h"
 
 tincta::ITinctaLogic *makePlayer(PlayerStore &store, tincta::PlayerKind kind,
                                  const std::string &path) {

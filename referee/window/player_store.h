@@ -1,7 +1,7 @@
 #pragma once
 
-#include "player_factory.h"
-#include "tincta_logic.h"
+#include "referee/core/tincta_logic.h"
+#include "referee/players/player_factory.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "q_field_painter.h"
+#include "referee/window/q_field_painter.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "status_text.h"
+#include "referee/window/status_text.h"
 
 #include <QFontMetrics>
 

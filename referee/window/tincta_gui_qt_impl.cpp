@@ -1,7 +1,7 @@
-#include "tincta_gui_qt_impl.h"
+#include "referee/window/tincta_gui_qt_impl.h"
 
-#include "q_field_painter.h"
-#include "tincta_widget.h"
+#include "referee/window/q_field_painter.h"
+#include "referee/window/tincta_widget.h"
 
 #include <QLabel>
 #include <QMutexLocker>

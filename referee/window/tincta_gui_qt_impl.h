@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tincta_gui.h"
+#include "referee/core/tincta_gui.h"
 
 #include <QColor>
 #include <QMutex>

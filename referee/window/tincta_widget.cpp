@@ -1,7 +1,7 @@
-#include "tincta_widget.h"
+#include "referee/window/tincta_widget.h"
 
-#include "q_field_painter.h"
-#include "tincta_gui_qt_impl.h"
+#include "referee/window/q_field_painter.h"
+#include "referee/window/tincta_gui_qt_impl.h"
 
 TinctaWidget::TinctaWidget(QWidget *parent) : QWidget(parent) {
     // A fixed size keeps every cell at 15 pixels whatever the layout offers.

@@ -1,7 +1,7 @@
-#include "turn_message.h"
+#include "referee/window/turn_message.h"
 
-#include "tincta_manager.h"
-#include "verdict.h"
+#include "referee/core/tincta_manager.h"
+#include "referee/core/verdict.h"
 
 #include <QStringList>
 

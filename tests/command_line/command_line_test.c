@@ -1,7 +1,7 @@
 /* The command-line header built as C, as the launcher's sandbox needs it,
    and checked against tables at the edges: every failure is printed, and
    any makes the status 1. */
-#include "command_line.h"
+#include "command_line/command_line.h"
 
 #include <limits.h>
 #include <stdio.h>

@@ -1,6 +1,6 @@
-#include "field.h"
-#include "field_fixtures.h"
-#include "reference_rules.h"
+#include "referee/core/field.h"
+#include "tests/core/reference_rules.h"
+#include "tests/support/field_fixtures.h"
 
 #include <gtest/gtest.h>
 

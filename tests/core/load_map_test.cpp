@@ -1,4 +1,4 @@
-#include "tincta_manager.h"
+#include "referee/core/tincta_manager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "field.h"
-#include "tincta_gui.h"
-#include "tincta_logic.h"
+#include "referee/core/field.h"
+#include "referee/core/tincta_gui.h"
+#include "referee/core/tincta_logic.h"
 
 #include <functional>
 #include <sstream>

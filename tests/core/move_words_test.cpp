@@ -1,4 +1,4 @@
-#include "move_words.h"
+#include "referee/core/move_words.h"
 
 #include <gtest/gtest.h>
 

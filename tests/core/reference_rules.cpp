@@ -1,6 +1,6 @@
-#include "reference_rules.h"
+#include "tests/core/reference_rules.h"
 
-#include "field_fixtures.h"
+#include "tests/support/field_fixtures.h"
 
 namespace reference {
 

@@ -1,6 +1,6 @@
-#include "tincta_manager.h"
+#include "referee/core/tincta_manager.h"
 
-#include "manager_doubles.h"
+#include "tests/core/manager_doubles.h"
 
 #include <gtest/gtest.h>
 

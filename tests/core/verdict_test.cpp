@@ -1,4 +1,4 @@
-#include "verdict.h"
+#include "referee/core/verdict.h"
 
 #include <gtest/gtest.h>
 

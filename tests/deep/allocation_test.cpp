@@ -15,13 +15,13 @@
 #include <filesystem>
 #include <string>
 
-#include "exchange_files.h"
-#include "field_fixtures.h"
-#include "field_text.h"
-#include "file_bytes.h"
-#include "options.h"
-#include "search.h"
-#include "temporary_folder.h"
+#include "deep/field_text.h"
+#include "deep/options.h"
+#include "deep/search.h"
+#include "referee/players/exchange_files.h"
+#include "tests/support/field_fixtures.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 

@@ -11,15 +11,15 @@
 #include <sstream>
 #include <string>
 
-#include "exchange_files.h"
-#include "field_fixtures.h"
-#include "field_reference.h"
-#include "field_text.h"
-#include "file_bytes.h"
-#include "manager_doubles.h"
-#include "search.h"
-#include "temporary_folder.h"
-#include "tincta_logic_team02.h"
+#include "deep/field_text.h"
+#include "deep/search.h"
+#include "referee/players/exchange_files.h"
+#include "referee/players/tincta_logic_team02.h"
+#include "tests/core/manager_doubles.h"
+#include "tests/deep/field_reference.h"
+#include "tests/support/field_fixtures.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temporary_folder.h"
 
 namespace deep_test {
 namespace {

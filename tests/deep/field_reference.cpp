@@ -1,12 +1,12 @@
-#include "field_reference.h"
+#include "tests/deep/field_reference.h"
 
 #include <algorithm>
 #include <deque>
 #include <ostream>
 
-#include "null_gui.h"
-#include "search.h"
-#include "tincta_manager.h"
+#include "deep/search.h"
+#include "referee/core/null_gui.h"
+#include "referee/core/tincta_manager.h"
 
 namespace deep_test {
 

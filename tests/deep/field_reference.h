@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "field.h"
-#include "region_graph.h"
-#include "tincta_logic.h"
+#include "deep/region_graph.h"
+#include "referee/core/field.h"
+#include "referee/core/tincta_logic.h"
 
 namespace deep_test {
 

@@ -1,5 +1,5 @@
 // Reading "tincta.in", writing the memory of a turn, and the command line.
-#include "field_text.h"
+#include "deep/field_text.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "file_bytes.h"
-#include "options.h"
-#include "temporary_folder.h"
+#include "deep/options.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temporary_folder.h"
 
 namespace deep_test {
 namespace {

@@ -1,6 +1,6 @@
 // The region graph against the referee's rules: moves on the graph, replayed
 // on the field, give the same territories, colours and scores.
-#include "region_graph.h"
+#include "deep/region_graph.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "field_fixtures.h"
-#include "field_reference.h"
-#include "search.h"
+#include "deep/search.h"
+#include "tests/deep/field_reference.h"
+#include "tests/support/field_fixtures.h"
 
 namespace deep_test {
 namespace {

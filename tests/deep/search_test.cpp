@@ -1,6 +1,6 @@
 // The search against a plain minimax over copied fields, its end rules, and
 // its answers on fields that a damaged "tincta.in" gives.
-#include "search.h"
+#include "deep/search.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <sstream>
 #include <string>
 
-#include "field_fixtures.h"
-#include "field_reference.h"
-#include "field_text.h"
+#include "deep/field_text.h"
+#include "tests/deep/field_reference.h"
+#include "tests/support/field_fixtures.h"
 
 namespace deep_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "field_grid.h"
+#include "tests/lookahead/field_grid.h"
 
 #include <fstream>
 #include <random>

@@ -1,10 +1,10 @@
-#include "game.h"
+#include "tests/lookahead/game.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "lookahead.h"
-#include "reference_search.h"
+#include "lookahead/lookahead.h"
+#include "tests/lookahead/reference_search.h"
 
 namespace lookahead_test {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "field_grid.h"
+#include "tests/lookahead/field_grid.h"
 
 namespace lookahead_test {
 

@@ -1,7 +1,7 @@
 // The built lookahead program, run the way the referee runs it: in a folder
 // of its own holding "tincta.in", with "tincta.out" checked byte for byte.
-#include "file_bytes.h"
-#include "temporary_folder.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temporary_folder.h"
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "field_grid.h"
-#include "reference_search.h"
+#include "tests/lookahead/field_grid.h"
+#include "tests/lookahead/reference_search.h"
 
 namespace lookahead_test {
 namespace {

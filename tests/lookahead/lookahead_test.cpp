@@ -1,7 +1,7 @@
 // The lookahead player's routines, driven in-process: reading the field file,
 // making and undoing moves, counting regions, and the search as a whole
 // against the reference search.
-#include "lookahead.h"
+#include "lookahead/lookahead.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "field_grid.h"
-#include "game.h"
-#include "reference_search.h"
+#include "tests/lookahead/field_grid.h"
+#include "tests/lookahead/game.h"
+#include "tests/lookahead/reference_search.h"
 
 namespace lookahead_test {
 namespace {

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "field_grid.h"
-#include "game.h"
+#include "tests/lookahead/field_grid.h"
+#include "tests/lookahead/game.h"
 
 int main(int argc, char **argv) {
     if (argc < 2 || argc > 3) {

@@ -1,4 +1,4 @@
-#include "reference_search.h"
+#include "tests/lookahead/reference_search.h"
 
 #include <algorithm>
 #include <array>

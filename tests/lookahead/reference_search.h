@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "field_grid.h"
+#include "tests/lookahead/field_grid.h"
 
 namespace lookahead_test {
 

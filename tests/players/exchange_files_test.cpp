@@ -1,6 +1,6 @@
-#include "exchange_files.h"
+#include "referee/players/exchange_files.h"
 
-#include "program_fixture.h"
+#include "tests/players/program_fixture.h"
 
 #include <gtest/gtest.h>
 

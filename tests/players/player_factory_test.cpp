@@ -1,8 +1,8 @@
-#include "player_factory.h"
+#include "referee/players/player_factory.h"
 
-#include "program_fixture.h"
-#include "tincta_logic_team01.h"
-#include "tincta_logic_team02.h"
+#include "referee/players/tincta_logic_team01.h"
+#include "referee/players/tincta_logic_team02.h"
+#include "tests/players/program_fixture.h"
 
 #include <gtest/gtest.h>
 

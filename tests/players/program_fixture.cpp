@@ -1,6 +1,6 @@
-#include "program_fixture.h"
+#include "tests/players/program_fixture.h"
 
-#include "field_fixtures.h"
+#include "tests/support/field_fixtures.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "field.h"
-#include "temporary_folder.h"
+#include "referee/core/field.h"
+#include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

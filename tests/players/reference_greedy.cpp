@@ -1,4 +1,4 @@
-#include "reference_greedy.h"
+#include "tests/players/reference_greedy.h"
 
 #include <vector>
 

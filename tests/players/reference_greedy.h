@@ -1,7 +1,7 @@
 #pragma once
 
-#include "field.h"
-#include "tincta_logic.h"
+#include "referee/core/field.h"
+#include "referee/core/tincta_logic.h"
 
 // The built-in greedy player in its plain form, as the player is defined:
 // recursive floods over nested masks, and a scan of every cell in row order

@@ -2,11 +2,11 @@
 // turn against the same games played by the plain recursive rules and
 // player that the tests keep as the oracle.
 
-#include "null_gui.h"
-#include "reference_greedy.h"
-#include "reference_rules.h"
-#include "tincta_logic_team02.h"
-#include "tincta_manager.h"
+#include "referee/core/null_gui.h"
+#include "referee/core/tincta_manager.h"
+#include "referee/players/tincta_logic_team02.h"
+#include "tests/core/reference_rules.h"
+#include "tests/players/reference_greedy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "null_gui.h"
-#include "tincta_logic_team01.h"
+#include "referee/core/null_gui.h"
+#include "referee/players/tincta_logic_team01.h"
 
-#include "exchange_files.h"
-#include "program_fixture.h"
-#include "tincta_gui.h"
-#include "tincta_manager.h"
+#include "referee/core/tincta_gui.h"
+#include "referee/core/tincta_manager.h"
+#include "referee/players/exchange_files.h"
+#include "tests/players/program_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "null_gui.h"
-#include "tincta_logic_team02.h"
+#include "referee/core/null_gui.h"
+#include "referee/players/tincta_logic_team02.h"
 
-#include "field_fixtures.h"
-#include "reference_greedy.h"
+#include "tests/players/reference_greedy.h"
+#include "tests/support/field_fixtures.h"
 
-#include "tincta_gui.h"
-#include "tincta_manager.h"
+#include "referee/core/tincta_gui.h"
+#include "referee/core/tincta_manager.h"
 
 #include <gtest/gtest.h>
 

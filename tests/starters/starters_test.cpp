@@ -1,8 +1,8 @@
-#include "exchange_files.h"
-#include "field.h"
-#include "field_fixtures.h"
-#include "file_bytes.h"
-#include "tincta_logic_team02.h"
+#include "referee/core/field.h"
+#include "referee/players/exchange_files.h"
+#include "referee/players/tincta_logic_team02.h"
+#include "tests/support/field_fixtures.h"
+#include "tests/support/file_bytes.h"
 
 #include <QByteArray>
 #include <QJsonArray>

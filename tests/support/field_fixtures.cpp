@@ -1,4 +1,4 @@
-#include "field_fixtures.h"
+#include "tests/support/field_fixtures.h"
 
 #include <cstdlib>
 #include <vector>

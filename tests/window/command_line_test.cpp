@@ -1,8 +1,8 @@
-#include "main_window.h"
-#include "tincta_gui_qt_impl.h"
-#include "tincta_logic_team01.h"
-#include "tincta_logic_team02.h"
-#include "window_test_support.h"
+#include "referee/players/tincta_logic_team01.h"
+#include "referee/players/tincta_logic_team02.h"
+#include "referee/window/main_window.h"
+#include "referee/window/tincta_gui_qt_impl.h"
+#include "tests/window/window_test_support.h"
 
 #include <QDir>
 #include <QStringList>

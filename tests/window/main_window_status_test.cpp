@@ -1,6 +1,6 @@
-#include "main_window.h"
-#include "tincta_logic.h"
-#include "window_test_support.h"
+#include "referee/core/tincta_logic.h"
+#include "referee/window/main_window.h"
+#include "tests/window/window_test_support.h"
 
 #include <QDir>
 #include <QPushButton>

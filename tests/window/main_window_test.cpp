@@ -1,7 +1,7 @@
-#include "main_window.h"
-#include "tincta_gui_qt_impl.h"
-#include "tincta_widget.h"
-#include "window_test_support.h"
+#include "referee/window/main_window.h"
+#include "referee/window/tincta_gui_qt_impl.h"
+#include "referee/window/tincta_widget.h"
+#include "tests/window/window_test_support.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

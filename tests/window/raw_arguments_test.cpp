@@ -2,11 +2,11 @@
 // encoding in these tests: they must reach the file system as they were
 // given, from main's argument vector on.
 
-#include "command_line.h"
-#include "exchange_files.h"
-#include "main_window.h"
-#include "tincta_logic_team01.h"
-#include "window_test_support.h"
+#include "referee/players/exchange_files.h"
+#include "referee/players/tincta_logic_team01.h"
+#include "referee/window/command_line.h"
+#include "referee/window/main_window.h"
+#include "tests/window/window_test_support.h"
 
 #include <QFile>
 #include <QStringList>

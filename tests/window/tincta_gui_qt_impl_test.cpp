@@ -1,8 +1,8 @@
-#include "field_colours.h"
-#include "q_field_painter.h"
-#include "tincta_gui_qt_impl.h"
-#include "tincta_widget.h"
-#include "window_test_support.h"
+#include "referee/core/field_colours.h"
+#include "referee/window/q_field_painter.h"
+#include "referee/window/tincta_gui_qt_impl.h"
+#include "referee/window/tincta_widget.h"
+#include "tests/window/window_test_support.h"
 
 #include <QImage>
 #include <QLabel>

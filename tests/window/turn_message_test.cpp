@@ -1,5 +1,5 @@
-#include "tincta_manager.h"
-#include "turn_message.h"
+#include "referee/core/tincta_manager.h"
+#include "referee/window/turn_message.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "window_test_support.h"
+#include "tests/window/window_test_support.h"
 
-#include "q_field_painter.h"
+#include "referee/window/q_field_painter.h"
 
 #include <QFile>
 
