@@ -87,4 +87,43 @@ std::string replayJson(const tincta::Field &start, const GameRecord &game) {
     return replayText(replayObject(start, game));
 }
 
+std::optional<tincta::Field> replayField(const QJsonObject &replay) {
+    const QJsonArray rows = replay["field"].toArray();
+    if (rows.size() != tincta::kRows)
+        return std::nullopt;
+    tincta::Field field = tincta::emptyField();
+    for (int row = 0; row < tincta::kRows; ++row) {
+        const QString cells = rows[row].toString();
+        if (cells.size() != tincta::kColumns)
+            return std::nullopt;
+        for (int column = 0; column < tincta::kColumns; ++column) {
+            const int colour = cells[column].digitValue();
+            if (colour < 1 || colour > tincta::kColours)
+                return std::nullopt;
+            field[row][column] = colour;
+        }
+    }
+    return field;
+}
+
+std::optional<ReplayMove> replayMove(const QJsonObject &turn, const tincta::Field &field) {
+    const int team = turn["team"].toInt(-1);
+    if ((team != 0 && team != 1) || !turn["played"].isBool())
+        return std::nullopt;
+    ReplayMove move;
+    move.team = team;
+    const int colour = turn["colour"].toInt(-1);
+    if (turn["played"].toBool() && turn["colour"].isDouble() && colour >= 1 &&
+        colour <= tincta::kColours && colour != field[0][0] &&
+        colour != field[tincta::kRows - 1][tincta::kColumns - 1])
+        move.colour = colour;
+    return move;
+}
+
+void playReplayMove(const ReplayMove &move, tincta::Field &field) {
+    if (move.colour != 0)
+        tincta::recolour(field, move.colour, -1, move.team == 0 ? 0 : tincta::kRows - 1,
+                         move.team == 0 ? 0 : tincta::kColumns - 1);
+}
+
 }  // namespace arena
