@@ -27,8 +27,26 @@ QJsonValue outObject(const tincta::TurnReport &turn, int team, const GameResult 
     return out;
 }
 
+// The notes and marks of a program's turn, beside its standard error.
+void addNotes(const TurnNotes &notes, QJsonObject &object) {
+    if (!notes.notes.empty()) {
+        QJsonArray texts;
+        for (const std::string &note : notes.notes)
+            texts.append(QString::fromStdString(note));
+        object["notes"] = texts;
+    }
+    if (!notes.marks.empty()) {
+        QJsonArray cells;
+        for (const auto &[row, column] : notes.marks)
+            cells.append(QJsonArray{row, column});
+        object["marks"] = cells;
+    }
+    if (notes.leftOut > 0)
+        object["notes_left_out"] = notes.leftOut;
+}
+
 QJsonObject turnObject(const tincta::TurnReport &turn, const std::string &error,
-                       const GameResult &result) {
+                       const TurnNotes &notes, const GameResult &result) {
     QJsonObject object;
     object["turn"] = turn.turn;
     object["team"] = turn.team;
@@ -47,6 +65,7 @@ QJsonObject turnObject(const tincta::TurnReport &turn, const std::string &error,
             object["output_bytes"] = static_cast<double>(move.outputBytes);
         if (!error.empty())
             object["stderr"] = QString::fromStdString(error);
+        addNotes(notes, object);
     }
     object["scores"] = QJsonArray{turn.scores.first, turn.scores.second};
     QJsonArray out;
@@ -72,8 +91,9 @@ QJsonObject replayObject(const tincta::Field &start, const GameRecord &game) {
 
     QJsonArray turns;
     for (std::size_t k = 0; k < game.turns.size(); ++k)
-        turns.append(
-            turnObject(game.turns[k], k < game.errors.size() ? game.errors[k] : "", game.result));
+        turns.append(turnObject(game.turns[k], k < game.errors.size() ? game.errors[k] : "",
+                                k < game.notes.size() ? game.notes[k] : TurnNotes{},
+                                game.result));
     replay["turns"] = turns;
     replay["result"] = gameObject(game.result);
     return replay;
