@@ -380,6 +380,7 @@ std::string arenaHelp() {
     return R"(Usage: arena [OPTIONS] PLAYER PLAYER [PLAYER...]
    or: arena [--json] [--skip-cut] [--allow-incomplete] [--combine]
              [--out DIR [--title TEXT]] --merge FILE...
+   or: arena [--jobs N] --review DIR
 
 Plays games of the colour-flooding game without a window, by the referee's
 own rules, and prints who won and why. With two players it plays a match,
@@ -444,6 +445,14 @@ Options:
                      "trace.txt" (the referee's trace lines of that game) and
                      "team0.stderr", "team1.stderr" (each program's standard
                      error, cut to --stderr-limit)
+  --review           with --out: judge every move of every program with the
+                     deep player's search at a fixed depth (the same numbers
+                     on every machine, about a second a game of 160 turns)
+                     and keep its costliest moves in each game's replay,
+                     which its page marks. With one DIR alone and no
+                     players, review the records of an earlier run in DIR
+                     (or one game's folder), each rewritten whole, and tell
+                     each program's costliest move; --jobs records at once
   --stderr-limit B   bytes kept of each program's standard error per game
                      (default 1048576)
   --title TEXT       with --out: the title of the run's page DIR/index.html

@@ -12,7 +12,7 @@ namespace arena {
 // the deep player's search at one fixed depth, without a clock, so that a
 // review gives the same numbers on every machine, whenever it is made.
 //
-// At depth 8 a game of 160 turns is reviewed in 0.8 to 0.9 s on one
+// At depth 8 a game of 160 turns is reviewed in about 0.8 s on one
 // processor (tincta_review_bench); each ply more about doubles it.
 constexpr int kReviewDepth = 8;
 

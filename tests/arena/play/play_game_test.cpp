@@ -353,7 +353,7 @@ TEST_F(PlayGame, KeepsEachProgramsStandardErrorUpToTheLimit) {
 // The notes of a turn come from its standard error as the record keeps it,
 // which stays as it was written: past the limit, a turn notes nothing.
 TEST_F(PlayGame, TakesEachTurnsNotesFromTheStandardErrorThatIsKept) {
-    stderrLimit = 1000;
+    limits.stderrLimit = 1000;
     // 565 bytes a turn, with its mark: the limit falls before the last line
     // of the second turn.
     const std::string noter =
