@@ -92,8 +92,7 @@ QJsonObject replayObject(const tincta::Field &start, const GameRecord &game) {
     QJsonArray turns;
     for (std::size_t k = 0; k < game.turns.size(); ++k)
         turns.append(turnObject(game.turns[k], k < game.errors.size() ? game.errors[k] : "",
-                                k < game.notes.size() ? game.notes[k] : TurnNotes{},
-                                game.result));
+                                k < game.notes.size() ? game.notes[k] : TurnNotes{}, game.result));
     replay["turns"] = turns;
     replay["result"] = gameObject(game.result);
     return replay;

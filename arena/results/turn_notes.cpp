@@ -59,8 +59,7 @@ std::string noteOf(std::string_view text, bool longer) {
     if (text.size() <= kNoteBytes && !longer)
         return std::string(text);
     std::size_t end = std::min(text.size(), kNoteBytes);
-    while (end > 0 && end < text.size() &&
-           (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80)
+    while (end > 0 && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80)
         --end;
     return std::string(text.substr(0, end)) + "\u2026";
 }

@@ -41,7 +41,7 @@ public:
 private:
     void endLine();
 
-    std::string line;  // the line so far, at most a note's bytes past the prefix
+    std::string line;     // the line so far, at most a note's bytes past the prefix
     bool longer = false;  // the line had more than `line` holds
     TurnNotes notes;
 };

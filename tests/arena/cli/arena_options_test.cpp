@@ -192,27 +192,13 @@ TEST(ArenaOptions, HelpAndVersionNeedNoPlayers) {
 
 TEST(ArenaOptions, HelpNamesEveryOption) {
     const std::string help = arenaHelp();
-    for (const char *option : {"--games",
-                               "--seed",
-                               "--map",
-                               "--jobs",
-                               "--shard",
-                               "--start-limit",
-                               "--move-limit",
-                               "--json",
-                               "--out",
-                               "--stderr-limit",
-                               "--title",
-                               "--merge",
-                               "--review",
-                               "--results",
-                               "--sprt",
-                               "--sprt-alpha",
-                               "--sprt-beta",
-                               "--allow-incomplete",
-                               "--combine",
-                               "--no-sandbox",
-                               "--sandbox",
+    for (const char *option : {"--games",        "--seed",       "--map",
+                               "--jobs",         "--shard",      "--start-limit",
+                               "--move-limit",   "--json",       "--out",
+                               "--stderr-limit", "--title",      "--merge",
+                               "--review",       "--results",    "--sprt",
+                               "--sprt-alpha",   "--sprt-beta",  "--allow-incomplete",
+                               "--combine",      "--no-sandbox", "--sandbox",
                                "--help"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_NE(help.find("--version"), std::string::npos);
