@@ -121,6 +121,10 @@ int runReview(const ArenaOptions &options, std::ostream &out, std::ostream &err)
                     << " has no whole replay.json to review; it is left as it is\n";
                 break;
             case RecordReview::Stopped:
+                ++notReviewed;
+                err << "arena: the review of " << printable(folders[told])
+                    << " was stopped; it is left as it was\n";
+                break;
             case RecordReview::Failed:
                 ++notReviewed;
                 err << "arena: " << printable(review.error) << "; " << printable(folders[told])
