@@ -83,11 +83,7 @@ QJsonObject replayObject(const tincta::Field &start, const GameRecord &game) {
     replay["format"] = "arena-replay";
     replay["version"] = 1;
 
-    QJsonArray rows;
-    std::istringstream text(tincta::fieldToText(start));
-    for (std::string row; std::getline(text, row);)
-        rows.append(QString::fromStdString(row));
-    replay["field"] = rows;
+    replay["field"] = replayRows(start);
 
     QJsonArray turns;
     for (std::size_t k = 0; k < game.turns.size(); ++k)
@@ -104,6 +100,14 @@ std::string replayText(const QJsonObject &replay) {
 
 std::string replayJson(const tincta::Field &start, const GameRecord &game) {
     return replayText(replayObject(start, game));
+}
+
+QJsonArray replayRows(const tincta::Field &field) {
+    QJsonArray rows;
+    std::istringstream text(tincta::fieldToText(field));
+    for (std::string row; std::getline(text, row);)
+        rows.append(QString::fromStdString(row));
+    return rows;
 }
 
 std::optional<tincta::Field> replayField(const QJsonObject &replay) {

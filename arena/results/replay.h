@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+class QJsonArray;
 class QJsonObject;
 
 namespace arena {
@@ -21,6 +22,9 @@ std::string replayText(const QJsonObject &replay);
 
 // replayText(replayObject(start, game)).
 std::string replayJson(const tincta::Field &start, const GameRecord &game);
+
+// `field` as a replay holds it: 41 rows of 45 digits, row 0 first.
+QJsonArray replayRows(const tincta::Field &field);
 
 // The field of a replay, or nothing where it is not 41 rows of 45 colours.
 std::optional<tincta::Field> replayField(const QJsonObject &replay);

@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "arena/results/game_review.h"
+#include "arena/results/replay.h"
 #include "deep/search.h"
 #include "referee/core/field.h"
 #include "tests/support/field_fixtures.h"
@@ -81,14 +82,7 @@ int colourOf(Play play, const tincta::Field &field, int team, deep::Search &sear
 QJsonObject playedReplay(unsigned seed, Play play) {
     tincta::Field field = tincta::seededField(seed);
     QJsonObject replay;
-    QJsonArray rows;
-    for (const auto &row : field) {
-        std::string text;
-        for (int colour : row)
-            text += static_cast<char>('0' + colour);
-        rows.append(QString::fromStdString(text));
-    }
-    replay["field"] = rows;
+    replay["field"] = arena::replayRows(field);
 
     auto search = std::make_unique<deep::Search>();
     std::mt19937 random(seed);

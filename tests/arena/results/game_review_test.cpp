@@ -1,4 +1,5 @@
 #include "arena/results/game_review.h"
+#include "arena/results/replay.h"
 #include "deep/search.h"
 #include "referee/core/field.h"
 #include "tests/support/field_fixtures.h"
@@ -37,13 +38,7 @@ int cornerOf(const tincta::Field &field, int team) {
 // result do.
 QJsonObject replayOf(const tincta::Field &field, const std::vector<Move> &moves,
                      const bool programs[2]) {
-    QJsonArray rows;
-    for (const auto &row : field) {
-        std::string text;
-        for (int colour : row)
-            text += static_cast<char>('0' + colour);
-        rows.append(QString::fromStdString(text));
-    }
+    const QJsonArray rows = replayRows(field);
     tincta::Field now = field;
     QJsonArray turns;
     for (std::size_t k = 0; k < moves.size(); ++k) {
