@@ -2,6 +2,7 @@
 // (--review --out), and afterwards on its records (--review DIR).
 #include "tests/arena/support/arena_run.h"
 #include "tests/arena/support/program_dir.h"
+#include "tests/arena/support/review_bot.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -22,53 +23,6 @@ using arena_test::Outcome;
 using arena_test::ProgramDir;
 using arena_test::readBytes;
 
-// Diagonal stripes from each corner, of colours 1 to 3 from the top-left
-// one and 4 to 6 from the bottom-right one: each move gains one diagonal
-// with one colour alone, so the greedy colour is the one a search takes
-// too, and a move that takes none loses a diagonal to the other side.
-std::string stripes() {
-    std::string map;
-    for (int row = 0; row < 41; ++row) {
-        for (int column = 0; column < 45; ++column) {
-            const int d = row + column;
-            map += static_cast<char>(d <= 42 ? '1' + d % 3 : '4' + (84 - d) % 3);
-        }
-        map += '\n';
-    }
-    return map;
-}
-
-// Greedy, but at its own move number `bad` (from 0) the colour that gains
-// least, the lowest of those: a deliberate mistake.
-constexpr char kBlunder[] = R"(import os, sys
-bad = int(sys.argv[1])
-rows = open("tincta.in").read().split()
-R, C = len(rows), len(rows[0])
-def region(field):
-    seen, stack = {(0, 0)}, [(0, 0)]
-    while stack:
-        r, c = stack.pop()
-        for n in ((r + 1, c), (r - 1, c), (r, c + 1), (r, c - 1)):
-            if 0 <= n[0] < R and 0 <= n[1] < C and n not in seen and field[n[0]][n[1]] == field[0][0]:
-                seen.add(n)
-                stack.append(n)
-    return seen
-own = region(rows)
-def gain(colour):
-    field = [list(row) for row in rows]
-    for r, c in own:
-        field[r][c] = colour
-    return len(region(field))
-legal = [c for c in "123456" if c not in (rows[0][0], rows[-1][-1])]
-move = int(open("moves").read()) if os.path.exists("moves") else 0
-open("moves", "w").write(str(move + 1))
-if move == bad:
-    choice = min(legal, key=lambda c: (gain(c), c))
-else:
-    choice = max(legal, key=lambda c: (gain(c), -int(c)))
-open("tincta.out", "w").write(choice)
-)";
-
 QJsonObject replayOf(const std::string &path) {
     return QJsonDocument::fromJson(QByteArray::fromStdString(readBytes(path))).object();
 }
@@ -88,8 +42,8 @@ protected:
     Review() {
         // In a folder of its own, which its sandbox shows.
         fs::create_directory(dir.path("bot"));
-        dir.write("bot/stripes.map", stripes());
-        dir.write("bot/blunder.py", kBlunder);
+        dir.write("bot/stripes.map", arena_test::stripesMap());
+        dir.write("bot/blunder.py", arena_test::kBlunderBot);
     }
     Outcome play(const std::string &out, bool review) {
         std::vector<std::string> args = {"--map",
