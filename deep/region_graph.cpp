@@ -8,12 +8,14 @@ namespace deep {
 
 namespace {
 
-// Scratch space of the labelling; static, so that nothing is allocated.
-int stack[kCells];
-int cellsByRegion[kCells];
-int regionStart[kMaxRegions + 1];
-int cursor[kMaxRegions];
-int seenBy[kMaxRegions];
+// Scratch space of the labelling; static, so that nothing is allocated,
+// and one per thread, so that graphs can be built on several at once (the
+// arena reviews games side by side).
+thread_local int stack[kCells];
+thread_local int cellsByRegion[kCells];
+thread_local int regionStart[kMaxRegions + 1];
+thread_local int cursor[kMaxRegions];
+thread_local int seenBy[kMaxRegions];
 
 void set(RegionSet &set, int region) {
     set.word[region >> 6] |= std::uint64_t{1} << (region & 63);

@@ -3,6 +3,7 @@
 #include "deep/split_mix.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace deep {
 
@@ -188,6 +189,36 @@ int Search::value(const RegionGraph &graph, const Position &position, int mover,
     rootFirst_ = 0;
     ++generation_;
     return negamax(position, mover, depth, 0, -kInfinity, kInfinity, 0);
+}
+
+std::uint64_t Search::valueColours(const Cells &cells, int depth, int values[kColours + 1]) {
+    RegionGraph &graph = graphStore_;
+    graph.build(cells, root_);
+    graph_ = &graph;
+    limits_ = Limits{};
+    limits_.depth = depth;
+    nodes_ = 0;
+    stopped_ = false;
+    rootFirst_ = 0;
+    // An entry of an earlier search with the same generation (after 256 of
+    // them) would change what this one finds: the table starts empty.
+    std::fill(std::begin(table_), std::end(table_), Entry{});
+    generation_ = 1;
+
+    std::fill(values, values + kColours + 1, kNoValue);
+    int moves[kColours];
+    const int count = legalColours(root_, 0, moves);
+    // The colours in 1..6 order, each as the root's first move is searched,
+    // a ply deeper for the move itself; they share the table, so that
+    // the later ones find what the earlier ones searched.
+    for (int i = 0; i < count; ++i) {
+        Position child = root_;
+        graph.play(child, 0, moves[i]);
+        const int stall = child.side[0].score == root_.side[0].score ? 1 : 0;
+        values[moves[i]] =
+            -negamax(child, 1, std::max(depth - 1, 0), 1, -kInfinity, kInfinity, stall);
+    }
+    return nodes_;
 }
 
 int Search::mostGaining(const Position &position) {

@@ -68,6 +68,18 @@ public:
     // core of choose(), open to tests.
     int value(const RegionGraph &graph, const Position &position, int mover, int depth);
 
+    // What each colour of side 0 is worth on the field in `cells`: values[c]
+    // for every legal colour c, the value of that move for side 0 after a
+    // full-width search of `depth` plies (the move the first of them), each
+    // searched with the full window, so that every value is exact and not
+    // a bound; kNoValue for the corners' colours (values[0] too). The table
+    // is cleared first, so the values follow from the field and the depth
+    // alone, the same on every machine whatever was searched before.
+    // Returns the nodes searched. The whole judgement of a move, for a
+    // review of a game.
+    static constexpr int kNoValue = -kInfinity;
+    std::uint64_t valueColours(const Cells &cells, int depth, int values[kColours + 1]);
+
     // The heuristic value of `position` for `mover` when the search stops.
     int evaluate(const RegionGraph &graph, const Position &position, int mover) const;
 

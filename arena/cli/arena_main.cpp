@@ -3,6 +3,7 @@
 #include "arena/cli/arena_options.h"
 #include "arena/cli/exit_status.h"
 #include "arena/cli/run_merge.h"
+#include "arena/cli/run_review.h"
 #include "arena/cli/run_tournament.h"
 #include "arena/results/version.h"
 
@@ -28,6 +29,8 @@ int arenaMain(const std::vector<std::string> &args, std::ostream &out, std::ostr
     }
     if (options.merge)
         return runMerge(options, out, err);
+    if (!options.reviewDir.empty())
+        return runReview(options, out, err);
     return runTournament(options, out, err, errIsTerminal);
 }
 }  // namespace arena

@@ -29,6 +29,7 @@ constexpr OptionSpec kOptions[] = {
     {"version", nullptr},
     {"json", nullptr},
     {"merge", nullptr},
+    {"review", nullptr},
     {"sandbox", nullptr},
     {"no-sandbox", nullptr},
     {"skip-cut", nullptr},
@@ -191,6 +192,7 @@ bool Reader::read() {
     options.version = has("version");
     options.json = has("json");
     options.merge = has("merge");
+    options.review = has("review");
     if (has("sandbox") && has("no-sandbox"))
         return fail("options '--sandbox' and '--no-sandbox' do not go together");
     options.sandbox = !has("no-sandbox");
@@ -327,6 +329,23 @@ bool Reader::readValues() {
 }
 
 bool Reader::readWords(const std::vector<std::string> &words) {
+    if (options.review && options.merge)
+        return fail("option '--review' does not go with --merge");
+    // One word alone, and no run: the records of an earlier run.
+    if (options.review && words.size() == 1 && options.outDir.empty()) {
+        for (const OptionSpec &spec : kOptions)
+            if (has(spec.name) && std::string(spec.name) != "review" &&
+                std::string(spec.name) != "jobs")
+                return fail(std::string("option '--") + spec.name +
+                            "' does not go with --review DIR; see --help");
+        options.reviewDir = words[0];
+        if (options.reviewDir.empty())
+            return fail("--review needs a directory name");
+        return true;
+    }
+    if (options.review && options.outDir.empty())
+        return fail("option '--review' keeps its review in the records of each game: give "
+                    "--out DIR too, or one DIR alone to review the records in it");
     if (options.merge) {
         options.mergeFiles = words;
         if (words.empty())
@@ -361,6 +380,7 @@ std::string arenaHelp() {
     return R"(Usage: arena [OPTIONS] PLAYER PLAYER [PLAYER...]
    or: arena [--json] [--skip-cut] [--allow-incomplete] [--combine]
              [--out DIR [--title TEXT]] --merge FILE...
+   or: arena [--jobs N] --review DIR
 
 Plays games of the colour-flooding game without a window, by the referee's
 own rules, and prints who won and why. With two players it plays a match,
@@ -425,6 +445,14 @@ Options:
                      "trace.txt" (the referee's trace lines of that game) and
                      "team0.stderr", "team1.stderr" (each program's standard
                      error, cut to --stderr-limit)
+  --review           with --out: judge every move of every program with the
+                     deep player's search at a fixed depth (the same numbers
+                     on every machine, about a second a game of 160 turns)
+                     and keep its costliest moves in each game's replay,
+                     which its page marks. With one DIR alone and no
+                     players, review the records of an earlier run in DIR
+                     (or one game's folder), each rewritten whole, and tell
+                     each program's costliest move; --jobs records at once
   --stderr-limit B   bytes kept of each program's standard error per game
                      (default 1048576)
   --title TEXT       with --out: the title of the run's page DIR/index.html

@@ -16,8 +16,13 @@ namespace arena {
 // with.
 struct ArenaOptions {
     bool help = false;
-    bool version = false;              // --version: print the version and play nothing
-    bool merge = false;                // --merge: the positional words are result files
+    bool version = false;  // --version: print the version and play nothing
+    bool merge = false;    // --merge: the positional words are result files
+    // --review: judge every move of every program with the deep player's
+    // search, in the records of a run (with --out), or with one word alone
+    // in the records under reviewDir.
+    bool review = false;
+    std::string reviewDir;
     std::vector<std::string> players;  // "stupid" or a player program's command text
     std::vector<std::string> mergeFiles;
     bool skipCut = false;  // --skip-cut: leave out a merged file's last line that was cut short

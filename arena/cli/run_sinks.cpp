@@ -175,8 +175,11 @@ void RecordsSink::prepare(const GameSetup &setup, const PlayedGame &played) {
     if (setup.recordDir.empty())
         return;
     std::string failure;
+    // With a review its moves are judged here, by the thread that played
+    // the game, on its slot's processors, which its programs left free.
     if (writeGameFolder(setup.recordDir, setup.gameMap->field, played.record, played.trace,
-                        sliceLinks(setup.index, shard.count, wholeSize), &failure))
+                        sliceLinks(setup.index, shard.count, wholeSize), &failure, review,
+                        [this] { return !guard.interrupted(); }))
         return;
     if (failure.empty())
         failure = "cannot write '" + setup.recordDir + "'";

@@ -192,9 +192,12 @@ private:
 // run here, counted and written out.
 class RecordsSink : public GameSink {
 public:
-    // The run plays `shard` of a schedule of `wholeSize` games.
-    RecordsSink(Shard shard, long long wholeSize, RunStop &stop)
-        : shard(shard), wholeSize(wholeSize), stop(stop) {}
+    // The run plays `shard` of a schedule of `wholeSize` games; with
+    // `review` each replay holds a review of its moves, made unless `guard`
+    // is interrupted.
+    RecordsSink(Shard shard, long long wholeSize, RunStop &stop, bool review,
+                const InterruptGuard &guard)
+        : shard(shard), wholeSize(wholeSize), stop(stop), review(review), guard(guard) {}
 
     void prepare(const GameSetup &setup, const PlayedGame &played) override;
     bool gameEnded(const GameSetup &setup, const PlayedGame &played) override;
@@ -203,6 +206,8 @@ private:
     const Shard shard;
     const long long wholeSize;
     RunStop &stop;
+    const bool review;
+    const InterruptGuard &guard;
     std::mutex lostLock;              // guards `lost`, which prepare fills
     std::map<int, std::string> lost;  // by game: what could not be written
 };

@@ -4,6 +4,7 @@
 #include "arena/pages/replay_page.h"
 #include "arena/pages/whole_file.h"
 #include "arena/results/game_result.h"
+#include "arena/results/game_review.h"
 #include "arena/results/replay.h"
 #include "referee/players/exchange_files.h"
 
@@ -240,30 +241,6 @@ bool listedFilesKept(const std::string &dir, const ReplayHead &head) {
     return true;
 }
 
-// The field of a replay, or nothing where it is not 41 rows of 45 colours.
-std::optional<tincta::Field> fieldOf(const QJsonObject &replay) {
-    const QJsonArray rows = replay["field"].toArray();
-    if (rows.size() != tincta::kRows)
-        return std::nullopt;
-    tincta::Field field = tincta::emptyField();
-    for (int row = 0; row < tincta::kRows; ++row) {
-        const QString cells = rows[row].toString();
-        if (cells.size() != tincta::kColumns)
-            return std::nullopt;
-        for (int column = 0; column < tincta::kColumns; ++column) {
-            const int colour = cells[column].digitValue();
-            if (colour < 1 || colour > tincta::kColours)
-                return std::nullopt;
-            field[row][column] = colour;
-        }
-    }
-    return field;
-}
-
-bool isNumber(const QJsonValue &value) {
-    return value.isDouble();
-}
-
 // Whether `replay` is a replay of game `id`, its field, its turns and a
 // result of that game; `byTheRules` also that every turn's scores follow
 // from its field and the colours named before by the rules (a team names
@@ -271,7 +248,7 @@ bool isNumber(const QJsonValue &value) {
 // either corner changes nothing), and that its result agrees with its
 // last turn.
 bool holdsGame(const QJsonObject &replay, const std::string &id, bool byTheRules) {
-    std::optional<tincta::Field> field = fieldOf(replay);
+    std::optional<tincta::Field> field = replayField(replay);
     const QJsonObject result = replay["result"].toObject();
     const QJsonArray turns = replay["turns"].toArray();
     if (replay["format"] != QLatin1String("arena-replay") || !field || !replay["turns"].isArray() ||
@@ -282,15 +259,10 @@ bool holdsGame(const QJsonObject &replay, const std::string &id, bool byTheRules
     QJsonArray scores{0, 0};
     for (const QJsonValue &value : turns) {
         const QJsonObject turn = value.toObject();
-        const int team = turn["team"].toInt(-1);
-        if ((team != 0 && team != 1) || !turn["played"].isBool() || !turn["scores"].isArray())
+        const std::optional<ReplayMove> move = replayMove(turn, *field);
+        if (!move || !turn["scores"].isArray())
             return false;
-        const int colour = turn["colour"].toInt(-1);
-        if (turn["played"].toBool() && isNumber(turn["colour"]) && colour >= 1 &&
-            colour <= tincta::kColours && colour != (*field)[0][0] &&
-            colour != (*field)[tincta::kRows - 1][tincta::kColumns - 1])
-            tincta::recolour(*field, colour, -1, team == 0 ? 0 : tincta::kRows - 1,
-                             team == 0 ? 0 : tincta::kColumns - 1);
+        playReplayMove(*move, *field);
         const tincta::ScorePair now = tincta::territories(*field);
         scores = QJsonArray{now.first, now.second};
         if (turn["scores"].toArray() != scores)
@@ -321,12 +293,16 @@ std::string markLine(long long listed, long long size) {
 }  // namespace
 
 bool writeGameFolder(const std::string &dir, const tincta::Field &start, const GameRecord &game,
-                     const std::string &trace, const GameLinks &links, std::string *error) {
+                     const std::string &trace, const GameLinks &links, std::string *error,
+                     bool review, const std::function<bool()> &proceed) {
     // Each file is tried, so that one that cannot be written costs no other.
     bool written = writeWhole(dir + "/trace.txt", trace, error);
     written = writeWhole(dir + "/map.txt", tincta::fieldToText(start), error) && written;
     QJsonObject replay = replayObject(start, game);
     replay["files"] = listedSizes(dir);
+    if (review)
+        if (const std::optional<QJsonObject> judged = reviewOf(replay, proceed))
+            replay["review"] = *judged;
     const std::string text = replayText(replay);
     written = writeWhole(dir + "/replay.json", text, error) && written;
     written =
@@ -459,7 +435,7 @@ RecordRepair repairRecord(const std::string &dir, const std::string &id, int num
     (*replay)["files"] = listedSizes(dir);
 
     const std::string text = replayText(*replay);
-    const std::string map = tincta::fieldToText(*fieldOf(*replay));
+    const std::string map = tincta::fieldToText(*replayField(*replay));
     // The page first, then the replay: a record stopped between the two
     // is not whole, and is made whole again from either.
     const std::pair<const char *, std::string> files[] = {
@@ -479,6 +455,55 @@ RecordRepair repairRecord(const std::string &dir, const std::string &id, int num
         repair.rewritten.push_back(name);
     }
     return ended(RecordRepair::Repaired);
+}
+
+RecordReview reviewRecord(const std::string &dir, const std::function<bool()> &proceed) {
+    RecordReview review;
+    const auto ended = [&review](RecordReview::Outcome outcome) {
+        review.outcome = outcome;
+        return review;
+    };
+    std::error_code error;
+    for (const fs::directory_entry &entry : fs::directory_iterator(dir, error))
+        if (isPartName(entry.path().filename().string()))
+            fs::remove(entry.path(), error);
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(
+        jsonEndsWhole(dir) ? wholeFile(dir + "/replay.json") : std::string()));
+    const std::string id = document.object()["result"].toObject()["id"].toString().toStdString();
+    if (!document.isObject() || !holdsGame(document.object(), id, false))
+        return ended(RecordReview::NoReplay);
+    review.replay = document.object();
+
+    const std::string page = wholeFile(dir + "/replay.html");
+    const std::optional<std::string_view> links = pageData(page, "links-data");
+    const std::string linksText =
+        links && pageEndsWhole(dir) ? std::string(*links) : linksJson(dir, GameLinks{});
+    const bool reviewed = review.replay["review"].toObject()["depth"].toInt() == kReviewDepth;
+    if (!reviewed) {
+        const std::optional<QJsonObject> judged = reviewOf(review.replay, proceed);
+        if (!judged)
+            return ended(proceed && !proceed() ? RecordReview::Stopped : RecordReview::NoReplay);
+        review.replay["review"] = *judged;
+    }
+    const std::string text = replayText(review.replay);
+    // The page first, then the replay, as a repair writes them: a review
+    // stopped between the two is made again from replay.json.
+    const std::pair<const char *, std::string> files[] = {
+        {"replay.html", replayPage(text, linksText)},
+        {"replay.json", text},
+    };
+    bool wrote = false;
+    for (const auto &[name, bytes] : files) {
+        const std::string path = dir + "/" + name;
+        if (wholeFile(path) == bytes)
+            continue;
+        if (proceed && !proceed())
+            return ended(RecordReview::Stopped);
+        if (!writeWhole(path, bytes, &review.error))
+            return ended(RecordReview::Failed);
+        wrote = true;
+    }
+    return ended(wrote ? RecordReview::Reviewed : RecordReview::Kept);
 }
 
 }  // namespace arena

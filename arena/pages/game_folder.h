@@ -2,6 +2,8 @@
 
 #include "referee/core/field.h"
 
+#include <QJsonObject>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,10 +34,13 @@ GameLinks sliceLinks(int index, int step, long long wholeSize);
 // links to the run's index, to `links` and to the standard error files.
 // Each file is written whole or not at all, and the replay lists the sizes
 // of the trace and the standard error files, so that one cut short later
-// is told. False, with `error` saying which, when a file could not be
+// is told. With `review`, the replay holds a review of the game's moves
+// (game_review.h), made while `proceed` says yes (without one where it
+// said no). False, with `error` saying which, when a file could not be
 // written.
 bool writeGameFolder(const std::string &dir, const tincta::Field &start, const GameRecord &game,
-                     const std::string &trace, const GameLinks &links, std::string *error);
+                     const std::string &trace, const GameLinks &links, std::string *error,
+                     bool review = false, const std::function<bool()> &proceed = {});
 
 // The number of a game folder's name ("game-000042" is 42), or nothing for
 // any other name.
@@ -97,5 +102,27 @@ struct RecordRepair {
 // (".NAME.part-XXXXXX") go.
 RecordRepair repairRecord(const std::string &dir, const std::string &id, int number,
                           const GameLinks &links, const std::function<bool()> &proceed);
+
+// What became of a record that was to be reviewed.
+struct RecordReview {
+    enum Outcome {
+        Reviewed,  // its replay files were written anew with the review
+        Kept,      // it held a review at that depth already, in both files
+        NoReplay,  // it has no whole replay.json to review
+        Stopped,   // `proceed` said no before a move or a file
+        Failed,    // a file could not be written (`error`)
+    };
+    Outcome outcome = Reviewed;
+    QJsonObject replay;  // the replay as it is now, review and all
+    std::string error;
+};
+
+// Adds a review of its moves (game_review.h) to the record in `dir`:
+// replay.json and replay.html are written anew, each whole or not at all,
+// the page first, with the links that the page had (or, where it is lost,
+// to the run's index and the record's files). A replay that holds a
+// review at the same depth is not reviewed again; a page that lacks it
+// gets it. `proceed` is asked before each move and each file.
+RecordReview reviewRecord(const std::string &dir, const std::function<bool()> &proceed);
 
 }  // namespace arena

@@ -166,13 +166,18 @@ void GameRun::record(const tincta::TurnReport &turn) {
     GameResult &result = played.record.result;
     Seat &mover = seats[turn.team];
     std::string error;
+    TurnNotes notes;
     if (turn.played) {
         TeamResult &team = result.teams[turn.team];
         team.moveMs.push_back(turn.move.wallMs.value_or(0.0));
         if (mover.runner) {
             team.cpuMs.push_back(wholeMicroseconds(turn.move.cpuMs.value_or(0.0)));
-            // This turn's part is copied before the log is cut to its limit.
+            // This turn's part is copied before the log is cut to its limit,
+            // its notes from what the log keeps of it.
             error = turnError(mover.log, mover.logEnd, kTurnErrorBytes);
+            notes = turnNotes(mover.log, mover.logEnd,
+                              mover.cut ? mover.logEnd
+                                        : std::max(mover.logEnd, setup.launch->limits.stderrLimit));
             capLog(mover, setup.launch->limits.stderrLimit);
             mover.logEnd = logSize(mover.log);
         }
@@ -203,6 +208,7 @@ void GameRun::record(const tincta::TurnReport &turn) {
         out.stderrTail = lastLines(error, 5, 600);
     }
     played.record.errors.push_back(error);
+    played.record.notes.push_back(std::move(notes));
     result.turns = turn.turn + 1;
     result.teams[0].score = turn.scores.first;
     result.teams[1].score = turn.scores.second;

@@ -2,6 +2,7 @@
 
 #include "arena/launcher/launch_protocol.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <fcntl.h>
@@ -63,4 +64,23 @@ std::string turnError(const std::string &path, std::uintmax_t from, std::size_t 
     ::close(file);
     return text;
 }
+
+TurnNotes turnNotes(const std::string &path, std::uintmax_t from, std::uintmax_t to) {
+    NoteReader reader;
+    const int file = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (file < 0)
+        return reader.finish();
+    constexpr std::size_t kPiece = 1 << 16;
+    for (std::uintmax_t at = from; at < to;) {
+        const std::string piece =
+            readAt(file, at, static_cast<std::size_t>(std::min<std::uintmax_t>(kPiece, to - at)));
+        if (piece.empty())
+            break;
+        reader.add(piece);
+        at += piece.size();
+    }
+    ::close(file);
+    return reader.finish();
+}
+
 }  // namespace arena

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "arena/results/turn_notes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,5 +23,10 @@ std::uintmax_t logSize(const std::string &path);
 // last three quarters of `cap`, with a line between them that says how
 // much was left out. Empty when the log cannot be read.
 std::string turnError(const std::string &path, std::uintmax_t from, std::size_t cap);
+
+// The notes of the turn just played (turn_notes.h): those in the seat's
+// log at `path` from byte `from` to byte `to`, the part that the record
+// keeps, read a piece at a time.
+TurnNotes turnNotes(const std::string &path, std::uintmax_t from, std::uintmax_t to);
 
 }  // namespace arena

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "arena/results/turn_notes.h"
 #include "referee/core/move_words.h"
 #include "referee/core/tincta_manager.h"
 #include "referee/core/verdict.h"
@@ -67,6 +68,9 @@ struct GameRecord {
     // The mover's standard error in each turn, as turnError keeps it; empty
     // for a built-in player or a quiet program. One per turn.
     std::vector<std::string> errors;
+    // What the mover noted in each turn (turn_notes.h): one per turn, or
+    // none at all.
+    std::vector<TurnNotes> notes;
 };
 
 // Whether `value` is a seed as the arena draws maps with it: a whole

@@ -27,8 +27,26 @@ QJsonValue outObject(const tincta::TurnReport &turn, int team, const GameResult 
     return out;
 }
 
+// The notes and marks of a program's turn, beside its standard error.
+void addNotes(const TurnNotes &notes, QJsonObject &object) {
+    if (!notes.notes.empty()) {
+        QJsonArray texts;
+        for (const std::string &note : notes.notes)
+            texts.append(QString::fromStdString(note));
+        object["notes"] = texts;
+    }
+    if (!notes.marks.empty()) {
+        QJsonArray cells;
+        for (const auto &[row, column] : notes.marks)
+            cells.append(QJsonArray{row, column});
+        object["marks"] = cells;
+    }
+    if (notes.leftOut > 0)
+        object["notes_left_out"] = notes.leftOut;
+}
+
 QJsonObject turnObject(const tincta::TurnReport &turn, const std::string &error,
-                       const GameResult &result) {
+                       const TurnNotes &notes, const GameResult &result) {
     QJsonObject object;
     object["turn"] = turn.turn;
     object["team"] = turn.team;
@@ -47,6 +65,7 @@ QJsonObject turnObject(const tincta::TurnReport &turn, const std::string &error,
             object["output_bytes"] = static_cast<double>(move.outputBytes);
         if (!error.empty())
             object["stderr"] = QString::fromStdString(error);
+        addNotes(notes, object);
     }
     object["scores"] = QJsonArray{turn.scores.first, turn.scores.second};
     QJsonArray out;
@@ -64,16 +83,12 @@ QJsonObject replayObject(const tincta::Field &start, const GameRecord &game) {
     replay["format"] = "arena-replay";
     replay["version"] = 1;
 
-    QJsonArray rows;
-    std::istringstream text(tincta::fieldToText(start));
-    for (std::string row; std::getline(text, row);)
-        rows.append(QString::fromStdString(row));
-    replay["field"] = rows;
+    replay["field"] = replayRows(start);
 
     QJsonArray turns;
     for (std::size_t k = 0; k < game.turns.size(); ++k)
-        turns.append(
-            turnObject(game.turns[k], k < game.errors.size() ? game.errors[k] : "", game.result));
+        turns.append(turnObject(game.turns[k], k < game.errors.size() ? game.errors[k] : "",
+                                k < game.notes.size() ? game.notes[k] : TurnNotes{}, game.result));
     replay["turns"] = turns;
     replay["result"] = gameObject(game.result);
     return replay;
@@ -85,6 +100,53 @@ std::string replayText(const QJsonObject &replay) {
 
 std::string replayJson(const tincta::Field &start, const GameRecord &game) {
     return replayText(replayObject(start, game));
+}
+
+QJsonArray replayRows(const tincta::Field &field) {
+    QJsonArray rows;
+    std::istringstream text(tincta::fieldToText(field));
+    for (std::string row; std::getline(text, row);)
+        rows.append(QString::fromStdString(row));
+    return rows;
+}
+
+std::optional<tincta::Field> replayField(const QJsonObject &replay) {
+    const QJsonArray rows = replay["field"].toArray();
+    if (rows.size() != tincta::kRows)
+        return std::nullopt;
+    tincta::Field field = tincta::emptyField();
+    for (int row = 0; row < tincta::kRows; ++row) {
+        const QString cells = rows[row].toString();
+        if (cells.size() != tincta::kColumns)
+            return std::nullopt;
+        for (int column = 0; column < tincta::kColumns; ++column) {
+            const int colour = cells[column].digitValue();
+            if (colour < 1 || colour > tincta::kColours)
+                return std::nullopt;
+            field[row][column] = colour;
+        }
+    }
+    return field;
+}
+
+std::optional<ReplayMove> replayMove(const QJsonObject &turn, const tincta::Field &field) {
+    const int team = turn["team"].toInt(-1);
+    if ((team != 0 && team != 1) || !turn["played"].isBool())
+        return std::nullopt;
+    ReplayMove move;
+    move.team = team;
+    const int colour = turn["colour"].toInt(-1);
+    if (turn["played"].toBool() && turn["colour"].isDouble() && colour >= 1 &&
+        colour <= tincta::kColours && colour != field[0][0] &&
+        colour != field[tincta::kRows - 1][tincta::kColumns - 1])
+        move.colour = colour;
+    return move;
+}
+
+void playReplayMove(const ReplayMove &move, tincta::Field &field) {
+    if (move.colour != 0)
+        tincta::recolour(field, move.colour, -1, move.team == 0 ? 0 : tincta::kRows - 1,
+                         move.team == 0 ? 0 : tincta::kColumns - 1);
 }
 
 }  // namespace arena

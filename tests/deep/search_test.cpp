@@ -92,6 +92,65 @@ INSTANTIATE_TEST_SUITE_P(Positions, SearchValue,
                                          Case{"two_colours_depth3", 27, 2, 4, 1, 3}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Every colour valued alone, as a review of a move values it: the move and
+// then a plain minimax a ply shallower for the opponent, with the turn that
+// gained nothing counted; the corners' colours get no value.
+TEST(Search, ValueColoursEqualsPlainMinimaxAfterEachColour) {
+    const struct {
+        unsigned seed;
+        int colours;
+        int turns;
+        int depth;
+    } positions[] = {{61, 6, 0, 1}, {62, 6, 20, 3}, {63, 6, 120, 3}, {64, 3, 6, 4}};
+    for (const auto &p : positions) {
+        std::mt19937 random(p.seed);
+        const Field field = playedField(tincta::seededField(p.seed, p.colours), p.turns, random);
+        deep::Cells cells;
+        toCells(field, cells);
+        int values[tincta::kColours + 1];
+        search().valueColours(cells, p.depth, values);
+        EXPECT_EQ(values[0], deep::Search::kNoValue);
+        for (int c = 1; c <= tincta::kColours; ++c) {
+            if (c == cornerColour(field, 0) || c == cornerColour(field, 1)) {
+                EXPECT_EQ(values[c], deep::Search::kNoValue)
+                    << "seed " << p.seed << " colour " << c;
+                continue;
+            }
+            Field after = field;
+            playOnField(after, 0, c);
+            const int stall = scoresOf(after).first == scoresOf(field).first ? 1 : 0;
+            EXPECT_EQ(values[c], -referenceValue(after, 1, p.depth - 1, stall))
+                << "seed " << p.seed << " colour " << c;
+        }
+    }
+}
+
+// The values of a field do not depend on what the object searched before:
+// a search of another field leaves entries whose keys the first field's
+// positions share.
+TEST(Search, ValueColoursForgetsEarlierSearches) {
+    std::mt19937 random(65);
+    const Field field = playedField(tincta::seededField(65), 30, random);
+    const Field other = playedField(tincta::seededField(66), 30, random);
+    deep::Cells cells;
+    deep::Cells otherCells;
+    toCells(field, cells);
+    toCells(other, otherCells);
+    auto own = std::make_unique<deep::Search>();
+    int fresh[tincta::kColours + 1];
+    const std::uint64_t freshNodes = own->valueColours(cells, 7, fresh);
+    for (int depth : {7, 8}) {
+        deep::Limits limits;
+        limits.depth = depth;
+        deep::Report report;
+        own->choose(otherCells, limits, report);
+        int again[tincta::kColours + 1];
+        EXPECT_EQ(own->valueColours(cells, 7, again), freshNodes) << "after depth " << depth;
+        EXPECT_TRUE(std::equal(fresh, fresh + tincta::kColours + 1, again))
+            << "after depth " << depth;
+    }
+}
+
 // The answer at a fixed depth is a best move of the plain minimax, and the
 // same answer with the same node count on a second run.
 TEST(Search, FixedDepthAnswerIsBestAndRepeatable) {

@@ -181,6 +181,43 @@
     return facts.join(", ");
   }
 
+  // ---- The review: what each judged move cost --------------------------------
+
+  // replay.review.teams[team] lists every move of a program that the review
+  // judged, the costliest first; the page marks the three costliest of each
+  // team that cost a cell or more.
+  const judgedAt = new Map();
+  const costliest = [[], []];
+  const reviewTeams =
+    replay.review && Array.isArray(replay.review.teams) ? replay.review.teams : [];
+  reviewTeams.forEach((moves, team) => {
+    if (team > 1 || !Array.isArray(moves)) return;
+    for (const judged of moves) {
+      const k = turns.findIndex((t) => t.turn === judged.turn);
+      if (k < 0) continue;
+      const entry = { ...judged, team, position: k, rank: 0 };
+      if (costliest[team].length < 3 && Math.round(judged.loss) >= 1) {
+        entry.rank = costliest[team].length + 1;
+        costliest[team].push(entry);
+      }
+      judgedAt.set(k, entry);
+    }
+  });
+  // As the arena says it: "played 4; 2 was better by 35 cells".
+  function judgedWords(judged) {
+    const played = "played " + judged.played;
+    if (judged.best === judged.played || !(judged.loss > 0)) return played + ", the best";
+    const cells = Math.round(judged.loss);
+    return (
+      played +
+      "; " +
+      judged.best +
+      " was better by " +
+      (cells === 0 ? "less than a cell" : cells === 1 ? "1 cell" : cells + " cells")
+    );
+  }
+  const costlyLabel = (judged) => "costliest move " + judged.rank + " of team " + judged.team;
+
   // ---- Links to the run, the neighbours and the records ----------------------
 
   const links = readData("links-data") || {};
@@ -250,6 +287,70 @@
     outList.appendChild(item);
   }
 
+  // The costliest moves, each a way to its turn.
+  const reviewBox = $("review");
+  if (replay.review) {
+    reviewBox.hidden = false;
+    const heading = document.createElement("div");
+    heading.textContent =
+      "The costliest moves, as deep's search judges them at depth " + replay.review.depth + ":";
+    reviewBox.appendChild(heading);
+    for (let team = 0; team < 2; ++team) {
+      if (!Array.isArray(reviewTeams[team]) || reviewTeams[team].length === 0) continue;
+      const title = document.createElement("div");
+      title.className = "team-" + team;
+      title.textContent =
+        "team " +
+        team +
+        " (" +
+        player(team) +
+        ")" +
+        (costliest[team].length ? "" : ": no move of " + reviewTeams[team].length + " cost a cell");
+      reviewBox.appendChild(title);
+      if (!costliest[team].length) continue;
+      const list = document.createElement("ol");
+      for (const judged of costliest[team]) {
+        const item = document.createElement("li");
+        const go = document.createElement("button");
+        go.id = "costly-" + team + "-" + judged.rank;
+        go.textContent = "turn #" + judged.turn + ": " + judgedWords(judged);
+        go.addEventListener("click", () => {
+          pause();
+          show(judged.position);
+        });
+        item.appendChild(go);
+        list.appendChild(item);
+      }
+      reviewBox.appendChild(list);
+    }
+  }
+  // Under the slider, where its thumb stands at each of those turns: team
+  // 0's in the upper row, team 1's in the lower.
+  const sliderMarks = $("slider-marks");
+  sliderMarks.hidden = !costliest[0].length && !costliest[1].length;
+  function placeSliderMarks() {
+    sliderMarks.textContent = "";
+    const box = $("slider").getBoundingClientRect(),
+      own = sliderMarks.getBoundingClientRect();
+    const thumb = 16;
+    for (let team = 0; team < 2; ++team)
+      for (const judged of costliest[team]) {
+        const mark = document.createElement("button");
+        mark.className = "team-" + team;
+        mark.id = "slider-mark-" + team + "-" + judged.rank;
+        mark.textContent = String(judged.rank);
+        mark.title =
+          "turn #" + judged.turn + ", " + costlyLabel(judged) + ": " + judgedWords(judged);
+        const share = (judged.position + 1) / Math.max(1, turns.length);
+        mark.style.left = box.left - own.left + thumb / 2 + share * (box.width - thumb) + "px";
+        mark.addEventListener("click", () => {
+          pause();
+          show(judged.position);
+        });
+        sliderMarks.appendChild(mark);
+      }
+  }
+
   const rows = [];
   const moves = $("moves");
   turns.forEach((turn, k) => {
@@ -294,6 +395,28 @@
         fieldContext.fillStyle = cellColour[field[row * COLUMNS + column]] || background;
         fieldContext.fillRect(column * CELL, row * CELL, CELL, CELL);
       }
+  }
+  // A program marks a cell of the field as it was given it: team 1's is
+  // turned by 180 degrees, so its (row, column) is (40 - row, 44 - column)
+  // here. A ring of black and white shows on every colour.
+  function markedCells(turn) {
+    if (!turn || !Array.isArray(turn.marks)) return [];
+    return turn.marks
+      .filter((m) => Array.isArray(m) && m[0] >= 0 && m[0] < ROWS && m[1] >= 0 && m[1] < COLUMNS)
+      .map((m) => (turn.team === 1 ? [ROWS - 1 - m[0], COLUMNS - 1 - m[1]] : [m[0], m[1]]));
+  }
+  function drawMarks(turn) {
+    const c = fieldContext;
+    for (const [row, column] of markedCells(turn)) {
+      const x = column * CELL,
+        y = row * CELL;
+      c.lineWidth = 3;
+      c.strokeStyle = "#000";
+      c.strokeRect(x + 1.5, y + 1.5, CELL - 3, CELL - 3);
+      c.lineWidth = 1;
+      c.strokeStyle = "#fff";
+      c.strokeRect(x + 3.5, y + 3.5, CELL - 7, CELL - 7);
+    }
   }
 
   const chart = $("chart");
@@ -379,6 +502,26 @@
         ly,
       );
     }
+    // The costliest moves: a disc with its rank on the mover's line.
+    c.textAlign = "center";
+    c.textBaseline = "middle";
+    c.font = "bold 10px sans-serif";
+    for (let team = 0; team < 2; ++team)
+      for (const judged of costliest[team]) {
+        const px = chartX(judged.position),
+          py = chartY(turns[judged.position].scores[team]);
+        c.fillStyle = teamColour[team];
+        c.beginPath();
+        c.arc(px, py, 7, 0, 2 * Math.PI);
+        c.fill();
+        c.strokeStyle = "#fff";
+        c.lineWidth = 1.5;
+        c.stroke();
+        c.fillStyle = "#fff";
+        c.fillText(String(judged.rank), px, py + 0.5);
+      }
+    c.font = "11px sans-serif";
+    c.textBaseline = "bottom";
     c.textAlign = "left";
     c.fillStyle = teamColour[0];
     c.fillText("team 0", chartBox.left + 6, chartBox.top + 14);
@@ -396,6 +539,7 @@
   function show(k) {
     position = Math.max(-1, Math.min(last, k));
     drawField(fields[position + 1]);
+    drawMarks(turns[position]);
     drawChart(position);
     const scores = position < 0 ? startScores : turns[position].scores;
     for (let team = 0; team < 2; ++team) {
@@ -434,6 +578,17 @@
         now.append(turn.colour + " in " + formatMs(turn.ms) + " ms.");
       } else {
         now.append("is out and passes.");
+      }
+      const judged = judgedAt.get(position);
+      if (judged) {
+        const line = document.createElement("div");
+        line.id = "judged";
+        line.className = "judged" + (judged.rank ? " costly team-" + judged.team : "");
+        line.textContent =
+          (judged.rank ? "The " + costlyLabel(judged) + ": " : "The review: ") +
+          judgedWords(judged) +
+          ".";
+        now.appendChild(line);
       }
       if (turn.played && isProgram[turn.team]) {
         const facts = document.createElement("div");
@@ -481,6 +636,7 @@
       text($("stderr"), turn.stderr || "");
       $("stderr").hidden = !turn.stderr;
     }
+    showNotes(position < 0 ? null : turns[position]);
     const end = $("result");
     end.hidden = position !== last;
     if (position === last) {
@@ -526,6 +682,37 @@
         /* some file views refuse it */
       }
     }
+  }
+
+  // What the mover noted in its turn, as text, and the cells it marked, in
+  // its own view as it wrote them.
+  function showNotes(turn) {
+    const notes = turn && Array.isArray(turn.notes) ? turn.notes : [];
+    const marks = turn && Array.isArray(turn.marks) ? turn.marks : [];
+    const leftOut = turn && turn.notes_left_out > 0 ? turn.notes_left_out : 0;
+    const box = $("notes-box");
+    box.hidden = !notes.length && !marks.length && !leftOut;
+    if (box.hidden) return;
+    text(
+      $("notes-title"),
+      "Notes of team " + turn.team + " (" + player(turn.team) + ") in turn #" + turn.turn + ":",
+    );
+    const list = $("notes");
+    list.textContent = "";
+    for (const note of notes) {
+      const item = document.createElement("li");
+      item.textContent = String(note);
+      list.appendChild(item);
+    }
+    const marked = marks.length
+      ? "marked " +
+        marks.map((m) => "(" + m[0] + ", " + m[1] + ")").join(", ") +
+        (turn.team === 1 ? " in its turned view" : "")
+      : "";
+    text(
+      $("marks-list"),
+      marked + (leftOut ? (marked ? "; " : "") + leftOut + " more left out" : ""),
+    );
   }
 
   function positionOfHash() {
@@ -643,5 +830,7 @@
     }
   });
 
+  placeSliderMarks();
+  window.addEventListener("resize", placeSliderMarks);
   show(positionOfHash());
 })();

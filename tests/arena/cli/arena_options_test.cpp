@@ -147,6 +147,19 @@ TEST(ArenaOptions, MergeTakesFilesInsteadOfPlayers) {
     EXPECT_TRUE(parsed.options.players.empty());
 }
 
+TEST(ArenaOptions, ReviewJudgesARunOrTheRecordsOfOne) {
+    const Parsed run = parse({"--review", "--out", "records", "a", "b"});
+    ASSERT_EQ(run.error, "");
+    EXPECT_TRUE(run.options.review);
+    EXPECT_EQ(run.options.reviewDir, "");
+    EXPECT_EQ(run.options.players, (std::vector<std::string>{"a", "b"}));
+    const Parsed records = parse({"records", "--jobs", "3", "--review"});
+    ASSERT_EQ(records.error, "");
+    EXPECT_EQ(records.options.reviewDir, "records");
+    EXPECT_EQ(records.options.jobs, 3);
+    EXPECT_TRUE(records.options.players.empty());
+}
+
 TEST(ArenaOptions, ReadsTheResultsFileAndTheSprt) {
     const Parsed parsed = parse({"--results", "r.jsonl", "--sprt", "-5,2.5", "--sprt-alpha", "0.1",
                                  "--sprt-beta=1e-2", "a", "b"});
@@ -179,26 +192,13 @@ TEST(ArenaOptions, HelpAndVersionNeedNoPlayers) {
 
 TEST(ArenaOptions, HelpNamesEveryOption) {
     const std::string help = arenaHelp();
-    for (const char *option : {"--games",
-                               "--seed",
-                               "--map",
-                               "--jobs",
-                               "--shard",
-                               "--start-limit",
-                               "--move-limit",
-                               "--json",
-                               "--out",
-                               "--stderr-limit",
-                               "--title",
-                               "--merge",
-                               "--results",
-                               "--sprt",
-                               "--sprt-alpha",
-                               "--sprt-beta",
-                               "--allow-incomplete",
-                               "--combine",
-                               "--no-sandbox",
-                               "--sandbox",
+    for (const char *option : {"--games",        "--seed",       "--map",
+                               "--jobs",         "--shard",      "--start-limit",
+                               "--move-limit",   "--json",       "--out",
+                               "--stderr-limit", "--title",      "--merge",
+                               "--review",       "--results",    "--sprt",
+                               "--sprt-alpha",   "--sprt-beta",  "--allow-incomplete",
+                               "--combine",      "--no-sandbox", "--sandbox",
                                "--help"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_NE(help.find("--version"), std::string::npos);
@@ -264,6 +264,9 @@ TEST(ArenaOptions, BadCommandLinesSayWhatWasWrong) {
         {{"a", "b", "--sprt", "0,20", "--games", "300000"}, "--games may be at most 200000"},
         {{"a", "b", "--combine"}, "'--combine' goes with --merge"},
         {{"--merge", "x", "--sprt", "0,20"}, "'--sprt' does not go with --merge"},
+        {{"--review", "a", "b"}, "give --out DIR too, or one DIR alone"},
+        {{"--review", "--games", "4", "records"}, "'--games' does not go with --review DIR"},
+        {{"--review", "--merge", "x"}, "'--review' does not go with --merge"},
     };
     for (const BadLine &bad : cases) {
         std::string line;

@@ -289,5 +289,43 @@ TEST_F(GameFolder, ARecordTakesTheNumberAndLinksItIsGiven) {
     EXPECT_EQ(replay["result"]["game"].toInt(), 90);
 }
 
+// A review of a record writes its page first: stopped there, the next one
+// reviews it again and completes it, and one more changes nothing. The
+// page keeps its links, and a page that is lost is made again.
+TEST_F(GameFolder, AReviewStoppedBetweenItsFilesIsCompletedByTheNext) {
+    std::string error;
+    const std::string folder = dir->path("reviewed");
+    std::filesystem::create_directory(folder);
+    ASSERT_TRUE(writeGameFolder(folder, map->field, game->record, game->trace, {4, 6}, &error));
+    const std::string plain = dir->read("reviewed/replay.json");
+    const auto pageReviewed = [&] {
+        return dir->read("reviewed/replay.html").find("\"best_value\"") != std::string::npos;
+    };
+    const RecordReview stopped = reviewRecord(folder, [&] { return !pageReviewed(); });
+    EXPECT_EQ(stopped.outcome, RecordReview::Stopped);
+    EXPECT_TRUE(pageReviewed());
+    EXPECT_EQ(dir->read("reviewed/replay.json"), plain);
+
+    const RecordReview done = reviewRecord(folder, {});
+    EXPECT_EQ(done.outcome, RecordReview::Reviewed);
+    const QJsonObject replay =
+        QJsonDocument::fromJson(QByteArray::fromStdString(dir->read("reviewed/replay.json")))
+            .object();
+    EXPECT_EQ(replay["review"], done.replay["review"]);
+    EXPECT_FALSE(replay["review"]["teams"][1].toArray().isEmpty()) << "the program's moves";
+    EXPECT_TRUE(replay["review"]["teams"][0].toArray().isEmpty()) << "the greedy player's";
+    const std::string page = dir->read("reviewed/replay.html");
+    EXPECT_NE(page.find("\"previous\":\"../game-000004/replay.html\""), std::string::npos);
+    EXPECT_TRUE(isWholeRecord(folder, game->record.result.id, game->record.result.index, {4, 6}));
+
+    EXPECT_EQ(reviewRecord(folder, {}).outcome, RecordReview::Kept);
+    EXPECT_EQ(dir->read("reviewed/replay.html"), page);
+    std::filesystem::remove(folder + "/replay.html");
+    EXPECT_EQ(reviewRecord(folder, {}).outcome, RecordReview::Reviewed);
+    EXPECT_NE(dir->read("reviewed/replay.html").find("\"best_value\""), std::string::npos);
+    std::filesystem::remove(folder + "/replay.json");
+    EXPECT_EQ(reviewRecord(folder, {}).outcome, RecordReview::NoReplay);
+}
+
 }  // namespace
 }  // namespace arena

@@ -1,10 +1,16 @@
 #include "arena/launcher/launch_protocol.h"
+#include "arena/results/replay.h"
 #include "tests/arena/support/program_dir.h"
 #include "tests/arena/support/test_game.h"
 
 #include "referee/core/null_gui.h"
 #include "referee/core/tincta_manager.h"
 #include "referee/players/tincta_logic_team01.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -342,6 +348,44 @@ TEST_F(PlayGame, KeepsEachProgramsStandardErrorUpToTheLimit) {
     for (std::size_t move = 0; move < game.record.result.teams[1].moveMs.size(); ++move)
         quietTurns += "--- turn " + std::to_string(2 * move + 1) + " ---\nhello\n";
     EXPECT_EQ(dir.read("records/team1.stderr"), quietTurns);
+}
+
+// The notes of a turn come from its standard error as the record keeps it,
+// which stays as it was written: past the limit, a turn notes nothing.
+TEST_F(PlayGame, TakesEachTurnsNotesFromTheStandardErrorThatIsKept) {
+    limits.stderrLimit = 1000;
+    // 565 bytes a turn, with its mark: the limit falls before the last line
+    // of the second turn.
+    const std::string noter =
+        dir.script("noter", "echo 'tincta: mark 1 2' >&2\necho 'tincta: hello' >&2\n"
+                            "head -c 500 /dev/zero | tr '\\0' x >&2\necho >&2\n"
+                            "echo 'tincta: mark 40 x' >&2\n" +
+                                arena_test::neighbourScript());
+    const PlayedGame game = play(kStupid, program(noter), true);
+    const GameRecord &record = game.record;
+    ASSERT_EQ(record.notes.size(), record.turns.size());
+    ASSERT_GT(record.turns.size(), 6u);
+    using Marks = std::vector<std::pair<int, int>>;
+    using Notes = std::vector<std::string>;
+    const std::pair<Marks, Notes> expected[] = {
+        {{}, {}}, {{{1, 2}}, {"hello", "mark 40 x"}}, {{}, {}}, {{{1, 2}}, {"hello"}}, {{}, {}},
+        {{}, {}},
+    };
+    for (std::size_t k = 0; k < 6; ++k) {
+        EXPECT_EQ(record.notes[k].marks, expected[k].first) << "turn " << k;
+        EXPECT_EQ(record.notes[k].notes, expected[k].second) << "turn " << k;
+    }
+    EXPECT_EQ(record.errors[1], "tincta: mark 1 2\ntincta: hello\n" + std::string(500, 'x') +
+                                    "\ntincta: mark 40 x\n");
+    // Its replay carries them as the program wrote them, in its own view.
+    const QJsonObject replay =
+        QJsonDocument::fromJson(QByteArray::fromStdString(replayJson(map.field, record))).object();
+    const QJsonArray turns = replay["turns"].toArray();
+    EXPECT_EQ(turns[1]["marks"].toArray(), (QJsonArray{QJsonArray{1, 2}}));
+    EXPECT_EQ(turns[1]["notes"].toArray(), (QJsonArray{"hello", "mark 40 x"}));
+    for (int k : {0, 5})
+        for (const char *key : {"notes", "marks", "notes_left_out"})
+            EXPECT_FALSE(turns[k].toObject().contains(key)) << "turn " << k << " " << key;
 }
 
 TEST_F(PlayGame, AMoveLongerThanTheLimitIsLateHoweverItsLauncherWasHeldUp) {
