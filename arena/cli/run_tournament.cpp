@@ -105,8 +105,8 @@ RunOutputs::RunOutputs(const ArenaOptions &options, const TournamentPlan &plan, 
     stop.clears(progress);
     if (options.outDir.empty())
         return;
-    records.emplace(plan.run.shard.value_or(Shard()), plan.schedule.wholeSize(), stop,
-                    options.review, guard);
+    records.emplace(plan.run.shard.value_or(Shard()), plan.schedule.wholeSize(),
+                    playObject(plan.run), stop, options.review, guard);
     page.emplace(
         options.outDir, titleOf(options, plan, started), started, [this] { return summary(false); },
         timeLeft, clock, sinks.lock(), stop);
