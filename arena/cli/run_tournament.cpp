@@ -314,16 +314,8 @@ bool readEarlierGames(const ArenaOptions &options, ResultsFile &file, PlannedGam
 
 // The run's plan, from the options that make it.
 bool planOf(const ArenaOptions &options, TournamentPlan *plan, std::string *error) {
-    RunPlan run;
-    run.gamesPerPair = options.games + options.games % 2;
-    run.seed = options.seed;
-    run.limits = options.limits;
-    run.sandbox = options.sandbox;
-    passEnvironment(options.environment, &run);
-    run.sprt = options.sprt;
-    run.shard = options.shard;
-    return planTournament(std::move(run), options.players, options.maps, !options.gamesGiven, plan,
-                          error);
+    return planTournament(runPlanOf(options), options.players, options.maps, !options.gamesGiven,
+                          plan, error);
 }
 
 }  // namespace
