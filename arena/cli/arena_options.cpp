@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <set>
 
 namespace arena {
 
@@ -56,6 +57,11 @@ constexpr OptionSpec kOptions[] = {
     {"sandbox-uid", "U"},
     {"disk-limit", "M"},
     {"env", "NAME"},
+    {"rerun", "RECORD"},
+    {"turn", "K"},
+    {"player", "COMMAND"},
+    {"field", "DIR"},
+    {"check", nullptr},
 };
 // clang-format on
 
@@ -110,6 +116,7 @@ private:
     bool checkSpellings();
     bool readValues();
     bool readWords(const std::vector<std::string> &words);
+    bool readRerun(const std::vector<std::string> &words);
     bool readSprt();
     bool checkCombinations();
     bool has(const char *name) const { return parser.isSet(QString::fromLatin1(name)); }
@@ -188,6 +195,9 @@ bool Reader::read() {
     if (!parser.parse(list))
         return fail(bytes(parser.errorText()));
 
+    for (const OptionSpec &spec : kOptions)
+        if (has(spec.name))
+            options.given.insert(spec.name);
     options.help = has("help");
     options.version = has("version");
     options.json = has("json");
@@ -207,7 +217,52 @@ bool Reader::read() {
     std::vector<std::string> words;
     for (const QString &word : parser.positionalArguments())
         words.push_back(bytes(word));
+    if (has("rerun") || has("turn") || has("player") || has("field"))
+        return readRerun(words);
     return readWords(words) && checkCombinations();
+}
+
+// A re-run plays one recorded turn: of the options, only those that set
+// how a program plays go with it, and no players.
+bool Reader::readRerun(const std::vector<std::string> &words) {
+    if (!has("rerun"))
+        return fail(std::string("option '--") +
+                    (has("turn")     ? "turn"
+                     : has("player") ? "player"
+                                     : "field") +
+                    "' goes with --rerun RECORD; see --help");
+    options.rerun = text("rerun");
+    if (options.rerun.empty())
+        return fail("option '--rerun' needs a game's record: its folder or its replay.json");
+    if (!has("turn"))
+        return fail("--rerun needs --turn K, the number of the turn to play again (as the replay "
+                    "page shows it, #K)");
+    if (!number("turn", 0, INT_MAX, options.turn))
+        return false;
+    if (has("player")) {
+        options.rerunPlayer = text("player");
+        if (options.rerunPlayer.empty())
+            return fail("option '--player' needs a program's command text");
+    }
+    if (has("field")) {
+        options.fieldDir = text("field");
+        if (options.fieldDir.empty())
+            return fail("option '--field' needs a directory name");
+    }
+    if (!words.empty())
+        return fail("--rerun plays the program of the record's turn, or --player COMMAND: give no "
+                    "players, not '" +
+                    words.front() + "'");
+    for (const OptionSpec &spec : kOptions) {
+        static const std::set<std::string> kGoesWith = {
+            "rerun",         "turn",         "player",     "field",
+            "json",          "start-limit",  "move-limit", "sandbox",
+            "no-sandbox",    "memory-limit", "cpu-limit",  "file-limit",
+            "process-limit", "sandbox-uid",  "disk-limit", "env"};
+        if (has(spec.name) && kGoesWith.count(spec.name) == 0)
+            return fail(std::string("option '--") + spec.name + "' does not go with --rerun");
+    }
+    return true;
 }
 
 bool Reader::readSprt() {
@@ -248,7 +303,7 @@ bool Reader::readSprt() {
 // Options that make sense only together, or only apart.
 bool Reader::checkCombinations() {
     if (options.merge) {
-        for (const char *name : {"results", "sprt"})
+        for (const char *name : {"results", "sprt", "check"})
             if (has(name))
                 return fail(std::string("option '--") + name + "' does not go with --merge");
         return true;
@@ -354,6 +409,7 @@ bool Reader::readWords(const std::vector<std::string> &words) {
     }
     if (options.skipCut)
         return fail("option '--skip-cut' goes with --merge; see --help");
+    options.check = has("check");
     for (const std::string &word : words) {
         // The referee's "human" keeps the player a team already has; here no
         // team has one.
@@ -362,6 +418,12 @@ bool Reader::readWords(const std::vector<std::string> &words) {
                 "\"human\" cannot play without a window; name \"stupid\" or a player program");
     }
     options.players = words;
+    if (options.check) {
+        if (words.empty())
+            return fail(
+                "--check needs a player program to check, or the players of a run; see --help");
+        return true;
+    }
     if (words.size() < 2)
         return fail("at least two players are needed, " + std::to_string(words.size()) +
                     " given; see --help");
@@ -376,11 +438,25 @@ bool parseArenaOptions(const std::vector<std::string> &args, ArenaOptions *optio
     return Reader(args, *options, *error).read();
 }
 
+RunPlan runPlanOf(const ArenaOptions &options) {
+    RunPlan run;
+    run.gamesPerPair = options.games + options.games % 2;
+    run.seed = options.seed;
+    run.limits = options.limits;
+    run.sandbox = options.sandbox;
+    passEnvironment(options.environment, &run);
+    run.sprt = options.sprt;
+    run.shard = options.shard;
+    return run;
+}
+
 std::string arenaHelp() {
     return R"(Usage: arena [OPTIONS] PLAYER PLAYER [PLAYER...]
    or: arena [--json] [--skip-cut] [--allow-incomplete] [--combine]
              [--out DIR [--title TEXT]] --merge FILE...
    or: arena [--jobs N] --review DIR
+   or: arena --rerun RECORD --turn K [--player COMMAND] [--field DIR] [--json]
+   or: arena --check [OPTIONS] PLAYER [PLAYER...]
 
 Plays games of the colour-flooding game without a window, by the referee's
 own rules, and prints who won and why. With two players it plays a match,
@@ -507,6 +583,31 @@ Options:
   --combine          with --merge: merge files of different plans (other
                      players, games, maps or limits), counting each distinct
                      game once
+  --rerun RECORD     with --turn K: play the program that moved at turn #K of
+                     a game's record (its folder under --out, or its
+                     replay.json) again on exactly the field it was given, in
+                     a fresh seat with the run's limits and sandbox, and
+                     print the recorded colour and time, the colour and time
+                     now, and "the same" or "differs" (exit 0 when the same,
+                     1 when it differs). The limits, sandbox and --env
+                     options given here take the place of the record's.
+  --turn K           the turn to play again, as the replay page numbers it
+  --player COMMAND   with --rerun: play this program (a fixed version, say) on
+                     that field instead
+  --field DIR        with --rerun: write the tincta.in that the program was
+                     given into DIR and run nothing, so that it can be started
+                     there by hand or under a debugger
+  --check            play each PLAYER program on fields built to catch each
+                     trap of the contract (a team-1 view, either corner's
+                     colour gaining most, one legal colour, a covered field,
+                     files left from an earlier turn, the limits), each in a
+                     seat as a run with these options makes it, and print a
+                     line per check with what went wrong in words; with
+                     --json a JSON line per program. Plays no game. Exit 0
+                     when every program passed every check, 1 when one
+                     failed. A check fails only for what a game would put a
+                     team out for (and a team-1 view played for the wrong
+                     region); a weaker move or a move near the limit warns.
   --version          the version, as every summary records it
   -h, --help         this text
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,18 @@ struct ArenaOptions {
     // Whether the results file is made durable (fdatasync) as the run goes
     // on and at its end; no option sets it: off only to measure its cost.
     bool syncResults = true;
+    // --rerun RECORD --turn K: play turn K of a game's record again, with
+    // --player COMMAND another program, or with --field DIR only write the
+    // field it was given into DIR.
+    std::string rerun;
+    int turn = -1;
+    std::string rerunPlayer;
+    std::string fieldDir;
+    // --check: play each of the players on the entry check's fields.
+    bool check = false;
+    // The options given by name ("move-limit"), which a re-run takes over
+    // the settings of its record.
+    std::set<std::string> given;
 };
 
 // With --sprt, --games is at most this, so that the summary's LLR after
@@ -65,5 +78,10 @@ bool parseArenaOptions(const std::vector<std::string> &args, ArenaOptions *optio
 
 // The text of --help.
 std::string arenaHelp();
+
+// The plan that the options give, but for its players and maps, which
+// planTournament adds: the games per pair, the seed, the limits, the
+// sandbox, the environment, the SPRT and the shard.
+RunPlan runPlanOf(const ArenaOptions &options);
 
 }  // namespace arena

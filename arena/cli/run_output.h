@@ -5,7 +5,8 @@
 
 namespace arena {
 
-// Where the two kinds of run (a tournament and a merge) put what they make.
+// Where the kinds of run (a tournament, a merge, a re-run, a check) put what
+// they make.
 
 // Flushes `out`: true when everything written to it arrived. Results that
 // are lost without a word are worse than a failed run, so every writer of

@@ -6,6 +6,7 @@
 #include "arena/pages/run_page.h"
 #include "arena/play/interrupt_guard.h"
 #include "arena/results/failure_line.h"
+#include "arena/results/recorded_turn.h"
 #include "arena/results/results_file.h"
 #include "arena/results/summary_line.h"
 #include "arena/results/terminal_text.h"
@@ -174,12 +175,20 @@ bool JsonLinesSink::written() {
 void RecordsSink::prepare(const GameSetup &setup, const PlayedGame &played) {
     if (setup.recordDir.empty())
         return;
+    RecordedSeat seats[2];
+    for (int team = 0; team < 2; ++team) {
+        const PlayerSpec &player = *setup.seats[team];
+        seats[team] = {player.name,
+                       player.kind == tincta::kProgramPlayer ? player.command : "stupid",
+                       player.shown};
+    }
     std::string failure;
     // With a review its moves are judged here, by the thread that played
     // the game, on its slot's processors, which its programs left free.
-    if (writeGameFolder(setup.recordDir, setup.gameMap->field, played.record, played.trace,
-                        sliceLinks(setup.index, shard.count, wholeSize), &failure, review,
-                        [this] { return !guard.interrupted(); }))
+    if (writeGameFolder(
+            setup.recordDir, setup.gameMap->field, played.record, played.trace,
+            sliceLinks(setup.index, shard.count, wholeSize), &failure, review,
+            [this] { return !guard.interrupted(); }, rerunKeys(seats, play)))
         return;
     if (failure.empty())
         failure = "cannot write '" + setup.recordDir + "'";

@@ -189,15 +189,18 @@ private:
 
 // Writes each game's records (--out DIR/game-NNNNNN), as the game ends,
 // before the other sinks take it; a game whose records are lost stops the
-// run here, counted and written out.
+// run here, counted and written out. Each replay keeps who sat in each seat
+// and the settings that changed play (`play`, playObject's), so that any of
+// its turns can be played again.
 class RecordsSink : public GameSink {
 public:
     // The run plays `shard` of a schedule of `wholeSize` games; with
     // `review` each replay holds a review of its moves, made unless `guard`
     // is interrupted.
-    RecordsSink(Shard shard, long long wholeSize, RunStop &stop, bool review,
+    RecordsSink(Shard shard, long long wholeSize, QJsonObject play, RunStop &stop, bool review,
                 const InterruptGuard &guard)
-        : shard(shard), wholeSize(wholeSize), stop(stop), review(review), guard(guard) {}
+        : shard(shard), wholeSize(wholeSize), play(std::move(play)), stop(stop), review(review),
+          guard(guard) {}
 
     void prepare(const GameSetup &setup, const PlayedGame &played) override;
     bool gameEnded(const GameSetup &setup, const PlayedGame &played) override;
@@ -205,6 +208,7 @@ public:
 private:
     const Shard shard;
     const long long wholeSize;
+    const QJsonObject play;
     RunStop &stop;
     const bool review;
     const InterruptGuard &guard;

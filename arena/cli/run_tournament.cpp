@@ -105,8 +105,8 @@ RunOutputs::RunOutputs(const ArenaOptions &options, const TournamentPlan &plan, 
     stop.clears(progress);
     if (options.outDir.empty())
         return;
-    records.emplace(plan.run.shard.value_or(Shard()), plan.schedule.wholeSize(), stop,
-                    options.review, guard);
+    records.emplace(plan.run.shard.value_or(Shard()), plan.schedule.wholeSize(),
+                    playObject(plan.run), stop, options.review, guard);
     page.emplace(
         options.outDir, titleOf(options, plan, started), started, [this] { return summary(false); },
         timeLeft, clock, sinks.lock(), stop);
@@ -314,16 +314,8 @@ bool readEarlierGames(const ArenaOptions &options, ResultsFile &file, PlannedGam
 
 // The run's plan, from the options that make it.
 bool planOf(const ArenaOptions &options, TournamentPlan *plan, std::string *error) {
-    RunPlan run;
-    run.gamesPerPair = options.games + options.games % 2;
-    run.seed = options.seed;
-    run.limits = options.limits;
-    run.sandbox = options.sandbox;
-    passEnvironment(options.environment, &run);
-    run.sprt = options.sprt;
-    run.shard = options.shard;
-    return planTournament(std::move(run), options.players, options.maps, !options.gamesGiven, plan,
-                          error);
+    return planTournament(runPlanOf(options), options.players, options.maps, !options.gamesGiven,
+                          plan, error);
 }
 
 }  // namespace

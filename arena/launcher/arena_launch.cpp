@@ -43,6 +43,7 @@
 #include "command_line/command_line.h"
 #include "referee/players/exchange_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -54,6 +55,7 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <getopt.h>
 #include <linux/capability.h>
@@ -250,13 +252,19 @@ private:
     void noteEnded(pid_t pid, int status);
     void drainOutput();
     std::vector<pid_t> children() const;
+    // The names in the folder but the two exchange names.
+    static std::int32_t namesBesidesExchange();
 
     Options options;
     std::optional<PreparedStart> start;
     pid_t self = 0;
     int signals = -1;
     int timer = -1;
-    pid_t program = 0;  // the running program, or 0
+    pid_t program = 0;        // the running program, or 0
+    bool countNames = false;  // the turn's request asked CountNames
+    // The names in the folder before the program's first turn that counted
+    // them (a sandbox's folders for the paths it shows below it), or -1.
+    std::int32_t namesBefore = -1;
     int programStatus = 0;
     bool programEnded = false;
     bool folderOver = false;  // the folder held more than its limit after a turn
@@ -398,6 +406,9 @@ int Launcher::run() {
                 break;  // the arena has gone
             if (request.request != PlayTurn || program)
                 break;  // not the arena's protocol
+            countNames = (request.flags & CountNames) != 0;
+            if (countNames && namesBefore < 0)
+                namesBefore = namesBesidesExchange();
             if (prepareTurn(request))
                 startTurn(request.turn);
         }
@@ -628,6 +639,8 @@ void Launcher::endTurn(bool atLimit) {
         emptyFolder(kSeat, &error);
         folderOver = true;
     }
+    if (countNames && namesBefore >= 0)
+        message.namesLeft = std::max(0, namesBesidesExchange() - namesBefore);
     sendReply(message, regular ? answer : -1);
     if (answer >= 0)
         ::close(answer);
@@ -636,6 +649,21 @@ void Launcher::endTurn(bool atLimit) {
     std::string error;
     for (const char *name : {tincta::kFieldFile, tincta::kAnswerFile})
         removeName(kSeat, name, &error);
+}
+
+std::int32_t Launcher::namesBesidesExchange() {
+    DIR *folder = ::opendir(kSeat);
+    if (!folder)
+        return -1;
+    std::int32_t names = 0;
+    while (const dirent *entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != ".." && name != tincta::kFieldFile &&
+            name != tincta::kAnswerFile)
+            ++names;
+    }
+    ::closedir(folder);
+    return names;
 }
 
 }  // namespace

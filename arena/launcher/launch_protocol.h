@@ -84,11 +84,19 @@ inline const char *startStepName(std::int32_t step) {
                : "setting up";
 }
 
+// What a PlayTurn request's `flags` may ask besides the turn.
+enum RequestFlag : std::int32_t {
+    // Count the names that the folder holds at the end of the turn beyond
+    // those it held before the first turn that asked this, for a caller
+    // that tells a program that keeps files between its turns.
+    CountNames = 1,
+};
+
 struct RequestMessage {
     std::int32_t request = 0;
     std::int32_t turn = 0;
     std::int32_t fieldBytes = 0;
-    std::int32_t unused = 0;
+    std::int32_t flags = 0;  // RequestFlag bits
 };
 
 struct ReplyMessage {
@@ -115,6 +123,9 @@ struct ReplyMessage {
     std::int32_t answerLeft = 0;
     // With NotSetUp: the StartStep that failed.
     std::int32_t step = 0;
+    // With Finished, when the request asked CountNames: the names that the
+    // program left in the folder besides the two exchange names; else -1.
+    std::int32_t namesLeft = -1;
 };
 
 }  // namespace arena::launch

@@ -5,6 +5,7 @@
 #include "arena/pages/whole_file.h"
 #include "arena/results/game_result.h"
 #include "arena/results/game_review.h"
+#include "arena/results/recorded_turn.h"
 #include "arena/results/replay.h"
 #include "referee/players/exchange_files.h"
 
@@ -294,11 +295,13 @@ std::string markLine(long long listed, long long size) {
 
 bool writeGameFolder(const std::string &dir, const tincta::Field &start, const GameRecord &game,
                      const std::string &trace, const GameLinks &links, std::string *error,
-                     bool review, const std::function<bool()> &proceed) {
+                     bool review, const std::function<bool()> &proceed, const QJsonObject &rerun) {
     // Each file is tried, so that one that cannot be written costs no other.
     bool written = writeWhole(dir + "/trace.txt", trace, error);
     written = writeWhole(dir + "/map.txt", tincta::fieldToText(start), error) && written;
     QJsonObject replay = replayObject(start, game);
+    for (auto key = rerun.begin(); key != rerun.end(); ++key)
+        replay[key.key()] = key.value();
     replay["files"] = listedSizes(dir);
     if (review)
         if (const std::optional<QJsonObject> judged = reviewOf(replay, proceed))

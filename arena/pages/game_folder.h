@@ -36,11 +36,13 @@ GameLinks sliceLinks(int index, int step, long long wholeSize);
 // of the trace and the standard error files, so that one cut short later
 // is told. With `review`, the replay holds a review of the game's moves
 // (game_review.h), made while `proceed` says yes (without one where it
-// said no). False, with `error` saying which, when a file could not be
-// written.
+// said no). `rerun` holds the keys by which any of the game's turns can be
+// played again (recorded_turn.h's rerunKeys), added to the replay. False,
+// with `error` saying which, when a file could not be written.
 bool writeGameFolder(const std::string &dir, const tincta::Field &start, const GameRecord &game,
                      const std::string &trace, const GameLinks &links, std::string *error,
-                     bool review = false, const std::function<bool()> &proceed = {});
+                     bool review = false, const std::function<bool()> &proceed = {},
+                     const QJsonObject &rerun = QJsonObject());
 
 // The number of a game folder's name ("game-000042" is 42), or nothing for
 // any other name.

@@ -45,6 +45,7 @@ public:
     explicit PlanReader(std::string *error) : error(error) {}
 
     bool read(const QJsonObject &object, RunPlan &plan);
+    bool readPlay(const QJsonObject &object, RunPlan &plan) { return play(object, plan); }
 
 private:
     bool fail(const std::string &why) {
@@ -325,6 +326,11 @@ std::optional<RunPlan> readPlan(const QJsonObject &object, std::string *error) {
     if (!PlanReader(error).read(object, plan))
         return std::nullopt;
     return plan;
+}
+
+bool readPlay(const QJsonObject &play, RunPlan *plan, std::string *error) {
+    error->clear();
+    return PlanReader(error).readPlay(play, *plan);
 }
 
 bool samePlan(const RunPlan &a, const RunPlan &b) {

@@ -88,6 +88,13 @@ QJsonObject playObject(const RunPlan &plan);
 // arena writes.
 std::optional<RunPlan> readPlan(const QJsonObject &object, std::string *error);
 
+// The settings that change play as playObject writes them (a game's
+// record keeps them too), read back into the limits, the sandbox and the
+// environment's names and digests of `plan`, as strictly as readPlan reads
+// a plan's. False, with `error` saying why, for settings that no arena
+// writes.
+bool readPlay(const QJsonObject &play, RunPlan *plan, std::string *error);
+
 // Whether two plans are one: they make the same games, in the same shard.
 bool samePlan(const RunPlan &a, const RunPlan &b);
 

@@ -6,8 +6,6 @@
 
 namespace arena {
 
-namespace {
-
 bool namePlayers(const std::vector<std::string> &words, TournamentPlan &plan, std::string &error) {
     const std::string here = std::filesystem::current_path().string();
     error = forgottenQuotes(words, here);
@@ -46,8 +44,6 @@ bool namePlayers(const std::vector<std::string> &words, TournamentPlan &plan, st
     }
     return true;
 }
-
-}  // namespace
 
 bool planTournament(RunPlan run, const std::vector<std::string> &words,
                     const std::vector<std::string> &mapPaths, bool perMapFile, TournamentPlan *plan,

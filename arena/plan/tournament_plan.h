@@ -36,4 +36,8 @@ bool planTournament(RunPlan run, const std::vector<std::string> &words,
                     const std::vector<std::string> &mapPaths, bool perMapFile, TournamentPlan *plan,
                     std::string *error);
 
+// The naming and the check of each program of planTournament alone, into
+// the players of `plan` and of its run.
+bool namePlayers(const std::vector<std::string> &words, TournamentPlan &plan, std::string &error);
+
 }  // namespace arena

@@ -1,24 +1,18 @@
 #include "arena/play/preflight.h"
 
-#include "arena/launcher/file_tree.h"
 #include "arena/play/game_pool.h"
 #include "arena/play/interrupt_guard.h"
+#include "arena/play/lone_seat.h"
 #include "arena/play/processor_slots.h"
-#include "arena/play/seat_runner.h"
 #include "arena/play/turn_error.h"
 #include "arena/results/terminal_text.h"
 #include "referee/core/move_words.h"
-#include "referee/players/tincta_logic_team01.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <cstring>
-#include <memory>
-#include <ostream>
 #include <thread>
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 namespace arena {
 
@@ -30,10 +24,42 @@ struct Trial {
     std::string line;  // why it failed, when it did
 };
 
-// What the player may do about a failure that may come from what its
-// sandbox hides: a program that did not start, or ended of itself without
-// an answer (a crash by a signal, or a time-out, is its own); empty when
-// nothing it hides is likely the cause.
+// Plays the trial turn of `player`, the `number`-th program of the run,
+// in seat 0 of game slot `slot`.
+Trial playTrialTurn(const RunGames &games, const PlayerSpec &player, std::size_t number, int slot,
+                    InterruptGuard &guard) {
+    const bool sandboxed = !games.launch.bwrap.empty();
+    Trial trial;
+    LoneSeat seat(games.launch, player, slot, games.scratch, "preflight-" + std::to_string(number),
+                  guard);
+    if (!seat.make(&trial.line)) {
+        trial.outcome = Preflight::ArenaFailed;
+        return trial;
+    }
+    const LoneSeat::Turn turn = seat.play(trialField());
+    const tincta::MoveRecord &move = turn.move;
+    const std::string last = lastLines(turn.error, 1, 200);
+    // A turn during which the programs were ended proves nothing.
+    if (guard.interrupted())
+        return trial;
+    if (!move.fault.empty()) {
+        trial.outcome = Preflight::ArenaFailed;
+        trial.line = "cannot start player '" + player.name + "': " + move.fault;
+        return trial;
+    }
+    if (move.failure == tincta::Verdict::None)
+        return trial;
+    trial.outcome = Preflight::PlayerCannotPlay;
+    trial.line = "player '" + player.name + "' failed its trial turn before the first game (" +
+                 tincta::outWords(move.failure, move) + ")" +
+                 (last.empty() ? "; its standard error was empty"
+                               : "; its standard error ended with \"" + last + "\"") +
+                 (sandboxed ? sandboxHint(player, move, ::geteuid() == 0) : std::string());
+    return trial;
+}
+
+}  // namespace
+
 std::string sandboxHint(const PlayerSpec &player, const tincta::MoveRecord &move, bool asRoot) {
     const bool notFound = move.failure == tincta::Verdict::NotStarted ||
                           (move.failure == tincta::Verdict::NoAnswer && move.signal == 0);
@@ -70,68 +96,6 @@ std::string sandboxHint(const PlayerSpec &player, const tincta::MoveRecord &move
                "play with --no-sandbox";
     return std::string();
 }
-
-// Plays the trial turn of `player`, the `number`-th program of the run,
-// in seat 0 of game slot `slot`.
-Trial playTrialTurn(const RunGames &games, const PlayerSpec &player, std::size_t number, int slot,
-                    InterruptGuard &guard) {
-    const bool sandboxed = !games.launch.bwrap.empty();
-    // As deep in the scratch directory as a seat's folder of a game, so
-    // that what a program does to the folders around its own goes where it
-    // goes in the games.
-    const std::string name = "preflight-" + std::to_string(number);
-    const std::string game = games.scratch + "/" + name;
-    const std::string dir = game + "/team0";
-    const std::string log = game + ".stderr";
-    Trial trial;
-    if (!sandboxed && (::mkdir(game.c_str(), 0700) != 0 || ::mkdir(dir.c_str(), 0700) != 0)) {
-        trial.outcome = Preflight::ArenaFailed;
-        trial.line = "cannot make the folder '" + dir + "': " + std::strerror(errno);
-        return trial;
-    }
-    SeatSettings seat = seatSettings(games.launch, player, slot, 0, dir);
-    seat.errorLog = log;
-    seat.guard = &guard;
-    const bool asRoot = seat.sandbox.asRoot;
-    // The program player of the games, which judges the answer as they do.
-    tincta::MoveRecord move;
-    {
-        std::ostream nowhere(nullptr);
-        tincta::ProgramSettings settings;
-        settings.startLimitMs = games.launch.limits.startLimitMs;
-        settings.moveLimitMs = games.launch.limits.moveLimitMs;
-        settings.trace = &nowhere;
-        settings.runner = std::make_shared<SeatRunner>(std::move(seat));
-        const std::unique_ptr<tincta::ITinctaLogic> program(
-            tincta::createLogic(tincta::kProgramPlayer, player.command, settings));
-        program->chooseColour(trialField());
-        move = program->lastMove();
-    }
-    // The launcher has ended with the runner: the log is whole.
-    const std::string last = lastLines(turnError(log, 0, kTurnErrorBytes), 1, 200);
-    std::string ignored;
-    launch::removeName(games.scratch, name, &ignored);
-    launch::removeName(games.scratch, name + ".stderr", &ignored);
-    // A turn during which the programs were ended proves nothing.
-    if (guard.interrupted())
-        return trial;
-    if (!move.fault.empty()) {
-        trial.outcome = Preflight::ArenaFailed;
-        trial.line = "cannot start player '" + player.name + "': " + move.fault;
-        return trial;
-    }
-    if (move.failure == tincta::Verdict::None)
-        return trial;
-    trial.outcome = Preflight::PlayerCannotPlay;
-    trial.line = "player '" + player.name + "' failed its trial turn before the first game (" +
-                 tincta::outWords(move.failure, move) + ")" +
-                 (last.empty() ? "; its standard error was empty"
-                               : "; its standard error ended with \"" + last + "\"") +
-                 (sandboxed ? sandboxHint(player, move, asRoot) : std::string());
-    return trial;
-}
-
-}  // namespace
 
 tincta::Field trialField() {
     // Top to bottom; the last band has a row fewer.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "referee/core/field.h"
+#include "referee/core/move_record.h"
 
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 namespace arena {
 
 class InterruptGuard;
+struct PlayerSpec;
 struct RunGames;
 
 // Plays one turn of every program of the run before the first game, on
@@ -32,6 +34,13 @@ struct RunGames;
 enum class Preflight { Passed, PlayerCannotPlay, ArenaFailed };
 Preflight preflight(const RunGames &games, int jobs, InterruptGuard &guard,
                     std::vector<std::string> *lines);
+
+// What the player may do about a failure that may come from what its
+// sandbox hides: a program that did not start, or ended of itself without
+// an answer (a crash by a signal, or a time-out, is its own), in words
+// that follow a line ("; its sandbox does not show its folder ..."); empty
+// when nothing it hides is likely the cause.
+std::string sandboxHint(const PlayerSpec &player, const tincta::MoveRecord &move, bool asRoot);
 
 // The field of the trial turn: six bands of rows, one of each colour, the
 // program's corner in the top one and the opponent's in the bottom one.

@@ -285,6 +285,7 @@ bool SeatRunner::send(int request, const std::string &payload) {
     message.request = request;
     message.turn = nextTurn;
     message.fieldBytes = static_cast<std::int32_t>(payload.size());
+    message.flags = namesCounted ? launch::CountNames : 0;
     std::string bytes(reinterpret_cast<const char *>(&message), sizeof message);
     bytes += payload;
     std::size_t sent = 0;
@@ -405,6 +406,7 @@ SeatRunner::Start SeatRunner::startProgram(launch::ReplyMessage &reply, std::str
 void SeatRunner::run(tincta::MoveRecord &move) {
     using tincta::Verdict;
     launch::ReplyMessage reply;
+    lastNames = -1;
     switch (startProgram(reply, &move.fault)) {
     case Start::Started:
         break;
@@ -443,6 +445,7 @@ void SeatRunner::run(tincta::MoveRecord &move) {
         move.wallMs = static_cast<double>(reply.wallMicroseconds) / 1000.0;
         move.outputBytes = reply.outputBytes;
         move.answerFile = reply.answerLeft != 0;
+        lastNames = reply.namesLeft;
         return;
     }
     // The launcher went away, or kept no deadline: nothing it might still

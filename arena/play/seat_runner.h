@@ -93,6 +93,11 @@ public:
 
     // The number of the turn about to be played, as the error log marks it.
     void setTurn(int turn) { nextTurn = turn; }
+    // Whether the launcher counts, at the end of each turn, the names that
+    // the program left in its folder (a file it keeps between its turns),
+    // and how many it left after the last turn: -1 when not counted.
+    void countNames(bool count) { namesCounted = count; }
+    int namesLeft() const { return lastNames; }
 
 private:
     // How the start of a turn went, as the launcher replied (NotRun: the
@@ -132,6 +137,8 @@ private:
     int control = -1;
     int answer = -1;  // the last turn's answer file, open
     int nextTurn = 0;
+    bool namesCounted = false;
+    int lastNames = -1;
     std::string field;  // the field of the turn about to be played
 };
 

@@ -199,7 +199,8 @@ TEST(ArenaOptions, HelpNamesEveryOption) {
                                "--review",       "--results",    "--sprt",
                                "--sprt-alpha",   "--sprt-beta",  "--allow-incomplete",
                                "--combine",      "--no-sandbox", "--sandbox",
-                               "--help"})
+                               "--rerun",        "--turn",       "--player",
+                               "--field",        "--check",      "--help"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_NE(help.find("--version"), std::string::npos);
     EXPECT_NE(help.find("--seed 1"), std::string::npos) << "the referee's own field";
@@ -223,6 +224,25 @@ TEST(ArenaOptions, HelpGivesTheDefaultsOfTheLimits) {
         EXPECT_NE(text.find("(default " + std::to_string(value) + ")"), std::string::npos)
             << option << " says:" << text;
     }
+}
+
+TEST(ArenaOptions, ARerunTakesItsTurnAndThePlaySettingsGiven) {
+    const Parsed parsed = parse({"--rerun", "site/game-000004", "--turn", "37", "--player",
+                                 "./bot-v2", "--move-limit", "5000", "--json"});
+    ASSERT_TRUE(parsed.error.empty()) << parsed.error;
+    EXPECT_EQ(parsed.options.rerun, "site/game-000004");
+    EXPECT_EQ(parsed.options.turn, 37);
+    EXPECT_EQ(parsed.options.rerunPlayer, "./bot-v2");
+    EXPECT_EQ(parsed.options.limits.moveLimitMs, 5000);
+    // The record's settings hold for what is not given.
+    EXPECT_EQ(parsed.options.given.count("move-limit"), 1U);
+    EXPECT_EQ(parsed.options.given.count("start-limit"), 0U);
+
+    const Parsed check = parse({"--check", "--games", "20", "a", "b", "c"});
+    ASSERT_TRUE(check.error.empty()) << check.error;
+    EXPECT_TRUE(check.options.check);
+    EXPECT_EQ(check.options.players, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(parse({"--check", "./bot"}).error.empty()) << "one program is enough";
 }
 
 struct BadLine {
